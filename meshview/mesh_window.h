@@ -1,0 +1,16 @@
+// Callbacks and GL set-up of the mesh window, registered by start-up.
+#pragma once
+
+void mesh_init();
+void mesh_reshape(int width, int height);
+void mesh_display();
+void mesh_keyboard(unsigned char key, int x, int y);
+void mesh_special(int key, int x, int y);
+void mesh_mouse(int button, int state, int x, int y);
+void mesh_motion(int x, int y);
+void menu_init();
+void menu_select(int value);
+
+// Compiles the axes list, and with an input file the prescribed-displacement
+// and force lists, then sets force_arrow_tails for the deformed mesh.
+void build_display_lists();

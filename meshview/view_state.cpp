@@ -1,0 +1,80 @@
+#include "meshview/view_state.h"
+
+#include "analysis/analysis_state.h"
+#include "model/model_store.h"
+
+int color_choice = code_strain_xx;
+int before_plain_flag = 0;
+int after_flag = 1;
+int before_flag = 0;
+int solid_flag = 1;
+int lit_flag = 0;
+int applied_disp_flag = 0;
+int applied_force_flag = 0;
+int axes_flag = 0;
+int node_choice = -1;
+int ele_choice = -1;
+int matl_choice = -1;
+int node_id_flag = 0;
+int ele_id_flag = 0;
+int matl_id_flag = 0;
+double amplify_factor = 1.0;
+double amplify_step = 0.1;
+double angle_x = 0.0, angle_y = 0.0, angle_z = 0.0;
+int perspective_flag = 1;
+int mesh_window = 0;
+int control_window = 0;
+unsigned int axes_list = 0;
+unsigned int prescribed_disp_list = 0;
+unsigned int force_list = 0;
+
+const float white_color[3] = {1.0f, 1.0f, 1.0f};
+const float grey_color[3] = {0.75f, 0.75f, 0.75f};
+const float black_color[3] = {0.0f, 0.0f, 0.0f};
+const float yellow_color[3] = {1.0f, 1.0f, 0.0f};
+const float red_color[3] = {1.0f, 0.0f, 0.0f};
+const float blue_color[3] = {0.0f, 0.0f, 1.0f};
+
+void update_before_plain()
+{
+    before_plain_flag = 0;
+    if (color_choice < 10) before_plain_flag = 1;
+    if (color_choice >= 16 && color_choice <= 18) before_plain_flag = 1;
+    if (post_flag > 0 && color_choice < 30) before_plain_flag = 1;
+}
+
+void amplify_up()
+{
+    if (post_flag == 0) return;
+    amplify_step = amplify_size;
+    after_flag = 1;
+    // 0.9999999999, not 1.0: ten additions of 0.1 fall just short of 1.
+    if (amplify_factor < 0.9999999999) amplify_step = 0.1;
+    amplify_factor = amplify_factor + amplify_step;
+    update_deformed_shape();
+}
+
+void amplify_down()
+{
+    if (post_flag == 0) return;
+    amplify_step = amplify_size;
+    after_flag = 1;
+    if (amplify_factor < amplify_size + 1 - 1e-10) amplify_step = 0.1;
+    amplify_factor = amplify_factor - amplify_step;
+    if (amplify_factor < 0.0) amplify_factor = 0.0;
+    update_deformed_shape();
+}
+
+void update_deformed_shape()
+{
+    // Without a post file coords_after is coords_before: nothing to rebuild.
+    if (coords_after == coords_before) return;
+    const long n2 = 2L * node_count;
+    for (long i = 0; i < n2; ++i) coords_after[i] = amplify_factor * nodal_displacements[i] + coords_before[i];
+    const int f = force_count ? *force_count : 0;
+    for (int k = 0; k < f; ++k) {
+        const long m = force_nodes[k];
+        force_arrow_tails[2 * k] = coords_after[2 * m] - force_arrow_vectors[2 * k];
+        force_arrow_tails[2 * k + 1] = coords_after[2 * m + 1] - force_arrow_vectors[2 * k + 1];
+    }
+}

@@ -1,0 +1,49 @@
+// Entry point: load the model, open both windows, hand over to the event loop.
+#include <GL/freeglut.h>
+
+#include <cstdio>
+
+#include "meshview/mesh_window.h"
+#include "meshview/view_state.h"
+#include "model/model_load.h"
+#include "model/model_store.h"
+#include "panel/panel_state.h"
+
+int main(int argc, char** argv)
+{
+    load_model(false);
+
+    glutInit(&argc, argv);
+    glutInitWindowSize(320, 320);
+    glutInitWindowPosition(400, 215);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+    mesh_window = glutCreateWindow("TELDRA");
+    mesh_init();
+    build_display_lists();
+
+    for (int& lit : row_lit) lit = 0;
+    if (!ControlDimInit()) std::printf(" Problems with ControlDimInit \n");
+
+    glutDisplayFunc(mesh_display);
+    glutReshapeFunc(mesh_reshape);
+    glutMouseFunc(mesh_mouse);
+    glutMotionFunc(mesh_motion);
+    glutKeyboardFunc(mesh_keyboard);
+    glutSpecialFunc(mesh_special);
+
+    glutInitWindowSize(350, 700);
+    glutInitWindowPosition(0, 0);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
+    control_window = glutCreateWindow("TELDRA Control Panel");
+    panel_init();
+    menu_init();
+    glutDisplayFunc(panel_display);
+    glutReshapeFunc(panel_reshape);
+    glutMouseFunc(panel_mouse);
+
+    std::fflush(stdout);
+    glutMainLoop();
+
+    release_store();
+    return 1;
+}
