@@ -14,3 +14,6 @@ void menu_select(int value);
 // Compiles the axes list, and with an input file the prescribed-displacement
 // and force lists, then sets force_arrow_tails for the deformed mesh.
 void build_display_lists();
+
+// Saves the mesh window as Screen.tga, width and height rounded down to multiples of 4.
+void screen_dump(int width, int height);
