@@ -1,0 +1,14 @@
+// The qdview.dat file: writer, reader and console echo share one table of its
+// rows, so the three can never disagree about what stands where.
+#pragma once
+
+// The twelve result quantities in file order: Ux, Uy, stress xx..II, strain xx..II.
+constexpr int view_quantity_count = 12;
+
+// Nodes of the extremes as written to or read from the file: [quantity][0 = min, 1 = max].
+using extreme_node_table = int[view_quantity_count][2];
+
+// Writes qdview.dat from the live settings and the given extreme nodes.
+// Returns false (after one console line saying why) when the file could not
+// be created or written; the settings themselves are never touched.
+bool write_view_file(const extreme_node_table& nodes);

@@ -1,0 +1,37 @@
+// What the mesh drawing sends to GL, computed without GL: the corner band of
+// every colour code, index arrays over the shared nodes, per-node colours and
+// runs of same-coloured elements for the highlight codes.
+#pragma once
+#include <vector>
+
+// Band (index into band_colors) of corner j of element e, node m, under `code`;
+// highlights use matl_choice and ele_choice. Out-of-table bands give 0.
+int corner_band(int code, int e, int j, int m);
+
+// True while element e's four corners are nodes 0 .. node_count - 1.
+bool element_corners_valid(const int* connectivity, int e, int node_count);
+
+// Index arrays of the elements that can be drawn, in element order.
+struct mesh_indices {
+    bool built = false;
+    unsigned generation = 0;        // model_generation they were built from
+    std::vector<unsigned> triangles;  // 6 per drawn element: corners 0, 3, 1 and 2, 1, 3
+    std::vector<unsigned> outlines;   // 8 per drawn element: segments 3-2, 2-1, 1-0, 0-3
+    std::vector<int> elements;        // element number of every drawn slot
+    int first_bad_element = -1;       // first element left out for a corner outside the nodes
+};
+void build_mesh_indices(const int* connectivity, int element_count, int node_count, mesh_indices& out);
+
+// Consecutive drawn slots with one band, for the single-colour codes 30, 31, 32.
+struct colour_run {
+    int first;  // first slot
+    int count;  // number of slots
+    int band;   // index into band_colors
+};
+std::vector<colour_run> colour_runs(const mesh_indices& indices, int code);
+
+// True for the codes whose colours vary per node (results), false for highlights.
+bool code_colours_by_node(int code);
+
+// RGB per node for a result code; nodes in no element stay blue (band 0).
+void nodal_colours(const mesh_indices& indices, int code, int node_count, std::vector<float>& rgb);

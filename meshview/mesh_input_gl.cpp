@@ -1,0 +1,76 @@
+// The mesh window's input callbacks and the pop-up menu: thin wrappers that
+// run the view-state operations and then the GL work they ask for.
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "meshview/mesh_keys.h"
+#include "meshview/mesh_window.h"
+#include "meshview/mouse_drag.h"
+#include "meshview/view_state.h"
+#include "model/reload.h"
+
+namespace {
+
+void reshape_to_window() { mesh_reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)); }
+
+// The window's real size: mesh_width and mesh_height can lag behind it, since
+// loading a model and re-reading qdview.dat set them without a reshape, and
+// reading pixels outside the window would save undefined rows and columns.
+void capture_window() { screen_dump(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)); }
+
+}  // namespace
+
+void mesh_keyboard(unsigned char key, int, int)
+{
+    const key_outcome out = apply_key(key);
+    if (out.quit) std::exit(out.exit_status);
+    if (out.reload && qdGetNewMesh() == 0) {
+        std::printf(" Problems with qdGetNewMesh\n");
+        std::fflush(stdout);
+    }
+    if (out.reshape) reshape_to_window();
+    if (out.reinit) mesh_init();
+    if (out.capture) capture_window();
+    finish_key();
+    glutPostRedisplay();
+}
+
+void mesh_special(int key, int, int)
+{
+    apply_arrow(key);
+    glutPostRedisplay();
+}
+
+void mesh_mouse(int button, int state, int x, int y)
+{
+    if (state == GLUT_DOWN)
+        drag_press(button, x, y);
+    else
+        drag_release(button);
+}
+
+void mesh_motion(int x, int y)
+{
+    drag_motion(x, y);
+    glutPostRedisplay();
+}
+
+void menu_init()
+{
+    glutCreateMenu(menu_select);
+    for (int value = 1; value <= menu_entry_count; ++value) glutAddMenuEntry(menu_labels[value - 1], value);
+    glutAttachMenu(GLUT_RIGHT_BUTTON);
+}
+
+void menu_select(int value)
+{
+    const key_outcome out = apply_menu(value);
+    if (out.quit) std::exit(out.exit_status);
+    glutPostRedisplay();
+    // The menu belongs to the panel, which is current here; the highlight
+    // chosen at a prompt must show in the mesh window without waiting for
+    // its next event.
+    if (mesh_window != 0) glutPostWindowRedisplay(mesh_window);
+}

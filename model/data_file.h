@@ -1,0 +1,91 @@
+// Data files held whole in memory, and a scanf-like tokenizer over them.
+//
+// The readers need random-free, strictly forward access to files that can
+// be hundreds of megabytes, so each file is mapped (or read) once and parsed
+// with std::from_chars instead of one stdio call per token. The tokenizer
+// never looks past the end of the buffer and never relies on a terminator.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class DataFile {
+public:
+    // Opens a file for reading; nullptr when it cannot be opened or is a folder.
+    static DataFile* open(const std::string& name);
+    ~DataFile();
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    const std::string& name() const { return name_; }
+    const char* begin() const { return data_; }
+    const char* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+
+    // Read position, shared by every reader that takes this stream in turn.
+    const char* pos = nullptr;
+    // Set once a reader has given up on this file: its position means nothing.
+    bool broken = false;
+
+    // 1-based line of a position in the file.
+    int line_of(const char* at) const;
+
+private:
+    DataFile() = default;
+    std::string name_;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+};
+
+// Outcome of reading one token.
+enum class Scan { ok, end_of_file, not_a_number, out_of_range };
+
+// Tokenizer over a DataFile's buffer, starting at its current position. The
+// position is written back by sync(); readers keep one scanner per call.
+class Scanner {
+public:
+    explicit Scanner(DataFile& file) : file_(file), p_(file.pos), end_(file.end()) {}
+    ~Scanner() { sync(); }
+    void sync() { file_.pos = p_; }
+
+    static bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    // A blank or a line end in a scanf format: skips any run of white space.
+    void skip_space()
+    {
+        while (p_ != end_ && is_space(static_cast<unsigned char>(*p_))) ++p_;
+    }
+    // "%d": white space, an optional sign and decimal digits that fit an int.
+    // On failure the position is left at the start of the offending word.
+    Scan read_int(int* value);
+    // "%lf": white space, then a finite real in fixed or exponent notation.
+    Scan read_real(double* value);
+    // The rest of the current line (without its line end); moves past the line end.
+    Scan read_line(std::string_view* line);
+    // Throws the rest of the current line away, however long it is.
+    void discard_line();
+
+    // Where the next token starts (after white space), for messages.
+    const char* next_token();
+    // A description of the word at `at` for messages: "the end of the file",
+    // a number as written, or a quoted word with unprintable bytes escaped
+    // and a long word cut short.
+    std::string describe(const char* at) const;
+    const char* here() const { return p_; }
+    DataFile& file() { return file_; }
+
+private:
+    const char* word_end(const char* from) const;
+    DataFile& file_;
+    const char* p_;
+    const char* end_;
+};
+
+// A word for a message: in double quotes, unprintable bytes as \xNN, cut
+// after 32 bytes (then followed by "...").
+std::string quote_word(std::string_view word);
+
+// "name:line: expected ..., found ...\n"
+std::string format_problem(const DataFile& file, const char* at, const std::string& expected,
+                           const std::string& found);

@@ -1,0 +1,109 @@
+#include "model/file_check.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "model/model_store.h"
+
+bool read_console_word(std::string* word)
+{
+    std::fflush(stdout);
+    word->clear();
+    int c;
+    do {
+        c = std::getchar();
+    } while (c != EOF && Scanner::is_space(static_cast<unsigned char>(c)));
+    while (c != EOF && !Scanner::is_space(static_cast<unsigned char>(c))) {
+        word->push_back(static_cast<char>(c));
+        c = std::getchar();
+    }
+    // The delimiter stays unread, as with a scanf conversion.
+    if (c != EOF) std::ungetc(c, stdin);
+    return !word->empty();
+}
+
+namespace {
+
+// The mode question's answer. Anything but a mode number (a word, the end
+// of input, a negative number) is reported and gives the linear post file.
+int ask_mode()
+{
+    std::printf("This seems to be modal analysis data. \n");
+    std::printf("What mode would you like to see?(Choose number or \n");
+    std::printf("choose 0 for linear algebra file) \n");
+    std::string word;
+    if (!read_console_word(&word)) {
+        std::printf("No mode number given; showing the linear post file.\n");
+        return 0;
+    }
+    const char* b = word.data();
+    const char* e = b + word.size();
+    if (*b == '+' && word.size() > 1 && b[1] != '-') ++b;
+    int mode = 0;
+    auto [ptr, ec] = std::from_chars(b, e, mode);
+    if (ec != std::errc() || ptr != e) {
+        std::printf("%s is not a mode number; showing the linear post file.\n", quote_word(word).c_str());
+        return 0;
+    }
+    if (mode < 0) {
+        std::printf("There is no mode %d; showing the linear post file.\n", mode);
+        return 0;
+    }
+    return mode;
+}
+
+}  // namespace
+
+int filecheck(std::string* input_name, const std::string& typed_name, DataFile** input_file,
+              DataFile** post_file, const char* extension)
+{
+    const std::size_t ext_len = std::strlen(extension);
+    const std::size_t len = typed_name.size();
+    *input_file = nullptr;
+    *post_file = nullptr;
+
+    if (len >= ext_len && typed_name.compare(len - ext_len, ext_len, extension) == 0) {
+        *post_file = DataFile::open(typed_name);
+        if (*post_file == nullptr) post_flag = 0;
+        *input_name = typed_name.substr(0, len - ext_len);
+        std::printf("name %30s\n ", input_name->c_str());
+        *input_file = DataFile::open(*input_name);
+        if (*input_file != nullptr) return 1;
+        if (mode_count != 0) {
+            // ".mod-" + one, two or three digits + the extension.
+            for (std::size_t digits = 1; digits <= 3; ++digits) {
+                std::size_t cut = 5 + digits + ext_len;
+                if (len <= cut) break;
+                *input_name = typed_name.substr(0, len - cut);
+                *input_file = DataFile::open(*input_name);
+                if (*input_file != nullptr) return 1;
+            }
+        }
+        std::printf("There is no input file %30s\n", input_name->c_str());
+        input_flag = 0;
+        return 1;
+    }
+
+    *input_name = typed_name;
+    *input_file = DataFile::open(*input_name);
+    if (*input_file == nullptr) input_flag = 0;
+    std::string post_name = typed_name;
+    if (mode_count != 0) {
+        chosen_mode = ask_mode();
+        if (chosen_mode != 0) {
+            post_name += ".mod-" + std::to_string(chosen_mode) + extension;
+            std::printf("This is the post file: %30s\n", post_name.c_str());
+        } else {
+            post_name += extension;
+        }
+    } else {
+        post_name += extension;
+    }
+    *post_file = DataFile::open(post_name);
+    if (*post_file == nullptr) {
+        std::printf("There is no post file %30s\n", post_name.c_str());
+        post_flag = 0;
+    }
+    return 1;
+}

@@ -1,0 +1,15 @@
+// Working out the input and post file names from the typed name, asking for
+// the mode of modal data, and opening both files.
+#pragma once
+#include <string>
+
+#include "model/data_file.h"
+
+// Sets *input_name, opens *input_file and *post_file (nullptr where a file is
+// missing, with its flag cleared and the missing file reported). Returns 1.
+int filecheck(std::string* input_name, const std::string& typed_name, DataFile** input_file,
+              DataFile** post_file, const char* extension);
+
+// Reads one whitespace-delimited word of any length from stdin (stdout is
+// flushed first). False at the end of input with nothing read.
+bool read_console_word(std::string* word);

@@ -1,0 +1,208 @@
+#include "model/model_load.h"
+
+#include "model/load_steps.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/analysis_state.h"
+#include "meshview/view_state.h"
+#include "model/data_file.h"
+#include "model/file_check.h"
+#include "model/model_store.h"
+#include "model/qd_reader.h"
+
+namespace {
+
+const char counts_expected[] = "five whole numbers on the counts line (elements, nodes, materials, modes, plane theory)";
+
+// Title line (thrown away whole) and the five counts with the white space after them.
+bool read_counts_line(Scanner& s, int counts[5], const char** at, std::string* problem)
+{
+    s.discard_line();
+    *at = s.next_token();
+    for (int i = 0; i < 5; ++i) {
+        const char* word = s.next_token();
+        if (s.read_int(&counts[i]) != Scan::ok) {
+            *problem = format_problem(s.file(), word, counts_expected, s.describe(word));
+            return false;
+        }
+    }
+    s.skip_space();
+    return true;
+}
+
+[[noreturn]] void give_up(const std::string& problem)
+{
+    std::fputs(problem.c_str(), stdout);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+// The counts of the typed file size every array; a counts line that could
+// not have come from a real model ends the program before anything is allocated.
+void read_typed_counts(DataFile& typed)
+{
+    Scanner s(typed);
+    int c[5];
+    const char* at = nullptr;
+    std::string problem;
+    if (!read_counts_line(s, c, &at, &problem)) give_up(problem);
+    const char* names[3] = {"elements", "nodes", "materials"};
+    for (int i = 0; i < 3; ++i)
+        if (c[i] < 0)
+            give_up(format_problem(typed, at, std::string("a number of ") + names[i] + " of 0 or more",
+                                   std::to_string(c[i]) + " " + names[i]));
+    if (c[1] > INT_MAX / 2)
+        give_up(format_problem(typed, at, "a number of nodes of at most " + std::to_string(INT_MAX / 2),
+                               std::to_string(c[1]) + " nodes"));
+    if (c[3] == INT_MIN)
+        give_up(format_problem(typed, at, "a number of modes of -2147483647 to 2147483647", std::to_string(c[3])));
+    // Every material record holds at least 4 numbers, every element record
+    // 6 and every node record 3, each number taking at least 2 bytes.
+    unsigned long long need = 2ull * (4ull * static_cast<unsigned>(c[2]) + 6ull * static_cast<unsigned>(c[0]) +
+                                      3ull * static_cast<unsigned>(c[1]));
+    if (need > typed.size())
+        give_up(format_problem(typed, at, "counts that a file of " + std::to_string(typed.size()) + " bytes can hold",
+                               std::to_string(c[0]) + " elements, " + std::to_string(c[1]) + " nodes and " +
+                                   std::to_string(c[2]) + " materials"));
+    element_count = c[0];
+    node_count = c[1];
+    material_count = c[2];
+    mode_count = c[3] < 0 ? -c[3] : c[3];
+    plane_theory = c[4];
+    dof_count = 2 * node_count;
+}
+
+// The other file's title and counts, echoed only. A file whose counts line is
+// not five numbers has nothing readable after it: it is reported and dropped.
+bool echo_header(DataFile* file)
+{
+    Scanner s(*file);
+    int c[5];
+    const char* at = nullptr;
+    std::string problem;
+    if (!read_counts_line(s, c, &at, &problem)) {
+        std::fputs(problem.c_str(), stdout);
+        return false;
+    }
+    std::printf("%d %d %d %d %d\n ", c[0], c[1], c[2], c[3], c[4]);
+    return true;
+}
+
+void close_file(DataFile*& file)
+{
+    delete file;
+    file = nullptr;
+}
+
+}  // namespace
+
+int load_model_files(bool reload)
+{
+    input_flag = 1;
+    post_flag = 1;
+    chosen_mode = 0;
+    after_flag = 1;
+    before_flag = 0;
+
+    std::printf("What is the name of the input file containing the \n");
+    std::printf("quad structural data? \n");
+    std::string typed_name;
+    read_console_word(&typed_name);
+    DataFile* typed_file = DataFile::open(typed_name);
+    if (typed_file == nullptr) {
+        std::printf("Can't find file %30s\n", typed_name.c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    read_typed_counts(*typed_file);
+    close_file(typed_file);
+
+    std::string input_name;
+    DataFile* input_file = nullptr;
+    DataFile* post_file = nullptr;
+    if (!filecheck(&input_name, typed_name, &input_file, &post_file, ".oqd"))
+        std::printf(" Problems with filecheck \n");
+
+    if (input_flag && !echo_header(input_file)) {
+        input_flag = 0;
+        close_file(input_file);
+    }
+    if (post_flag && !echo_header(post_file)) {
+        post_flag = 0;
+        close_file(post_file);
+    }
+
+    const std::size_t n = static_cast<std::size_t>(node_count);
+    const std::size_t e = static_cast<std::size_t>(element_count);
+    const std::size_t m = static_cast<std::size_t>(material_count);
+    if (reload) {
+        if (!qdReGetMemory(&nodal_double_block, store_doubles_needed(), &model_int_block, store_ints_needed(),
+                           &material_props, m, &prescribed_block, n + 2, &nodal_result_block, 2 * n))
+            std::printf(" Problems with qdReGetMemory \n");
+        if (!qdReGetMemory_gr(&element_strain_bands, &element_stress_bands, e))
+            std::printf(" Problems with qdReGetMemory_gr \n");
+    } else {
+        if (!qdMemory(&nodal_double_block, store_doubles_needed(), &model_int_block, store_ints_needed(),
+                      &material_props, m, &prescribed_block, n + 2, &nodal_result_block, 2 * n))
+            std::printf(" Problems with qdMemory \n");
+        if (!qdMemory_gr(&element_strain_bands, &element_stress_bands, e))
+            std::printf(" Problems with qdMemory_gr \n");
+    }
+    layout_store();
+
+    if (post_flag == 0) {
+        after_flag = 0;
+        before_flag = 1;
+    } else if (input_flag == 0) {
+        after_flag = 1;
+        before_flag = 0;
+    }
+
+    read_nodal_stress_flag = 1;
+    if (post_flag) {
+        if (!qdreader(current_boundary_set(), connectivity, coords_after, element_material, nodal_forces,
+                      material_props, post_file, nodal_stress, nodal_displacements))
+            std::printf(" Problems with qdreader \n");
+        read_nodal_stress_flag = 0;
+        if (!qdreader_gr(post_file, nodal_strain, nodal_stress)) std::printf(" Problems with qdreader_gr \n");
+        close_file(post_file);
+    }
+    if (input_flag) {
+        if (!qdreader(current_boundary_set(), connectivity, coords_before, element_material, nodal_forces,
+                      material_props, input_file, nodal_stress, nodal_displacements))
+            std::printf(" Problems with qdreader \n");
+        close_file(input_file);
+    }
+    if (input_flag == 0) {
+        for (std::size_t i = 0; i < 2 * n; ++i) coords_before[i] = coords_after[i] - nodal_displacements[i];
+    }
+
+    const std::size_t arrows = 2 * static_cast<std::size_t>(*force_count);
+    if (reload) {
+        if (!qdReGetMemory2_gr(&force_arrow_block, arrows)) std::printf(" Problems with qdReGetMemory2_gr \n");
+    } else {
+        if (!qdMemory2_gr(&force_arrow_block, arrows)) std::printf(" Problems with qdMemory2_gr \n");
+    }
+    layout_force_arrows();
+    std::fflush(stdout);
+    return 1;
+}
+
+int load_model(bool reload)
+{
+    load_model_files(reload);
+    if (!qdparameter(coords_after, nodal_strain, nodal_stress, nodal_displacements))
+        std::printf(" Problems with qdparameter \n");
+    if (!qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
+               element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements,
+               nodal_displacement_bands))
+        std::printf(" Problems with qdset \n");
+
+    ++model_generation;
+    std::fflush(stdout);
+    return 1;
+}

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "tests/analysis/analysis_fixture.h"
+#include "tests/support/support.h"
+
+using namespace analysis_test;
+
+namespace {
+
+// Values against boundaries 0, 1, .., 8 and the band each must get.
+struct band_case {
+    double value;
+    int band;
+};
+const band_case zero_to_eight[] = {
+    {1.0, 0},        // on boundary 1: the band below
+    {1.0000001, 1},  // just above it
+    {3.0, 2},        // on an inner boundary
+    {7.5, 7},
+    {8.0, 7},        // the maximum
+    {9.0, 7},        // above the maximum
+    {-3.0, 0},       // below the minimum
+    {0.0, 0},        // the minimum
+    {4.5, 4},
+};
+constexpr int case_count = sizeof zero_to_eight / sizeof zero_to_eight[0];
+
+// Every component gets its own range, scaled per component, so that banding
+// one component by another's boundaries would show.
+double stress_scale(int p) { return 1.0 + p; }
+double strain_scale(int p) { return 1.0e-3 * (2 + p); }
+
+TEST(Bands, StrictTestsOnEveryNodeAndCornerOfEveryComponent)
+{
+    make_plate(case_count, 1, 0.0, 1.0, 0.0, 1.0);
+    ux_min = 0.0, ux_max = 8.0;
+    uy_min = 0.0, uy_max = 80.0;
+    for (int p = 0; p < 5; ++p) {
+        stress_min[p] = 0.0, stress_max[p] = 8.0 * stress_scale(p);
+        strain_min[p] = 0.0, strain_max[p] = 8.0 * strain_scale(p);
+    }
+    // Node i and node i + case_count + 1 (the row above) hold case i; the last node of each row holds case 0.
+    std::vector<int> expected(node_count);
+    for (int n = 0; n < node_count; ++n) {
+        const band_case& c = zero_to_eight[(n % (case_count + 1)) % case_count];
+        expected[n] = c.band;
+        nodal_displacements[2 * n] = c.value;
+        nodal_displacements[2 * n + 1] = 10.0 * c.value;
+        for (int p = 0; p < 5; ++p) {
+            nodal_stress[5 * n + p] = c.value * stress_scale(p);
+            nodal_strain[5 * n + p] = c.value * strain_scale(p);
+        }
+    }
+    EXPECT_EQ(run_qdset(), 1);
+
+    for (int k = 0; k <= 8; ++k) {
+        EXPECT_NEAR(ux_bound[k], k, 1e-12);
+        EXPECT_NEAR(uy_bound[k], 10.0 * k, 1e-12);
+        for (int p = 0; p < 5; ++p) {
+            EXPECT_NEAR(stress_bound[k][p], k * stress_scale(p), 1e-12);
+            EXPECT_NEAR(strain_bound[k][p], k * strain_scale(p), 1e-15);
+        }
+    }
+    EXPECT_EQ(ux_band_width, 1.0);
+    EXPECT_EQ(uy_band_width, 10.0);
+    for (int n = 0; n < node_count; ++n) {
+        EXPECT_EQ(nodal_displacement_bands[2 * n], expected[n]) << "Ux of node " << n;
+        EXPECT_EQ(nodal_displacement_bands[2 * n + 1], expected[n]) << "Uy of node " << n;
+    }
+    for (int e = 0; e < element_count; ++e)
+        for (int j = 0; j < 4; ++j)
+            for (int p = 0; p < 5; ++p) {
+                const int node = connectivity[4 * e + j];
+                EXPECT_EQ(element_stress_bands[20 * e + 5 * j + p], expected[node])
+                    << "stress " << p << " at corner " << j << " of element " << e;
+                EXPECT_EQ(element_strain_bands[20 * e + 5 * j + p], expected[node])
+                    << "strain " << p << " at corner " << j << " of element " << e;
+            }
+}
+
+// Boundaries come from successive addition: from 0.1 by 0.1 the seventh is
+// 0.7999999999999999, so 0.8 already lies above it.
+TEST(Bands, BoundariesAreAddedUpOneByOne)
+{
+    make_plate(1, 1, 0.0, 1.0, 0.0, 1.0);
+    ux_min = 0.1, ux_max = 0.9;
+    nodal_displacements[0] = 0.8;
+    nodal_displacements[2] = 0.7;
+    run_qdset();
+    EXPECT_EQ(ux_bound[7], 0.7999999999999999);
+    EXPECT_EQ(ux_bound[8], 0.8999999999999999);
+    EXPECT_EQ(nodal_displacement_bands[0], 7);
+    EXPECT_EQ(nodal_displacement_bands[2], 5);  // 0.7 equals boundary 6
+}
+
+TEST(Bands, EqualMinimumAndMaximumGiveBandZeroEverywhere)
+{
+    make_plate(1, 1, 0.0, 1.0, 0.0, 1.0);
+    ux_min = ux_max = 5.0;
+    uy_min = uy_max = 0.0;
+    for (int n = 0; n < 4; ++n) nodal_displacements[2 * n] = 5.0;
+    for (int p = 0; p < 5; ++p) stress_min[p] = stress_max[p] = -2.0e3;
+    for (int n = 0; n < 4; ++n)
+        for (int p = 0; p < 5; ++p) nodal_stress[5 * n + p] = -2.0e3;
+    run_qdset();
+    EXPECT_EQ(ux_band_width, 1.25e-21);
+    for (int k = 0; k <= 8; ++k) EXPECT_EQ(ux_bound[k], 5.0);
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(nodal_displacement_bands[2 * n], 0);
+        EXPECT_EQ(nodal_displacement_bands[2 * n + 1], 0);
+    }
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(element_stress_bands[i], 0) << i;
+}
+
+// Swapped extremes: descending boundaries, so a value is either above
+// boundary 1 and passes every test, or stops at once.
+TEST(Bands, DescendingBoundariesGiveOnlyTheEndBands)
+{
+    make_plate(3, 1, 0.0, 1.0, 0.0, 1.0);  // eight nodes
+    ux_min = 8.0, ux_max = 0.0;
+    const band_case cases[] = {{7.5, 7}, {7.0, 0}, {3.0, 0}, {0.0, 0}, {100.0, 7}, {-5.0, 0}, {8.0, 7}, {7.25, 7}};
+    for (int n = 0; n < 8; ++n) nodal_displacements[2 * n] = cases[n].value;
+    run_qdset();
+    EXPECT_EQ(ux_band_width, -1.0);
+    for (int k = 0; k <= 8; ++k) EXPECT_EQ(ux_bound[k], 8.0 - k);
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(nodal_displacement_bands[2 * n], cases[n].band) << cases[n].value;
+}
+
+TEST(Bands, ExtremesFromTheModelSpanBandZeroToSeven)
+{
+    testsupport::ScratchDir dir;
+    make_plate(6, 4, 0.0, 6.0, 0.0, 4.0);
+    for (int n = 0; n < node_count; ++n) {
+        const double x = coords_after[2 * n], y = coords_after[2 * n + 1];
+        nodal_displacements[2 * n] = 1e-3 * std::sin(x) * y;
+        nodal_displacements[2 * n + 1] = -2e-3 * x * x;
+        for (int p = 0; p < 5; ++p) {
+            nodal_stress[5 * n + p] = 100.0 * std::cos(x + p) + y;
+            nodal_strain[5 * n + p] = 1e-4 * (x - y * p);
+        }
+    }
+    run_qdparameter();
+    run_qdset();
+    int low = 8, high = -1;
+    for (int n = 0; n < node_count; ++n) {
+        low = std::min(low, nodal_displacement_bands[2 * n]);
+        high = std::max(high, nodal_displacement_bands[2 * n]);
+    }
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 7);
+    for (int p = 0; p < 5; ++p) {
+        int lo = 8, hi = -1;
+        for (int i = 0; i < 20 * element_count; i += 5) {
+            lo = std::min(lo, element_strain_bands[i + p]);
+            hi = std::max(hi, element_strain_bands[i + p]);
+        }
+        EXPECT_EQ(lo, 0) << p;
+        EXPECT_EQ(hi, 7) << p;
+    }
+}
+
+TEST(Bands, RepeatedAndOutOfRangeCornerNodes)
+{
+    make_plate(1, 1, 0.0, 1.0, 0.0, 1.0);
+    for (int p = 0; p < 5; ++p) stress_min[p] = 0.0, stress_max[p] = 8.0;
+    for (int p = 0; p < 5; ++p) nodal_stress[5 * 1 + p] = 5.5;
+    connectivity[0] = 1;
+    connectivity[1] = 1;
+    connectivity[2] = 99999;  // never indexed: gets the lowest band
+    connectivity[3] = -3;
+    for (int i = 0; i < 20; ++i) element_stress_bands[i] = 9;
+    run_qdset();
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(element_stress_bands[p], 5);
+        EXPECT_EQ(element_stress_bands[5 + p], 5);
+        EXPECT_EQ(element_stress_bands[10 + p], 0);
+        EXPECT_EQ(element_stress_bands[15 + p], 0);
+    }
+}
+
+TEST(ForceArrows, ThreeReferenceLengthsAlongEveryForce)
+{
+    make_plate(2, 1, 0.0, 1.0, 0.0, 1.0, 5);
+    reference_length = 0.5;
+    const int nodes[5] = {1, 2, 3, 4, 777};
+    const double forces[5][2] = {{0, 0}, {1, 0}, {1000, 0}, {3, -4}, {0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        force_nodes[i] = nodes[i];
+        if (nodes[i] < node_count) {
+            nodal_forces[2 * nodes[i]] = forces[i][0];
+            nodal_forces[2 * nodes[i] + 1] = forces[i][1];
+        }
+    }
+    run_qdset();
+    const double expected[5][2] = {{0, 0}, {1.5, 0}, {1.5, 0}, {0.9, -1.2}, {0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(force_arrow_vectors[2 * i], expected[i][0], 1e-12) << i;
+        EXPECT_NEAR(force_arrow_vectors[2 * i + 1], expected[i][1], 1e-12) << i;
+    }
+    EXPECT_EQ(force_arrow_vectors[2], force_arrow_vectors[4]);  // 1 and 1000 give the same arrow
+}
+
+TEST(ForceArrows, NoForcesTouchesNothing)
+{
+    make_plate(1, 1, 0.0, 1.0, 0.0, 1.0, 0);
+    EXPECT_EQ(run_qdset(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,527 @@
+// The mesh window driven as a user drives it: keys, arrow keys, drags, the
+// pop-up menu and the console prompts, checked on Screen.tga captures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using e2e::Image;
+using e2e::Rgb;
+using e2e::Session;
+using e2e::WindowId;
+
+// ---------------------------------------------------------------- the model
+
+// A plate model and the values the program derives from it at a load.
+struct Model {
+    PlateSpec spec;
+    PlateModel mesh;
+    PlateResults res;
+    std::vector<double> after;  // deformed coordinates as the post file holds them
+    // View parameters of a fresh load.
+    double pos_x = 0, pos_y = 0, pos_z = 0;
+    double left = 0, right = 0, bottom = 0, top = 0;
+    double step_x = 0, step_y = 0, step_z = 0;
+    double amplify_size = 0;
+
+    explicit Model(const PlateSpec& s) : spec(s), mesh(build_plate(s)), res(plate_results(s, 0))
+    {
+        after.resize(mesh.coords.size());
+        for (std::size_t i = 0; i < after.size(); ++i) after[i] = mesh.coords[i] + res.displacement[i];
+        derive_view();
+    }
+
+    void derive_view()
+    {
+        double xmin = 1e20, xmax = -1e20, ymin = 1e20, ymax = -1e20, dmax = 0;
+        for (int n = 0; n < mesh.node_count; ++n) {
+            xmin = std::min(xmin, after[2 * n]);
+            xmax = std::max(xmax, after[2 * n]);
+            ymin = std::min(ymin, after[2 * n + 1]);
+            ymax = std::max(ymax, after[2 * n + 1]);
+            dmax = std::max({dmax, std::abs(res.displacement[2 * n]), std::abs(res.displacement[2 * n + 1])});
+        }
+        double ax_max = 1.2 * xmax + 1.0, ay_max = 1.2 * ymax + 1.0;
+        double ax_min = 1.2 * xmin - 1.0, ay_min = 1.2 * ymin - 1.0;
+        if (ax_max < 0) ax_max = -0.1 * ax_min;
+        if (ay_max < 0) ay_max = -0.1 * ay_min;
+        if (ax_min > 0) ax_min = -0.1 * ax_max;
+        if (ay_min > 0) ay_min = -0.1 * ay_max;
+        const double rx = std::trunc(ax_max - ax_min), ry = std::trunc(ay_max - ay_min);
+        const double reference = 0.05 * (rx < ry ? ry : rx);
+        amplify_size = 0.5 * reference / (dmax + 1.0e-20);
+        const double dx = 0.1 * (xmax - xmin), dy = 0.1 * (ymax - ymin);
+        const double fl = xmin - dx, fr = xmax + dx, fb = ymin - dy, ft = ymax + dy;
+        const double w = fr - fl, h = ft - fb, size = h > w ? h : w;
+        right = fl + size + 1.0;
+        left = fl - 1.0;
+        top = fb + size + 1.0;
+        bottom = fb - 1.0;
+        step_x = 0.05 * w;
+        step_y = 0.05 * h;
+        step_z = 0.2 * (step_x + step_y);
+        pos_x = -0.5 * (fl + fr);
+        pos_y = -0.5 * (fb + ft);
+        pos_z = -20.0 * reference;
+    }
+
+    // Deformed coordinates at an amplification factor.
+    std::vector<double> amplified(double factor) const
+    {
+        std::vector<double> c(mesh.coords.size());
+        for (std::size_t i = 0; i < c.size(); ++i) c[i] = factor * res.displacement[i] + mesh.coords[i];
+        return c;
+    }
+};
+
+// Band 0..7 of every node for one nodal quantity, as the colour scale splits it.
+std::vector<int> node_bands(const std::vector<double>& values, int stride, int offset)
+{
+    const std::size_t nodes = values.size() / stride;
+    double lo = 1e20, hi = -1e20;
+    for (std::size_t n = 0; n < nodes; ++n) {
+        lo = std::min(lo, values[n * stride + offset]);
+        hi = std::max(hi, values[n * stride + offset]);
+    }
+    const double width = (hi - lo + 1.0e-20) * 0.125;
+    double bound[9];
+    bound[0] = lo;
+    for (int k = 1; k <= 8; ++k) bound[k] = bound[k - 1] + width;
+    std::vector<int> bands(nodes);
+    for (std::size_t n = 0; n < nodes; ++n) {
+        int band = 0;
+        for (int k = 1; k <= 7 && values[n * stride + offset] > bound[k]; ++k) band = k;
+        bands[n] = band;
+    }
+    return bands;
+}
+
+const Rgb band_rgb[9] = {{0, 0, 255},   {102, 204, 255}, {0, 255, 217}, {0, 255, 0},  {255, 255, 0},
+                         {255, 179, 0}, {255, 138, 0},   {255, 0, 0},   {255, 0, 255}};
+const Rgb grey{128, 128, 128};
+const Rgb yellow{255, 255, 0};
+const Rgb white{255, 255, 255};
+const Rgb outline_blue{0, 0, 255};
+const Rgb black{0, 0, 0};
+
+// ------------------------------------------------------------ the projection
+
+struct View {
+    bool perspective = true;
+    double pos_x = 0, pos_y = 0, pos_z = 0;
+    double left = 0, right = 0, bottom = 0, top = 0;
+    int width = 320, height = 320;
+};
+
+View start_view(const Model& m)
+{
+    View v;
+    v.pos_x = m.pos_x;
+    v.pos_y = m.pos_y;
+    v.pos_z = m.pos_z;
+    v.left = m.left;
+    v.right = m.right;
+    v.bottom = m.bottom;
+    v.top = m.top;
+    return v;
+}
+
+struct Pixel {
+    int col = -1, row = -1;  // row counted from the top, as Image::at
+};
+
+// Where a model point of z 0 lands (no rotation); the translation reaches GL in single precision.
+Pixel project(const View& v, double x, double y)
+{
+    double nx, ny;
+    if (v.perspective) {
+        const double xe = x + static_cast<float>(v.pos_x), ye = y + static_cast<float>(v.pos_y);
+        const double w = -static_cast<double>(static_cast<float>(v.pos_z));
+        const double a = static_cast<double>(v.width) / v.height;
+        nx = 2.0 * xe / w / a;
+        ny = 2.0 * ye / w;
+    } else {
+        const double xe = x + static_cast<float>(v.pos_x), ye = y + static_cast<float>(v.pos_y);
+        nx = (2 * xe - (v.right + v.left)) / (v.right - v.left);
+        ny = (2 * ye - (v.top + v.bottom)) / (v.top - v.bottom);
+    }
+    const double wx = (nx + 1) * 0.5 * v.width, wy = (ny + 1) * 0.5 * v.height;
+    return {static_cast<int>(std::floor(wx)), v.height - 1 - static_cast<int>(std::floor(wy))};
+}
+
+Pixel centre_of(const Model& m, const View& v, const std::vector<double>& coords, int e)
+{
+    double x = 0, y = 0;
+    for (int j = 0; j < 4; ++j) {
+        const int n = m.mesh.connectivity[4 * e + j];
+        x += 0.25 * coords[2 * n];
+        y += 0.25 * coords[2 * n + 1];
+    }
+    return project(v, x, y);
+}
+
+Pixel node_pixel(const View& v, const std::vector<double>& coords, int n)
+{
+    return project(v, coords[2 * n], coords[2 * n + 1]);
+}
+
+// An element whose four corners share one band, its centre inside the picture
+// and accepted by `keep`; -1 when there is none.
+int uniform_element(const Model& m, const View& v, const std::vector<double>& coords,
+                    const std::vector<int>& bands, const std::function<bool(int)>& keep = nullptr)
+{
+    int best = -1, best_band = -1;
+    for (int e = 0; e < m.mesh.element_count; ++e) {
+        const int* c = &m.mesh.connectivity[4 * e];
+        if (bands[c[0]] != bands[c[1]] || bands[c[0]] != bands[c[2]] || bands[c[0]] != bands[c[3]]) continue;
+        const Pixel p = centre_of(m, v, coords, e);
+        if (p.col < 4 || p.row < 4 || p.col >= v.width - 4 || p.row >= v.height - 4) continue;
+        if (keep && !keep(e)) continue;
+        // Prefer bands away from the middle: their colours tell more apart.
+        const int score = std::abs(2 * bands[c[0]] - 7);
+        if (score > best_band) best = e, best_band = score;
+    }
+    return best;
+}
+
+std::string show(Rgb c)
+{
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+::testing::AssertionResult colour_at(const Image& img, Pixel p, Rgb want, int tolerance = 2)
+{
+    if (p.col < 0 || p.row < 0 || p.col >= img.width || p.row >= img.height)
+        return ::testing::AssertionFailure() << "pixel " << p.col << "," << p.row << " outside the picture";
+    const Rgb got = img.at(p.col, p.row);
+    if (e2e::near(got, want, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel " << p.col << "," << p.row << " is " << show(got) << ", want "
+                                         << show(want);
+}
+
+// Some pixel within `radius` of p has the colour (for thin lines).
+::testing::AssertionResult colour_near(const Image& img, Pixel p, Rgb want, int radius = 2, int tolerance = 2)
+{
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int x = p.col + dx, y = p.row + dy;
+            if (x >= 0 && y >= 0 && x < img.width && y < img.height && e2e::near(img.at(x, y), want, tolerance))
+                return ::testing::AssertionSuccess();
+        }
+    return ::testing::AssertionFailure() << "no " << show(want) << " within " << radius << " of " << p.col << ","
+                                         << p.row << " (centre " << show(img.at(p.col, p.row)) << ")";
+}
+
+// -------------------------------------------------------------- the program
+
+const std::string node_question = "\n What is the desired node number?\n";
+const std::string element_question = "\n What is the desired element number?\n";
+const std::string material_question = "\n What is the desired material number?\n";
+
+struct MeshRun {
+    Session s;
+    WindowId mesh = 0, panel = 0;
+
+    bool start(const std::vector<std::pair<PlateSpec, std::string>>& models, const std::string& first)
+    {
+        if (!s.ok()) return false;
+        for (const auto& [spec, name] : models)
+            if (!s.write_model(spec, name)) return false;
+        if (!s.start() || !s.send(first + "\n")) return false;
+        mesh = s.wait_for_window("TELDRA");
+        panel = s.wait_for_window("TELDRA Control Panel");
+        return mesh && panel && s.wait_drawn(mesh) && s.wait_drawn(panel);
+    }
+
+    // Presses keys in the mesh window, then "y", and reads the new Screen.tga.
+    Image capture(const std::vector<std::string>& keys = {}, int width = 320, int height = 320)
+    {
+        std::filesystem::remove(s.path("Screen.tga"));
+        for (const std::string& k : keys) s.key(mesh, k);
+        s.key(mesh, "y");
+        const long long size = 18 + 3LL * (width - width % 4) * (height - height % 4);
+        if (!s.wait_for_file("Screen.tga", size)) return {};
+        std::string error;
+        Image img = e2e::read_tga(s.path("Screen.tga"), &error);
+        return img;
+    }
+
+    // Picks a pop-up menu entry (1 to 5) with the right button in the panel.
+    bool menu(int entry)
+    {
+        const int x = 120, y = 200;
+        if (!s.mouse_move(panel, x, y) || !s.mouse_down(3)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Entries are one Helvetica-18 line plus a 2-pixel border high, below a 2-pixel border.
+        const int entry_height = 24;
+        if (!s.mouse_move(panel, x + 20, y + 2 + entry_height * (entry - 1) + entry_height / 2)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return s.mouse_up(3);
+    }
+};
+
+// Element (i, j) and node (i, j) of a plate spec: rows of nx elements, nx + 1 nodes.
+int elem(const PlateSpec& s, int i, int j) { return j * s.nx + i; }
+int node(const PlateSpec& s, int i, int j) { return j * (s.nx + 1) + i; }
+
+PlateSpec plate_spec()
+{
+    PlateSpec spec;
+    spec.nx = 20;  // narrow columns: the tip column's corners share their Uy band
+    spec.ny = 5;
+    spec.length = 10.0;
+    spec.height = 5.0;
+    spec.materials = 2;
+    spec.load = 20000.0;  // a tip deflection of about three units: both meshes apart
+    return spec;
+}
+
+}  // namespace
+
+// Colour codes, both meshes, outlines, highlights and the node prompt answers.
+TEST(MeshInput, ColoursHighlightsAndPrompts)
+{
+    const Model m(plate_spec());
+    MeshRun run;
+    ASSERT_TRUE(run.start({{m.spec, "plate"}}, "plate")) << run.s.error() << run.s.output();
+    const View v = start_view(m);
+
+    // The first capture: header byte for byte, grey background, strain xx bands.
+    Image img = run.capture();
+    ASSERT_FALSE(img.empty()) << run.s.error();
+    const std::string file = run.s.read_file("Screen.tga");
+    const std::string header("\0\0\2\0\0\0\0\0\0\0\0\0\x40\x01\x40\x01\x18\0", 18);
+    EXPECT_EQ(file.substr(0, 18), header);
+    EXPECT_TRUE(colour_at(img, {0, 0}, grey, 1));
+    EXPECT_TRUE(colour_at(img, {319, 319}, grey, 1));
+    struct code_case {
+        const char* key;
+        std::vector<int> bands;
+        const char* what;
+    };
+    const std::vector<code_case> codes = {
+        {nullptr, node_bands(m.res.strain, 5, 0), "strain xx"},
+        {"exclam", node_bands(m.res.stress, 5, 0), "stress xx"},
+        {"minus", node_bands(m.res.displacement, 2, 1), "displacement y"},
+    };
+    for (const code_case& c : codes) {
+        if (c.key) img = run.capture({c.key});
+        ASSERT_FALSE(img.empty()) << c.what;
+        const int e = uniform_element(m, v, m.after, c.bands);
+        ASSERT_GE(e, 0) << c.what;
+        const int band = c.bands[m.mesh.connectivity[4 * e]];
+        EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, e), band_rgb[band])) << c.what << " element " << e;
+    }
+
+    // Both meshes under a post file: the undeformed one plain magenta on top,
+    // the deformed one keeps its bands where it leaves the undeformed plate.
+    const std::vector<int> uy = codes[2].bands;
+    img = run.capture({"b"});
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.mesh.coords, 0), band_rgb[8])) << "undeformed element 0";
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.mesh.coords, m.mesh.element_count - 1), band_rgb[8]));
+    const int below = uniform_element(m, v, m.after, uy, [&](int e) {
+        double y = -1e20;
+        for (int j = 0; j < 4; ++j) y = std::max(y, m.after[2 * m.mesh.connectivity[4 * e + j] + 1]);
+        return y < -0.3;  // wholly below the undeformed plate
+    });
+    ASSERT_GE(below, 0);
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, below), band_rgb[uy[m.mesh.connectivity[4 * below]]]));
+
+    // Outlines only: no fill, blue outlines on the undeformed mesh.
+    img = run.capture({"w"});
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.mesh.coords, elem(m.spec, 5, 2)), grey, 1));
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, below), grey, 1));
+    const Pixel edge = project(v, 5.0, 2.5);  // a node inside the undeformed plate
+    EXPECT_TRUE(colour_near(img, edge, outline_blue));
+    img = run.capture({"w", "b"});  // filled again, deformed mesh only
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.mesh.coords, 0), band_rgb[uy[0]]))
+        << "code 20 filled again, element 0 barely moves";
+
+    // Element highlight: element 3 red, the others blue.
+    std::size_t from = run.s.output().size();
+    run.s.send("3\n");
+    img = run.capture({"e"});
+    EXPECT_TRUE(run.s.wait_for_output(element_question, std::chrono::seconds(5), from));
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, 3), band_rgb[7]));
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, 4), band_rgb[0]));
+    // Material highlight: material 1 holds the right half of the columns.
+    run.s.send("1\n");
+    img = run.capture({"m"});
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, elem(m.spec, 15, 1)), band_rgb[7]));
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, elem(m.spec, 4, 1)), band_rgb[0]));
+
+    // Node prompt: above the limit selects 0, a word keeps the choice, a
+    // negative number selects 0; the yellow point marks the chosen node.
+    struct answer {
+        std::string typed;
+        int node;
+    };
+    const int middle = node(m.spec, 10, 3);
+    for (const answer& a : {answer{"999\n", 0}, answer{std::to_string(middle) + "\n", middle},
+                            answer{"forty\n", middle}, answer{"-5\n", 0}}) {
+        from = run.s.output().size();
+        run.s.send(a.typed);
+        img = run.capture({"n"});
+        EXPECT_TRUE(run.s.wait_for_output(node_question, std::chrono::seconds(5), from)) << a.typed;
+        EXPECT_TRUE(colour_at(img, node_pixel(v, m.after, a.node), yellow)) << "typed " << a.typed;
+        const int other = a.node == 0 ? middle : 0;
+        EXPECT_FALSE(colour_at(img, node_pixel(v, m.after, other), yellow)) << "typed " << a.typed;
+        EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, elem(m.spec, 15, 1)), band_rgb[0])) << "all blue";
+    }
+
+    run.s.key(run.mesh, "q");
+    EXPECT_EQ(run.s.wait_exit(), 1);
+}
+
+// Projection and framing keys, amplification, arrows, drags, axes, lit mode,
+// and the menu: a prompt entry, "Re-Param" against "h", and "Quit".
+TEST(MeshInput, ViewKeysDragsAndMenu)
+{
+    const Model m(plate_spec());
+    MeshRun run;
+    ASSERT_TRUE(run.start({{m.spec, "plate"}}, "plate")) << run.s.error() << run.s.output();
+    const View v = start_view(m);
+    const std::vector<int> exx = node_bands(m.res.strain, 5, 0);
+
+    const Image base = run.capture();
+    ASSERT_FALSE(base.empty()) << run.s.error();
+    // Checks that the strain xx colours sit where view w puts coords.
+    auto framed = [&](const Image& img, const View& w, const std::vector<double>& coords, const char* what) {
+        const int e = uniform_element(m, w, coords, exx);
+        ASSERT_GE(e, 0) << what;
+        EXPECT_TRUE(colour_at(img, centre_of(m, w, coords, e), band_rgb[exx[m.mesh.connectivity[4 * e]]]))
+            << what << ", element " << e;
+        // The black outline of the clamped and of the loaded edge, to the pixel.
+        for (int i : {0, m.spec.nx}) {
+            const int a = node(m.spec, i, 2), b = node(m.spec, i, 3);
+            const Pixel edge = project(w, 0.5 * (coords[2 * a] + coords[2 * b]), 0.5 * (coords[2 * a + 1] + coords[2 * b + 1]));
+            EXPECT_TRUE(colour_near(img, edge, black, 1)) << what << ", edge at column " << i;
+        }
+    };
+    framed(base, v, m.after, "start");
+
+    // Orthographic: the box of the model, centred at 0, 0.
+    View ortho = v;
+    ortho.perspective = false;
+    ortho.pos_x = ortho.pos_y = 0.0;
+    const Image flat = run.capture({"p"});
+    framed(flat, ortho, m.after, "orthographic");
+    EXPECT_NE(flat.rgb, base.rgb);
+    // Zoom in: the box shrinks by 0.9 on every side.
+    View zoomed = ortho;
+    zoomed.left *= 0.9, zoomed.right *= 0.9, zoomed.bottom *= 0.9, zoomed.top *= 0.9;
+    framed(run.capture({"i"}), zoomed, m.after, "orthographic zoom");
+    // Reset, then back to perspective: the same pictures as before.
+    EXPECT_EQ(run.capture({"v"}).rgb, flat.rgb);
+    EXPECT_EQ(run.capture({"p"}).rgb, base.rgb);
+    // Perspective zoom moves the model closer by step_z.
+    View closer = v;
+    closer.pos_z += m.step_z;
+    framed(run.capture({"i"}), closer, m.after, "perspective zoom");
+    EXPECT_EQ(run.capture({"o"}).rgb, base.rgb);
+
+    // Amplification: "." adds amplify_size above 1, "," takes it off again.
+    framed(run.capture({"period"}), v, m.amplified(1.0 + m.amplify_size), "amplified");
+    EXPECT_EQ(run.capture({"comma"}).rgb, base.rgb);
+    framed(run.capture({"comma"}), v, m.amplified(0.9), "factor 0.9");
+    EXPECT_EQ(run.capture({"period"}).rgb, base.rgb);
+
+    // Arrow keys move by the step sizes.
+    View moved = v;
+    moved.pos_x -= m.step_x;
+    moved.pos_y += m.step_y;
+    framed(run.capture({"Left", "Up"}), moved, m.after, "arrows");
+    EXPECT_EQ(run.capture({"Right", "Down"}).rgb, base.rgb);
+
+    // Middle drag: 0.01 model units per pixel, the model follows the pointer.
+    ASSERT_TRUE(run.s.drag(run.mesh, 100, 100, 140, 130, 2));
+    View dragged = v;
+    dragged.pos_x = static_cast<float>(v.pos_x) + 0.4;
+    dragged.pos_y = static_cast<float>(v.pos_y) - 0.3;
+    framed(run.capture(), dragged, m.after, "middle drag");
+    // Left drag: down brings the model closer.
+    run.capture({"v"});
+    ASSERT_TRUE(run.s.drag(run.mesh, 100, 100, 100, 200, 1));
+    View near = v;
+    near.pos_z = static_cast<float>(v.pos_z) + 1.0;
+    framed(run.capture(), near, m.after, "left drag");
+    // A right drag that returns to its start, with a left press in between
+    // that must be ignored, restores the picture.
+    run.capture({"v"});
+    ASSERT_TRUE(run.s.mouse_move(run.mesh, 100, 100) && run.s.mouse_down(3));
+    ASSERT_TRUE(run.s.mouse_move(run.mesh, 180, 160) && run.s.mouse_move(run.mesh, 220, 200));
+    ASSERT_TRUE(run.s.mouse_down(1));
+    ASSERT_TRUE(run.s.mouse_move(run.mesh, 150, 120) && run.s.mouse_move(run.mesh, 100, 100));
+    ASSERT_TRUE(run.s.mouse_up(1) && run.s.mouse_up(3));
+    EXPECT_EQ(run.capture().rgb, base.rgb);
+    // A right drag that stays away turns the model.
+    ASSERT_TRUE(run.s.drag(run.mesh, 100, 100, 160, 100, 3));
+    EXPECT_NE(run.capture().rgb, base.rgb);
+    EXPECT_EQ(run.capture({"c"}).rgb, base.rgb);
+
+    // Axes: white x axis left of the plate, grey y axis below it.
+    const Image axes = run.capture({"x"});
+    EXPECT_TRUE(colour_near(axes, project(v, -0.6, 0.0), white));
+    EXPECT_TRUE(colour_near(axes, project(v, 0.0, -2.5), Rgb{191, 191, 191}));
+    EXPECT_EQ(run.capture({"x"}).rgb, base.rgb);
+
+    // Lit mode: one shaded colour for every element, no result colours.
+    const Image lit = run.capture({"r"});
+    const Pixel low = centre_of(m, v, m.after, elem(m.spec, 0, 0)), high = centre_of(m, v, m.after, elem(m.spec, 0, 4));
+    ASSERT_NE(exx[m.mesh.connectivity[0]], exx[m.mesh.connectivity[4 * elem(m.spec, 0, 4) + 2]]);
+    EXPECT_EQ(lit.at(low.col, low.row), lit.at(high.col, high.row));
+    EXPECT_FALSE(colour_at(lit, low, base.at(low.col, low.row), 8));
+    EXPECT_FALSE(colour_at(lit, low, grey, 8));
+    EXPECT_EQ(run.capture({"r"}).rgb, base.rgb);
+
+    // Menu "Jump ele": the element prompt on the console, element 2 red.
+    std::size_t from = run.s.output().size();
+    ASSERT_TRUE(run.menu(2));
+    ASSERT_TRUE(run.s.wait_for_output(element_question, std::chrono::seconds(5), from)) << run.s.output();
+    run.s.send("2\n");
+    Image img = run.capture();
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, 2), band_rgb[7]));
+    EXPECT_TRUE(colour_at(img, centre_of(m, v, m.after, 3), band_rgb[0]));
+
+    // A new orthographic box in qdview.dat: "Re-Param" takes it in but keeps
+    // the projection until the next reshape; "h" applies it at once.
+    run.capture({"1", "p"});
+    std::string dat = run.s.read_file("qdview.dat");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < dat.size();) {
+        const std::size_t end = dat.find('\n', at);
+        lines.push_back(dat.substr(at, end - at));
+        at = end == std::string::npos ? dat.size() : end + 1;
+    }
+    ASSERT_GE(lines.size(), 27u) << dat;
+    View box = ortho;
+    box.left = -1.0, box.right = 13.0, box.bottom = -5.0, box.top = 9.0;
+    char row[200];
+    std::snprintf(row, sizeof row, " %14.6e %14.6e %14.6e %14.6e %14.6e %14.6e", box.right, box.left, box.top,
+                  box.bottom, 0.0, 1000.0);
+    lines[20] = row;
+    std::string edited;
+    for (const std::string& l : lines) edited += l + "\n";
+    ASSERT_TRUE(run.s.write_file("qdview.dat", edited));
+    from = run.s.output().size();
+    ASSERT_TRUE(run.menu(4));
+    ASSERT_TRUE(run.s.wait_for_output("Amplification size", std::chrono::seconds(5), from)) << run.s.output();
+    EXPECT_EQ(run.capture().rgb, flat.rgb);
+    framed(run.capture({"h"}), box, m.after, "box from qdview.dat");
+    EXPECT_EQ(run.s.output().find(" Problems with"), std::string::npos);
+
+    // "Quit" ends the program with status 0.
+    ASSERT_TRUE(run.menu(5));
+    EXPECT_EQ(run.s.wait_exit(), 0);
+}

@@ -1,0 +1,204 @@
+// What the mesh drawing hands to GL: TGA bytes, index arrays, colour runs,
+// per-node colours and the projection of model points to pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "meshview/mesh_arrays.h"
+#include "meshview/projection.h"
+#include "meshview/tga.h"
+#include "meshview/view_state.h"
+#include "model/model_store.h"
+
+namespace {
+
+TEST(RenderTga, SidesRoundDownToMultiplesOfFour)
+{
+    struct side_case {
+        int window, image;
+    };
+    for (const side_case c : {side_case{320, 320}, {322, 320}, {241, 240}, {3, 0}, {0, 0}, {4, 4}, {-5, 0}})
+        EXPECT_EQ(tga_side(c.window), c.image) << c.window;
+}
+
+TEST(RenderTga, HeaderAndBgrPixelsBottomRowFirst)
+{
+    // 320 x 240 of a 322 x 241 window: pixel (x, y) has red x % 256, green y, blue 7.
+    const int w = tga_side(322), h = tga_side(241);
+    std::vector<std::uint8_t> rgb(3 * w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            rgb[3 * (y * w + x)] = x % 256;
+            rgb[3 * (y * w + x) + 1] = y;
+            rgb[3 * (y * w + x) + 2] = 7;
+        }
+    const std::vector<std::uint8_t> file = tga_bytes(w, h, rgb.data());
+    ASSERT_EQ(file.size(), 18u + 3u * 320u * 240u);
+    const std::vector<std::uint8_t> header(file.begin(), file.begin() + 18);
+    EXPECT_EQ(header, (std::vector<std::uint8_t>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x01, 0xf0, 0x00, 24, 0}));
+    auto pixel = [&](int x, int y) { return &file[18 + 3 * (y * w + x)]; };
+    EXPECT_EQ(pixel(0, 0)[0], 7);    // blue first
+    EXPECT_EQ(pixel(0, 0)[2], 0);    // red last
+    EXPECT_EQ(pixel(300, 0)[2], 300 % 256);
+    EXPECT_EQ(pixel(5, 239)[1], 239);  // top row last in the file
+}
+
+TEST(RenderTga, WindowOfFullSizeAndTinyWindows)
+{
+    std::vector<std::uint8_t> rgb(3 * 320 * 320, 0);
+    EXPECT_EQ(tga_bytes(320, 320, rgb.data()).size(), 18u + 3u * 320u * 320u);
+    const std::vector<std::uint8_t> tiny = tga_bytes(tga_side(3), tga_side(200), rgb.data());
+    ASSERT_EQ(tiny.size(), 18u);
+    EXPECT_EQ(tiny[12], 0);
+    EXPECT_EQ(tiny[14], 200);
+}
+
+// Two elements side by side sharing nodes 1 and 4, a third one with a bad node.
+class RenderArrays : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        element_count = 3;
+        node_count = 6;
+        conn = {0, 1, 4, 3, 1, 2, 5, 4, 0, 1, 9, 3};
+        materials = {0, 1, 1};
+        strain.assign(60, 0);
+        stress.assign(60, 0);
+        disp.assign(12, 0);
+        for (int e = 0; e < 3; ++e)
+            for (int j = 0; j < 4; ++j) {
+                const int m = conn[4 * e + j];
+                strain[20 * e + 5 * j + 2] = m % 8;  // strain xy: band = node number
+                stress[20 * e + 5 * j + 4] = 7 - m % 8;
+            }
+        for (int m = 0; m < 6; ++m) disp[2 * m + 1] = m;
+        connectivity = conn.data();
+        element_material = materials.data();
+        element_strain_bands = strain.data();
+        element_stress_bands = stress.data();
+        nodal_displacement_bands = disp.data();
+    }
+    void TearDown() override
+    {
+        connectivity = element_material = element_strain_bands = element_stress_bands = nullptr;
+        nodal_displacement_bands = nullptr;
+        element_count = node_count = 0;
+        matl_choice = ele_choice = -1;
+    }
+    std::vector<int> conn, materials, strain, stress, disp;
+};
+
+TEST_F(RenderArrays, TrianglesAndOutlinesFollowTheCornerOrder)
+{
+    mesh_indices idx;
+    build_mesh_indices(connectivity, element_count, node_count, idx);
+    EXPECT_EQ(idx.elements, (std::vector<int>{0, 1}));
+    EXPECT_EQ(idx.first_bad_element, 2);
+    EXPECT_EQ(idx.triangles, (std::vector<unsigned>{0, 3, 1, 4, 1, 3, 1, 4, 2, 5, 2, 4}));
+    EXPECT_EQ(idx.outlines, (std::vector<unsigned>{3, 4, 4, 1, 1, 0, 0, 3, 4, 5, 5, 2, 2, 1, 1, 4}));
+}
+
+TEST_F(RenderArrays, CornerBandsOfEveryCode)
+{
+    struct band_case {
+        int code, e, j, band;
+    };
+    matl_choice = 1;
+    ele_choice = 0;
+    const band_case cases[] = {
+        {code_strain_xy, 0, 2, 4},  {code_strain_xx, 0, 2, 0}, {code_stress_2, 1, 1, 5},
+        {code_disp_y, 0, 0, 5},     {code_disp_x, 0, 0, 0},    {code_material, 0, 0, 0},
+        {code_material, 1, 3, 7},   {code_node, 1, 0, 0},      {code_element, 0, 1, 7},
+        {code_element, 1, 1, 0},
+    };
+    for (const band_case& c : cases)
+        EXPECT_EQ(corner_band(c.code, c.e, c.j, c.code == code_disp_y ? 5 : conn[4 * c.e + c.j]), c.band)
+            << "code " << c.code << " element " << c.e << " corner " << c.j;
+    ele_choice = 1000000;  // out of range: nothing highlighted, nothing addressed
+    EXPECT_EQ(corner_band(code_element, 1, 0, 0), 0);
+}
+
+TEST_F(RenderArrays, RunsKeepElementOrderAndPerNodeColoursMatchCorners)
+{
+    conn = {0, 1, 4, 3, 1, 2, 5, 4, 0, 1, 4, 3, 1, 2, 5, 4};
+    materials = {0, 1, 1, 0};
+    element_count = 4;
+    connectivity = conn.data();
+    element_material = materials.data();
+    mesh_indices idx;
+    build_mesh_indices(connectivity, element_count, node_count, idx);
+    matl_choice = 1;
+    const std::vector<colour_run> runs = colour_runs(idx, code_material);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].first, 0);
+    EXPECT_EQ(runs[0].count, 1);
+    EXPECT_EQ(runs[0].band, 0);
+    EXPECT_EQ(runs[1].first, 1);
+    EXPECT_EQ(runs[1].count, 2);
+    EXPECT_EQ(runs[1].band, 7);
+    EXPECT_EQ(runs[2].first, 3);
+    EXPECT_EQ(runs[2].count, 1);
+    EXPECT_EQ(runs[2].band, 0);
+    EXPECT_EQ(colour_runs(idx, code_node).size(), 1u);
+
+    std::vector<float> rgb;
+    nodal_colours(idx, code_disp_y, node_count, rgb);
+    ASSERT_EQ(rgb.size(), 18u);
+    EXPECT_FLOAT_EQ(rgb[3 * 4 + 1], band_colors[4][1]);
+    strain.assign(80, 0);
+    for (int e = 0; e < 4; ++e)
+        for (int j = 0; j < 4; ++j) strain[20 * e + 5 * j + 2] = conn[4 * e + j];
+    element_strain_bands = strain.data();
+    nodal_colours(idx, code_strain_xy, node_count, rgb);
+    for (int m = 0; m < 6; ++m)
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(rgb[3 * m + k], band_colors[m][k]) << m;
+    EXPECT_FALSE(code_colours_by_node(code_element));
+    EXPECT_TRUE(code_colours_by_node(code_disp_x));
+}
+
+TEST(RenderProjection, AspectGuardsAZeroSize)
+{
+    EXPECT_DOUBLE_EQ(perspective_aspect(640, 320), 2.0);
+    EXPECT_DOUBLE_EQ(perspective_aspect(320, 0), 320.0);
+    EXPECT_DOUBLE_EQ(perspective_aspect(0, 0), 1.0);
+}
+
+TEST(RenderProjection, PerspectiveAndOrthographicPixels)
+{
+    pos_x = -5.0, pos_y = -2.5, pos_z = -14.0;
+    angle_x = angle_y = angle_z = 0.0;
+    perspective_flag = 1;
+    // The mesh centre (5, 2.5) sits at the window centre; one unit at distance 14 is 320 / 14 pixels.
+    window_point c = project_to_window(5.0, 2.5, 0.0, 320, 320);
+    EXPECT_TRUE(c.inside);
+    EXPECT_NEAR(c.x, 160.0, 1e-9);
+    EXPECT_NEAR(c.y, 160.0, 1e-9);
+    window_point r = project_to_window(12.0, 2.5, 0.0, 320, 320);
+    EXPECT_NEAR(r.x, 160.0 + 7.0 * 160.0 / 7.0, 1e-9);
+    EXPECT_FALSE(r.inside);  // exactly on the right edge
+    window_point wide = project_to_window(6.0, 2.5, 0.0, 640, 320);
+    EXPECT_NEAR(wide.x, 320.0 + 160.0 / 7.0, 1e-9);
+    angle_z = 90.0;  // a quarter turn about z takes +x to +y
+    window_point turned = project_to_window(1.0, 0.0, 0.0, 320, 320);
+    pos_x = pos_y = 0.0;
+    turned = project_to_window(1.0, 0.0, 0.0, 320, 320);
+    EXPECT_NEAR(turned.x, 160.0, 1e-4);
+    EXPECT_NEAR(turned.y, 160.0 + 160.0 / 7.0, 1e-4);
+    angle_z = 0.0;
+
+    perspective_flag = 0;
+    ortho_left = -2.0, ortho_right = 12.0, ortho_bottom = -1.5, ortho_top = 12.5, ortho_near = 0.0;
+    pos_x = pos_y = 0.0, pos_z = -14.0;
+    window_point o = project_to_window(5.0, 5.5, 0.0, 320, 320);
+    EXPECT_TRUE(o.inside);
+    EXPECT_NEAR(o.x, 160.0, 1e-9);
+    EXPECT_NEAR(o.y, 160.0, 1e-9);
+    pos_z = 5.0;  // in front of the near plane: not drawn
+    EXPECT_FALSE(project_to_window(5.0, 5.5, 0.0, 320, 320).inside);
+    perspective_flag = 1;
+    pos_x = pos_y = pos_z = 0.0;
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// qdgen: writes the input and post files of a cantilever plate model.
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "tools/qdgen.h"
+
+namespace {
+
+const char* const usage_text =
+    "usage: qdgen [--nx N] [--ny N] [--length L] [--height H] [--x0 X] [--y0 Y]\n"
+    "             [--materials M] [--modes K] [--load P] [--youngs E] [--poisson NU]\n"
+    "             [--theory T] [--title TEXT] [--input-stresses] [--no-input] [--no-post] NAME\n"
+    "Writes the input file NAME and the post file NAME.oqd of an nx x ny element\n"
+    "cantilever plate (clamped at the left edge, end load P at the right edge);\n"
+    "with --modes K also the mode post files NAME.mod-1.oqd .. NAME.mod-K.oqd.\n"
+    "Defaults: --nx 10 --ny 5 --length 10 --height 5 --x0 0 --y0 0 --materials 1\n"
+    "          --modes 0 --load 1000 --youngs 200000 --poisson 0.3 --theory 1\n";
+
+int usage(const std::string& problem)
+{
+    if (!problem.empty()) std::fprintf(stderr, "qdgen: %s\n", problem.c_str());
+    std::fputs(usage_text, stderr);
+    return 2;
+}
+
+bool parse_int(const char* text, int& out)
+{
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && ptr == end && ptr != text;
+}
+
+bool parse_double(const char* text, double& out)
+{
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && ptr == end && ptr != text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    PlateSpec spec;
+    std::string name;
+    for (int a = 1; a < argc; ++a) {
+        const std::string_view arg = argv[a];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage_text, stdout);
+            return 0;
+        }
+        if (arg == "--no-input") {
+            spec.write_input = false;
+            continue;
+        }
+        if (arg == "--no-post") {
+            spec.write_post = false;
+            continue;
+        }
+        if (arg == "--input-stresses") {
+            spec.input_stresses = true;
+            continue;
+        }
+        struct IntOption {
+            const char* name;
+            int* target;
+        };
+        struct RealOption {
+            const char* name;
+            double* target;
+        };
+        const IntOption ints[] = {{"--nx", &spec.nx},           {"--ny", &spec.ny},         {"--materials", &spec.materials},
+                                  {"--modes", &spec.modes},     {"--theory", &spec.theory}};
+        const RealOption reals[] = {{"--length", &spec.length}, {"--height", &spec.height}, {"--x0", &spec.x0},
+                                    {"--y0", &spec.y0},         {"--load", &spec.load},     {"--youngs", &spec.youngs},
+                                    {"--poisson", &spec.poisson}};
+        bool matched = false;
+        for (const auto& o : ints) {
+            if (arg != o.name) continue;
+            if (a + 1 >= argc) return usage(std::string(o.name) + " needs a value");
+            if (!parse_int(argv[++a], *o.target))
+                return usage(std::string(o.name) + " expects a whole number, found '" + argv[a] + "'");
+            matched = true;
+        }
+        for (const auto& o : reals) {
+            if (arg != o.name) continue;
+            if (a + 1 >= argc) return usage(std::string(o.name) + " needs a value");
+            if (!parse_double(argv[++a], *o.target))
+                return usage(std::string(o.name) + " expects a number, found '" + argv[a] + "'");
+            matched = true;
+        }
+        if (arg == "--title") {
+            if (a + 1 >= argc) return usage("--title needs a value");
+            spec.title = argv[++a];
+            matched = true;
+        }
+        if (matched) continue;
+        if (arg.size() > 1 && arg[0] == '-') return usage("unknown option '" + std::string(arg) + "'");
+        if (!name.empty()) return usage("only one NAME may be given");
+        name = arg;
+    }
+    if (name.empty()) return usage("no NAME given");
+    const std::string problem = check_plate_spec(spec);
+    if (!problem.empty()) return usage(problem);
+    std::string error;
+    if (!write_plate_model(spec, name, &error)) {
+        std::fprintf(stderr, "qdgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
