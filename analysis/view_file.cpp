@@ -125,17 +125,22 @@ void print_view(std::FILE* out, const extreme_node_table& nodes, bool echo)
     }
 }
 
+// The scans below need no result: a step that matches nothing leaves its
+// settings alone, and the next step starts wherever this one stopped.
+
 // Discards the rest of the current line with its line end, at most 511 characters.
 void skip_line(std::FILE* in)
 {
     char rest[512];
-    if (std::fgets(rest, sizeof rest, in) == nullptr) return;
+    const char* skipped = std::fgets(rest, sizeof rest, in);
+    static_cast<void>(skipped);
 }
 
 // Skips white space, line ends included.
 void skip_space(std::FILE* in)
 {
-    if (std::fscanf(in, " ") < 0) return;
+    const int matched = std::fscanf(in, " ");
+    static_cast<void>(matched);
 }
 
 // One row: two label words, two nodes, then minimum and maximum straight
@@ -145,7 +150,8 @@ void scan_row(std::FILE* in, const result_row& row, int* node)
 {
     char word1[21];
     char word2[6];
-    if (std::fscanf(in, "%20s %5s %d %d %lf %lf\n", word1, word2, &node[0], &node[1], row.min, row.max) < 0) return;
+    const int matched = std::fscanf(in, "%20s %5s %d %d %lf %lf\n", word1, word2, &node[0], &node[1], row.min, row.max);
+    static_cast<void>(matched);
 }
 
 // The numbers of one setting group, stopping at the first that does not
@@ -154,10 +160,10 @@ void scan_settings(std::FILE* in, const setting_group& group)
 {
     for (int i = 0; i < group.count; ++i) {
         const setting_field& field = group.fields[i];
-        const char* format = i == 0 ? (field.whole != nullptr ? "%d" : "%lf") : (field.whole != nullptr ? " %d" : " %lf");
         double discarded = 0.0;
-        int matched = field.whole != nullptr ? std::fscanf(in, format, field.whole)
-                                              : std::fscanf(in, format, field.fixed != nullptr ? &discarded : field.real);
+        const int matched = field.whole != nullptr ? std::fscanf(in, " %d", field.whole)
+                            : field.fixed != nullptr ? std::fscanf(in, " %lf", &discarded)
+                                                     : std::fscanf(in, " %lf", field.real);
         if (matched != 1) return;
     }
     skip_space(in);

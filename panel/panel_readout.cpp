@@ -117,7 +117,9 @@ void show_element()
 
 void panel_refresh()
 {
-    for (int i = 0; i < 3; ++i) write_cell(angle_cells[i], i == 0 ? angle_x : i == 1 ? angle_y : angle_z);
+    write_cell(angle_cells[0], angle_x);
+    write_cell(angle_cells[1], angle_y);
+    write_cell(angle_cells[2], angle_z);
     write_cell(position_cells[0], pos_x);
     write_cell(position_cells[1], pos_y);
     write_cell(position_cells[2], pos_z);

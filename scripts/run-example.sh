@@ -52,11 +52,18 @@ answer="$model"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   echo "run-example: opening the windows of teldra on $out/$model."
   echo "run-example: press Esc in the TELDRA window to end; console questions are answered here."
+  # The first answers come from here, the rest from your terminal.
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  exec 3<&0
+  { printf '%s\n' "$answer"; exec cat <&3; } > "$fifo" &
+  feeder=$!
   set +e
-  "$teldra" < <(printf '%s\n' "$answer"; exec cat)
+  "$teldra" < "$fifo"
   status=$?
-  kill "$!" 2>/dev/null
+  kill "$feeder" 2>/dev/null
   set -e
+  rm -f "$fifo"
   echo "run-example: teldra ended with status $status"
   exit 0
 fi

@@ -98,6 +98,44 @@ TEST(Bands, BoundariesAreAddedUpOneByOne)
     EXPECT_EQ(nodal_displacement_bands[2], 5);  // 0.7 equals boundary 6
 }
 
+// The band by the rule itself: climb while strictly above the next boundary.
+int stepwise_band(double v, const double* bound)
+{
+    int band = 0;
+    for (int k = 1; k <= 7 && v > bound[k]; ++k) band = k;
+    return band;
+}
+
+// Uneven ranges, values on, just above and just below every boundary and a
+// sweep across and beyond the range: every band as the rule gives it.
+TEST(Bands, MatchTheStepwiseRuleOnAndAroundEveryBoundary)
+{
+    const double ranges[][2] = {{-3.3, 7.1}, {0.1, 0.9}, {1.0, 1.0 + 1e-15}, {2e-9, 3e-9}, {-1e300, 1e300}, {5.0, -5.0}};
+    for (const auto& range : ranges) {
+        std::vector<double> values;
+        make_plate(1, 1, 0.0, 1.0, 0.0, 1.0);
+        ux_min = range[0], ux_max = range[1];
+        run_qdset();
+        for (int k = 0; k <= 8; ++k)
+            for (double v : {ux_bound[k], std::nextafter(ux_bound[k], 1e308), std::nextafter(ux_bound[k], -1e308)})
+                values.push_back(v);
+        const double lo = std::fmin(range[0], range[1]), span = std::fabs(range[1] - range[0]);
+        for (int i = -100; i <= 1100; ++i) values.push_back(lo + span * i / 1000.0);
+        values.push_back(NAN);
+        values.push_back(INFINITY);
+        values.push_back(-INFINITY);
+
+        const int count = static_cast<int>(values.size());
+        make_plate(count - 1, 1, 0.0, 1.0, 0.0, 1.0);
+        ux_min = range[0], ux_max = range[1];
+        for (int i = 0; i < count; ++i) nodal_displacements[2 * i] = values[i];
+        run_qdset();
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(nodal_displacement_bands[2 * i], stepwise_band(values[i], ux_bound))
+                << "value " << values[i] << " in " << range[0] << " .. " << range[1];
+    }
+}
+
 TEST(Bands, EqualMinimumAndMaximumGiveBandZeroEverywhere)
 {
     make_plate(1, 1, 0.0, 1.0, 0.0, 1.0);

@@ -525,3 +525,69 @@ TEST(MeshInput, ViewKeysDragsAndMenu)
     ASSERT_TRUE(run.menu(5));
     EXPECT_EQ(run.s.wait_exit(), 0);
 }
+
+// "g" loads a model of another size, the window is resized, and the console
+// reaches its end while a prompt waits.
+TEST(MeshInput, ReloadResizeAndEndOfInput)
+{
+    const Model big(plate_spec());
+    PlateSpec small_spec;
+    small_spec.nx = 4, small_spec.ny = 2, small_spec.length = 4.0, small_spec.height = 2.0;
+    small_spec.x0 = 1.0, small_spec.y0 = 1.0, small_spec.load = 500.0;
+    const Model small(small_spec);
+    MeshRun run;
+    ASSERT_TRUE(run.start({{big.spec, "plate"}, {small.spec, "small"}}, "plate")) << run.s.error() << run.s.output();
+
+    run.s.send("3\n");
+    Image img = run.capture({"e"});
+    EXPECT_TRUE(colour_at(img, centre_of(big, start_view(big), big.after, 3), band_rgb[7]));
+
+    // Reload: the dialogue again, then the small model framed by its own view
+    // and element 0 highlighted (a reload chooses node, element, material 0).
+    std::size_t from = run.s.output().size();
+    run.s.key(run.mesh, "g");
+    ASSERT_TRUE(run.s.wait_for_output("quad structural data? \n", std::chrono::seconds(5), from));
+    run.s.send("small\n");
+    img = run.capture();
+    ASSERT_FALSE(img.empty()) << run.s.output().substr(from);
+    View v = start_view(small);
+    EXPECT_TRUE(colour_at(img, centre_of(small, v, small.after, 0), band_rgb[7]));
+    EXPECT_TRUE(colour_at(img, centre_of(small, v, small.after, 1), band_rgb[0]));
+    EXPECT_TRUE(colour_at(img, centre_of(small, v, small.after, 7), band_rgb[0]));
+    EXPECT_TRUE(colour_near(img, node_pixel(v, small.after, node(small.spec, 4, 1)), black, 1));
+    EXPECT_EQ(run.s.output().find(" Problems with"), std::string::npos) << run.s.output().substr(from);
+
+    // A resized window: the capture takes the window's size, the frustum its aspect.
+    ASSERT_TRUE(run.s.resize(run.mesh, 400, 300)) << run.s.error();
+    img = run.capture({}, 400, 300);
+    ASSERT_FALSE(img.empty()) << run.s.error();
+    EXPECT_EQ(run.s.read_file("Screen.tga").substr(12, 4), std::string("\x90\x01\x2c\x01", 4));
+    v.width = 400, v.height = 300;
+    EXPECT_TRUE(colour_at(img, centre_of(small, v, small.after, 0), band_rgb[7]));
+    EXPECT_TRUE(colour_at(img, centre_of(small, v, small.after, 7), band_rgb[0]));
+    EXPECT_TRUE(colour_near(img, node_pixel(v, small.after, node(small.spec, 4, 1)), black, 1));
+    EXPECT_TRUE(colour_at(img, {0, 0}, grey, 1));
+    EXPECT_TRUE(colour_at(img, {399, 299}, grey, 1));
+    ASSERT_TRUE(run.s.resize(run.mesh, 322, 241)) << run.s.error();
+    img = run.capture({}, 322, 241);
+    ASSERT_FALSE(img.empty()) << "a 322 x 241 window saves 320 x 240";
+    EXPECT_EQ(img.width, 320);
+    EXPECT_EQ(img.height, 240);
+
+    // End of input at a prompt keeps the node chosen before, and the program
+    // goes on answering keys.
+    run.s.send("5\n");
+    v.width = 322, v.height = 241;
+    img = run.capture({"n"}, 322, 241);
+    EXPECT_TRUE(colour_at(img, node_pixel(v, small.after, 5), yellow));
+    run.s.close_input();
+    from = run.s.output().size();
+    img = run.capture({"n", "n"}, 322, 241);
+    ASSERT_FALSE(img.empty()) << "a prompt at end of input must not block";
+    EXPECT_TRUE(run.s.wait_for_output(node_question + node_question, std::chrono::seconds(5), from));
+    EXPECT_TRUE(colour_at(img, node_pixel(v, small.after, 5), yellow));
+    EXPECT_FALSE(colour_at(img, node_pixel(v, small.after, 0), yellow));
+
+    run.s.key(run.mesh, "Escape");
+    EXPECT_EQ(run.s.wait_exit(), 0);
+}

@@ -19,7 +19,10 @@ TEST(PanelDrawing, RedisplaysLeaveTheModelViewStackAsFound)
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
     const int window = glutCreateWindow("TELDRA Control Panel");
     panel_init();
-    panel_reshape(350, 700);
+    glutDisplayFunc(panel_display);
+    glutReshapeFunc(panel_reshape);
+    for (int i = 0; i < 20; ++i) glutMainLoopEvent();  // mapped and reshaped
+    glutSetWindow(window);
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -46,7 +49,9 @@ TEST(PanelDrawing, RedisplaysLeaveTheModelViewStackAsFound)
     glLoadIdentity();
     panel_display();
     glFinish();
-    glReadBuffer(GL_FRONT);
+    glReadBuffer(GL_BACK);  // the software swap keeps the frame in the back buffer
+    ASSERT_EQ(glutGet(GLUT_WINDOW_WIDTH), 350);
+    ASSERT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 700);
     unsigned char px[3];
     glReadPixels(305, 19, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
     EXPECT_EQ(px[0], 0);

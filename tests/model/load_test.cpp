@@ -1,0 +1,220 @@
+// Start-up's loading half: the whole console transcript, the store's layout
+// and contents, reload into fresh zeros, and the counts lines that end the program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "meshview/view_state.h"
+#include "model/load_steps.h"
+#include "model/model_load.h"
+#include "model/model_store.h"
+#include "tests/model/model_fixtures.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::run_with_console;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+const std::string kPrompt = "What is the name of the input file containing the \nquad structural data? \n";
+std::string w30(const std::string& s) { return std::string(s.size() < 30 ? 30 - s.size() : 0, ' ') + s; }
+
+std::string load(const std::string& answer, bool reload = false)
+{
+    return run_with_console(answer, [&] { load_model_files(reload); });
+}
+
+TEST(Load, BothFilesTranscriptAndStore)
+{
+    ScratchDir dir;
+    write_file("plate", fixtures::input_file);
+    write_file("plate.oqd", fixtures::post_file);
+    std::string out = load("plate\n");
+    EXPECT_EQ(out, kPrompt + "2 6 2 0 1\n 2 6 2 0 1\n " + fixtures::post_echo + fixtures::post_results_echo +
+                       fixtures::input_echo_without_stress);
+    EXPECT_EQ(input_flag, 1);
+    EXPECT_EQ(post_flag, 1);
+    EXPECT_EQ(after_flag, 1);
+    EXPECT_EQ(before_flag, 0);
+    // Every view at its offset: N = 6, E = 2, F = 1.
+    EXPECT_EQ(coords_after, nodal_double_block);
+    EXPECT_EQ(coords_before, nodal_double_block + 12);
+    EXPECT_EQ(nodal_forces, nodal_double_block + 24);
+    EXPECT_EQ(nodal_displacements, nodal_double_block + 36);
+    EXPECT_EQ(connectivity, model_int_block);
+    EXPECT_EQ(element_material, model_int_block + 8);
+    EXPECT_EQ(force_nodes, model_int_block + 10);
+    EXPECT_EQ(force_count, model_int_block + 17);
+    EXPECT_EQ(nodal_displacement_bands, model_int_block + 18);
+    EXPECT_EQ(prescribed_nodes, prescribed_block);
+    EXPECT_EQ(prescribed_counts, prescribed_block + 14);
+    EXPECT_EQ(nodal_stress, nodal_result_block);
+    EXPECT_EQ(nodal_strain, nodal_result_block + 30);
+    EXPECT_EQ(force_arrow_tails, force_arrow_block);
+    EXPECT_EQ(force_arrow_vectors, force_arrow_block + 2);
+    // Coordinates of each file in their own array; lists and materials from the input file.
+    EXPECT_EQ(coords_after[2], 1.001);
+    EXPECT_EQ(coords_before[2], 1.0);
+    EXPECT_EQ(prescribed_counts[0], 2);
+    EXPECT_EQ(prescribed_counts[1], 1);
+    EXPECT_EQ(prescribed_nodes[2], 3);
+    EXPECT_EQ(material_props[0], 200000.0);
+    // Displacements at nodes only the post file lists survive the input pass.
+    EXPECT_EQ(nodal_displacements[2], 1.0e-3);
+    EXPECT_EQ(nodal_displacements[0], 0.0);
+    // The input file's nodal stress is not read when there is a post file.
+    EXPECT_EQ(nodal_stress[10], 0.0);
+    EXPECT_EQ(nodal_stress[0], 120.5);
+    EXPECT_EQ(*force_count, 1);
+}
+
+TEST(Load, OnlyInputFile)
+{
+    ScratchDir dir;
+    write_file("plate", fixtures::input_file);
+    std::string out = load("plate\n");
+    EXPECT_EQ(out, kPrompt + "There is no post file " + w30("plate.oqd") + "\n2 6 2 0 1\n " +
+                       fixtures::input_echo_with_stress);
+    EXPECT_EQ(post_flag, 0);
+    EXPECT_EQ(after_flag, 0);
+    EXPECT_EQ(before_flag, 1);
+    // One array, two names.
+    EXPECT_EQ(coords_after, coords_before);
+    coords_after[4] = 42.0;
+    EXPECT_EQ(coords_before[4], 42.0);
+    EXPECT_EQ(nodal_stress[10], 1.5);
+}
+
+TEST(Load, OnlyPostFileDerivesTheUndeformedShape)
+{
+    ScratchDir dir;
+    write_file("plate.oqd", fixtures::post_file);
+    std::string out = load("plate.oqd\n");
+    EXPECT_EQ(out, kPrompt + "name " + w30("plate") + "\n There is no input file " + w30("plate") + "\n2 6 2 0 1\n " +
+                       fixtures::post_echo + fixtures::post_results_echo);
+    EXPECT_EQ(input_flag, 0);
+    EXPECT_EQ(after_flag, 1);
+    EXPECT_EQ(before_flag, 0);
+    EXPECT_NE(coords_after, coords_before);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(coords_before[i], coords_after[i] - nodal_displacements[i]) << i;
+    EXPECT_DOUBLE_EQ(coords_before[10], 2.0);
+    EXPECT_DOUBLE_EQ(coords_before[11], 1.0);
+}
+
+TEST(Load, WholeLoadAddsAnalysisAndCountsGenerations)
+{
+    ScratchDir dir;
+    write_file("plate", fixtures::input_file);
+    write_file("plate.oqd", fixtures::post_file);
+    std::string files_only = load("plate\n");
+    unsigned before = model_generation;
+    std::string whole = run_with_console("plate\n", [] { load_model(false); });
+    EXPECT_EQ(model_generation, before + 1);
+    EXPECT_EQ(whole.rfind(files_only, 0), 0u);
+    EXPECT_EQ(whole.find("Problems"), std::string::npos) << whole;
+}
+
+TEST(Load, ReloadToAnotherSizeStartsFromZeros)
+{
+    ScratchDir dir;
+    write_file("plate", fixtures::input_file);
+    write_file("plate.oqd", fixtures::post_file);
+    load("plate\n");
+    // One element, four nodes, no forces, no prescribed displacements.
+    write_file("tiny", "tiny\n1 4 1 0 1\nm\n0 1 0.3 1\nc\n0 0 1 2 3 0\nxy\n0 0 0\n1 1 0\n2 1 1\n3 0 1\n"
+                       "x\n-1\ny\n-1\nf\n-1\ns\n-1\n");
+    write_file("tiny.oqd", "tiny\n1 4 1 0 1\nm\n0 1 0.3 1\nc\n0 0 1 2 3 0\nxy\n0 0 0\n1 1 0\n2 1 1\n3 0 1\n"
+                           "x\n-1\ny\n-1\nf\n-1\ns\n-1\np\n-1\ne\n-1\nq\n-1\n");
+    std::string out = load("tiny\n", true);
+    EXPECT_EQ(out.find("Problems"), std::string::npos) << out;
+    EXPECT_EQ(node_count, 4);
+    EXPECT_EQ(*force_count, 0);
+    EXPECT_NE(force_arrow_block, nullptr);
+    EXPECT_EQ(force_arrow_vectors, force_arrow_block);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(nodal_forces[i], 0.0);
+        EXPECT_EQ(nodal_displacements[i], 0.0);
+    }
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(nodal_result_block[i], 0.0);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(element_stress_bands[i], 0);
+        EXPECT_EQ(element_strain_bands[i], 0);
+    }
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(nodal_displacement_bands[i], 0);
+    EXPECT_EQ(prescribed_counts[0], 0);
+    EXPECT_EQ(prescribed_nodes[0], -1);
+}
+
+TEST(Load, LongTypedNameIsUsedWhole)
+{
+    ScratchDir dir;
+    const std::string name = "a_plate_with_a_name_far_longer_than_thirty_characters";
+    write_file(name, fixtures::input_file);
+    std::string out = load("  " + name + "  \n");
+    EXPECT_EQ(out, kPrompt + "There is no post file " + name + ".oqd\n2 6 2 0 1\n " + fixtures::input_echo_with_stress);
+}
+
+TEST(Load, BrokenOtherHeaderDropsThatFile)
+{
+    ScratchDir dir;
+    write_file("plate", fixtures::input_file);
+    write_file("plate.oqd", "post title\n2 6 two 0 1\n");
+    std::string out = load("plate\n");
+    EXPECT_EQ(out, kPrompt + "2 6 2 0 1\n plate.oqd:2: expected five whole numbers on the counts line (elements, "
+                             "nodes, materials, modes, plane theory), found \"two\"\n" +
+                       fixtures::input_echo_with_stress);
+    EXPECT_EQ(post_flag, 0);
+    EXPECT_EQ(coords_after, coords_before);
+}
+
+// Runs the load in a child whose stdout goes to the file "transcript".
+void load_in_child(const std::string& answer)
+{
+    write_file("answer", answer);
+    if (std::freopen("answer", "r", stdin) == nullptr) _exit(3);
+    std::fflush(stdout);
+    int fd = open("transcript", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    load_model_files(false);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+struct Fatal {
+    const char* what;
+    std::string name, bytes, message;  // bytes: content of the typed file; name without bytes: no file
+};
+
+TEST(LoadDeathTest, UnusableTypedFileEndsWithStatusOne)
+{
+    const std::string five = "expected five whole numbers on the counts line (elements, nodes, materials, modes, plane theory)";
+    const std::string big = "title\n1000000 1000 1 0 1\nmaterials\n";
+    const Fatal cases[] = {
+        {"missing file", "nothere", "", "Can't find file " + w30("nothere") + "\n"},
+        {"no name at all", "", "", "Can't find file " + w30("") + "\n"},
+        {"empty file", "empty", "", "empty:1: " + five + ", found the end of the file\n"},
+        {"word in the counts", "words", "title\n2 6 x 0 1\n", "words:2: " + five + ", found \"x\"\n"},
+        {"three counts", "short", "title\n2 6 2\n", "short:2: " + five + ", found the end of the file\n"},
+        {"negative node count", "neg", "title\n2 -6 2 0 1\n", "neg:2: expected a number of nodes of 0 or more, found -6 nodes\n"},
+        {"negative element count", "nege", "title\n-2 6 2 0 1\n", "nege:2: expected a number of elements of 0 or more, found -2 elements\n"},
+        {"more than the file holds", "big", big,
+         "big:2: expected counts that a file of " + std::to_string(big.size()) +
+             " bytes can hold, found 1000000 elements, 1000 nodes and 1 materials\n"},
+        {"binary file", "bin", std::string("\x7f" "ELF\n\x01\x02\xfe\xff\x00\x00\n", 12),
+         "bin:2: " + five + ", found \"\\x01\\x02\\xfe\\xff\\x00\\x00\"\n"},
+    };
+    for (const Fatal& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        if (!c.bytes.empty() || c.what == std::string("empty file")) write_file(c.name, c.bytes);
+        EXPECT_EXIT(load_in_child(c.name + "\n"), testing::ExitedWithCode(1), "");
+        EXPECT_EQ(read_file("transcript"), kPrompt + c.message);
+    }
+}
+
+}  // namespace
