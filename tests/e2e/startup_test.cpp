@@ -202,3 +202,37 @@ TEST(Startup, TinyModelEchoWindowsAndEscapeEndsWithStatus0) { run_tiny_model_and
 TEST(Startup, TinyModelEchoWindowsAndQEndsWithStatus1) { run_tiny_model_and_quit("q", 1); }
 
 }  // namespace
+
+namespace {
+
+// The picture saved with "y" is the picture on the screen: what the X server
+// holds for the mesh window, row for row and pixel for pixel.
+TEST(Startup, SavedPictureIsWhatTheMeshWindowShows)
+{
+    e2e::Session s;
+    ASSERT_TRUE(s.ok()) << s.error();
+    PlateSpec spec;
+    spec.nx = 8;
+    spec.ny = 3;
+    spec.materials = 2;
+    ASSERT_TRUE(s.write_model(spec, "plate")) << s.error();
+    ASSERT_TRUE(s.start()) << s.error();
+    ASSERT_TRUE(s.send("plate\n"));
+    const e2e::WindowId mesh = s.wait_for_window("TELDRA", 30s);
+    ASSERT_NE(mesh, 0u) << s.error() << "\n" << s.output();
+    ASSERT_TRUE(s.wait_drawn(mesh, 20s)) << s.error();
+    const e2e::Image shown = s.grab(mesh);
+    ASSERT_TRUE(s.key(mesh, "y")) << s.error();
+    ASSERT_TRUE(s.wait_for_file("Screen.tga", 18 + 320 * 320 * 3, 20s)) << s.error();
+    std::string why;
+    const e2e::Image saved = e2e::read_tga(s.path("Screen.tga"), &why);
+    ASSERT_FALSE(saved.empty()) << why;
+    ASSERT_EQ(saved.width, 320);
+    ASSERT_EQ(saved.height, 320);
+    EXPECT_GT(saved.distinct_colors(), 3u);  // a coloured mesh, not a blank frame
+    EXPECT_TRUE(saved.rgb == shown.rgb) << "Screen.tga differs from the window's picture";
+    ASSERT_TRUE(s.key(mesh, "Escape")) << s.error();
+    EXPECT_EQ(s.wait_exit(20s), 0);
+}
+
+}  // namespace
