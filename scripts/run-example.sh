@@ -134,7 +134,8 @@ pictures=()
 if [ -f Screen.tga ]; then
   sleep 0.2
   pictures+=("$out/Screen.tga")
-  im convert Screen.tga Screen.png && pictures+=("$out/Screen.png")
+  # The TGA says its rows run from the bottom; convert only honours that when asked.
+  im convert Screen.tga -auto-orient Screen.png && pictures+=("$out/Screen.png")
 else
   echo "run-example: the mesh window saved no Screen.tga" >&2
 fi

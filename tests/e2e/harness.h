@@ -19,6 +19,9 @@
 //   s.key(mesh, "Escape");
 //   EXPECT_EQ(s.wait_exit(), 0);
 //
+// Timeouts are std::chrono durations; write `using namespace
+// std::chrono_literals;` in a test file to use 30s or 500ms.
+//
 // Every wait takes a bounded timeout and returns failure when it runs out;
 // nothing waits for ever. A Session cleans up everything it started when it
 // is destroyed (program, X server, work folder), so tests never share state.
