@@ -3,25 +3,40 @@
 #include "analysis/analysis_state.h"
 #include "model/model_store.h"
 
-int color_choice = code_strain_xx;
-int before_plain_flag = 0;
-int after_flag = 1;
-int before_flag = 0;
-int solid_flag = 1;
-int lit_flag = 0;
-int applied_disp_flag = 0;
-int applied_force_flag = 0;
-int axes_flag = 0;
-int node_choice = -1;
-int ele_choice = -1;
-int matl_choice = -1;
-int node_id_flag = 0;
-int ele_id_flag = 0;
-int matl_id_flag = 0;
-double amplify_factor = 1.0;
-double amplify_step = 0.1;
-double angle_x = 0.0, angle_y = 0.0, angle_z = 0.0;
-int perspective_flag = 1;
+// The initial values, kept in one place for the definitions and for reset_view_state().
+#define TELDRA_VIEW_STATE(X)                                                                       \
+    X(int, color_choice, code_strain_xx)                                                           \
+    X(int, before_plain_flag, 0)                                                                   \
+    X(int, after_flag, 1)                                                                          \
+    X(int, before_flag, 0)                                                                         \
+    X(int, solid_flag, 1)                                                                          \
+    X(int, lit_flag, 0)                                                                            \
+    X(int, applied_disp_flag, 0)                                                                   \
+    X(int, applied_force_flag, 0)                                                                  \
+    X(int, axes_flag, 0)                                                                           \
+    X(int, node_choice, -1)                                                                        \
+    X(int, ele_choice, -1)                                                                         \
+    X(int, matl_choice, -1)                                                                        \
+    X(int, node_id_flag, 0)                                                                        \
+    X(int, ele_id_flag, 0)                                                                         \
+    X(int, matl_id_flag, 0)                                                                        \
+    X(double, amplify_factor, 1.0)                                                                 \
+    X(double, amplify_step, 0.1)                                                                   \
+    X(double, angle_x, 0.0)                                                                        \
+    X(double, angle_y, 0.0)                                                                        \
+    X(double, angle_z, 0.0)                                                                        \
+    X(int, perspective_flag, 1)
+
+#define TELDRA_DEFINE(type, name, initial) type name = initial;
+TELDRA_VIEW_STATE(TELDRA_DEFINE)
+#undef TELDRA_DEFINE
+
+void reset_view_state()
+{
+#define TELDRA_RESET(type, name, initial) name = initial;
+    TELDRA_VIEW_STATE(TELDRA_RESET)
+#undef TELDRA_RESET
+}
 int mesh_window = 0;
 int control_window = 0;
 unsigned int axes_list = 0;

@@ -50,6 +50,9 @@ extern const float yellow_color[3];
 extern const float red_color[3];
 extern const float blue_color[3];
 
+// Every variable above back to its initial value, as at start-up.
+void reset_view_state();
+
 void update_before_plain();
 void amplify_up();
 void amplify_down();

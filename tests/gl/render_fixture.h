@@ -158,16 +158,9 @@ inline void fill_plate(const plate& p)
 // The view state's initial values, with both meshes or one.
 inline void reset_view()
 {
-    color_choice = code_strain_xx;
-    before_plain_flag = 0;
+    reset_view_state();
     after_flag = post_flag;
     before_flag = post_flag ? 0 : 1;
-    solid_flag = 1;
-    lit_flag = 0;
-    applied_disp_flag = applied_force_flag = axes_flag = 0;
-    node_choice = ele_choice = matl_choice = -1;
-    angle_x = angle_y = angle_z = 0.0;
-    perspective_flag = 1;
     immediate_mesh_path = 0;
 }
 

@@ -49,19 +49,7 @@ protected:
         post_flag = 1;
         chosen_mode = 0;
 
-        color_choice = 1;
-        before_plain_flag = 0;
-        after_flag = 1;
-        before_flag = 0;
-        solid_flag = 1;
-        lit_flag = 0;
-        applied_disp_flag = applied_force_flag = axes_flag = 0;
-        node_choice = ele_choice = matl_choice = -1;
-        node_id_flag = ele_id_flag = matl_id_flag = 0;
-        amplify_factor = 1.0;
-        amplify_step = 0.1;
-        angle_x = angle_y = angle_z = 0.0;
-        perspective_flag = 1;
+        reset_view_state();
 
         pos_x0 = 0.5;
         pos_y0 = -0.5;

@@ -41,19 +41,8 @@ protected:
         input_flag = 1;
         post_flag = 1;
 
-        color_choice = code_strain_xx;
-        before_plain_flag = 0;
-        after_flag = 1;
-        before_flag = 0;
-        solid_flag = 1;
-        lit_flag = 0;
-        applied_disp_flag = applied_force_flag = axes_flag = 0;
-        node_choice = ele_choice = matl_choice = -1;
-        node_id_flag = ele_id_flag = matl_id_flag = 0;
-        amplify_factor = 1.0;
-        amplify_step = 0.1;
+        reset_view_state();
         amplify_size = 10.0;
-        angle_x = angle_y = angle_z = 0.0;
         pos_x = pos_x0 = 1.0;
         pos_y = pos_y0 = 0.5;
         pos_z = pos_z0 = -6.0;
