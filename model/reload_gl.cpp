@@ -16,6 +16,9 @@ int qdGetNewMesh()
         glDeleteLists(prescribed_disp_list, 1);
         glDeleteLists(force_list, 1);
     }
+    // Names of deleted lists must not stay behind: a model without an input
+    // file builds no marker lists, and GL may hand the old names out again.
+    axes_list = prescribed_disp_list = force_list = 0;
     reset_for_reload();
     load_model(true);
     build_display_lists();
