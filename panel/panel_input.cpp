@@ -1,7 +1,7 @@
 // Panel buttons: which item a mouse position hits and what it does to the
 // view state. Both the press and the release of a click act, so settings are
 // applied twice (harmlessly) and step buttons move twice; only Next and Last
-// move on the press alone, so one click moves the selection by one place.
+// act on the press alone, so one click moves the selection by one place.
 #include "analysis/analysis_state.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
@@ -63,19 +63,19 @@ void choose_component(int code)
     color_choice = code;
 }
 
-// Node, element or material: step forward (Next/On) or backward (Last) with
-// wrap-around; -1 (nothing chosen) steps to the first or the last item.
-void select_item(int& index, int count, int& id_flag, int code, bool solid, bool forward, int step)
+// Node, element or material: one step forward (Next/On) or backward (Last)
+// with wrap-around; -1 (nothing chosen) steps to the first or the last item.
+void select_item(int& index, int count, int& id_flag, int code, bool solid, bool forward)
 {
     applied_disp_flag = 0;
     applied_force_flag = 0;
     clear_id_flags();
     id_flag = 1;
     if (forward) {
-        index += step;
+        ++index;
         if (index > count - 1) index = 0;
     } else {
-        index -= step;
+        --index;
         if (index < 0) index = count - 1;
     }
     color_choice = code;
@@ -88,13 +88,13 @@ void select_item(int& index, int count, int& id_flag, int code, bool solid, bool
     }
 }
 
-void column_a_item(int row, int step)
+void column_a_item(int row)
 {
     switch (row) {
     case 2: solid_flag = 1; break;
-    case 3: select_item(node_choice, node_count, node_id_flag, code_node, false, true, step); break;
-    case 4: select_item(ele_choice, element_count, ele_id_flag, code_element, true, true, step); break;
-    case 5: select_item(matl_choice, material_count, matl_id_flag, code_material, true, true, step); break;
+    case 3: select_item(node_choice, node_count, node_id_flag, code_node, false, true); break;
+    case 4: select_item(ele_choice, element_count, ele_id_flag, code_element, true, true); break;
+    case 5: select_item(matl_choice, material_count, matl_id_flag, code_material, true, true); break;
     case 6:
         applied_disp_flag = 1;
         clear_id_flags();
@@ -142,7 +142,7 @@ void column_a_item(int row, int step)
     }
 }
 
-void column_b_item(int row, int step)
+void column_b_item(int row)
 {
     switch (row) {
     case 2:
@@ -150,9 +150,9 @@ void column_b_item(int row, int step)
         clear_id_flags();
         lit_flag = 0;
         break;
-    case 3: select_item(node_choice, node_count, node_id_flag, code_node, false, false, step); break;
-    case 4: select_item(ele_choice, element_count, ele_id_flag, code_element, true, false, step); break;
-    case 5: select_item(matl_choice, material_count, matl_id_flag, code_material, true, false, step); break;
+    case 3: select_item(node_choice, node_count, node_id_flag, code_node, false, false); break;
+    case 4: select_item(ele_choice, element_count, ele_id_flag, code_element, true, false); break;
+    case 5: select_item(matl_choice, material_count, matl_id_flag, code_material, true, false); break;
     case 6: applied_disp_flag = 0; break;
     case 7: applied_force_flag = 0; break;
     case 8: axes_flag = 0; break;
@@ -177,13 +177,16 @@ void panel_click(bool is_left, bool is_press, int x, int y)
             if (const int code = component_code(column, y)) {
                 choose_component(code);
             } else {
-                // Next and Last move on the press only; the release re-applies the settings.
-                const int step = is_press ? 1 : 0;
                 const int row = panel_hit_row(y);
-                if (column == column_a)
-                    column_a_item(row, step);
-                else
-                    column_b_item(row, step);
+                // Next and Last act on the press only: a release there does
+                // nothing, even when the press was made elsewhere.
+                const bool selection_row = row >= 3 && row <= 5;
+                if (is_press || !selection_row) {
+                    if (column == column_a)
+                        column_a_item(row);
+                    else
+                        column_b_item(row);
+                }
             }
         }
     }

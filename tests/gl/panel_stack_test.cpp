@@ -5,15 +5,17 @@
 #include <GL/freeglut.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "panel/panel_state.h"
 
 namespace {
 
-TEST(PanelDrawing, RedisplaysLeaveTheModelViewStackAsFound)
+// A 350 x 700 panel window, mapped and reshaped, made current.
+int open_panel_window()
 {
     rendertest::gl_session();
-    const int previous = glutGetWindow();
     glutInitWindowSize(350, 700);
     glutInitWindowPosition(0, 0);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
@@ -21,8 +23,15 @@ TEST(PanelDrawing, RedisplaysLeaveTheModelViewStackAsFound)
     panel_init();
     glutDisplayFunc(panel_display);
     glutReshapeFunc(panel_reshape);
-    for (int i = 0; i < 20; ++i) glutMainLoopEvent();  // mapped and reshaped
+    for (int i = 0; i < 20; ++i) glutMainLoopEvent();
     glutSetWindow(window);
+    return window;
+}
+
+TEST(PanelDrawing, RedisplaysLeaveTheModelViewStackAsFound)
+{
+    const int previous = glutGetWindow();
+    const int window = open_panel_window();
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -66,6 +75,57 @@ TEST(PanelDrawing, RedisplaysLeaveTheModelViewStackAsFound)
     glReadPixels(305, 258, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
     EXPECT_EQ(px[0] + px[1] + px[2], 0);
 
+    glutDestroyWindow(window);
+    if (previous) glutSetWindow(previous);
+}
+
+// White pixels of the colour-scale texts (x 170 to 289) in drawing rows y0..y1.
+int scale_text_pixels(const std::vector<unsigned char>& frame, int y0, int y1)
+{
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 170; x < 290; ++x) {
+            const unsigned char* p = &frame[3 * (y * 350 + x)];
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++n;
+        }
+    return n;
+}
+
+TEST(PanelDrawing, BoundaryNumbersStandBesideTheSwatchEdges)
+{
+    const int previous = glutGetWindow();
+    const int window = open_panel_window();
+    reset_view_state();
+    for (int k = 0; k < 9; ++k) ux_bound[k] = -1.0 + 0.25 * k;
+    color_choice = code_disp_x;
+    panel_refresh();
+    ASSERT_STREQ(scale_title, "disp X");
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    panel_display();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    std::vector<unsigned char> frame(350 * 700 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 350, 700, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+
+    // Label 2j stands on baseline 255 - 30 j, three pixels below the edge
+    // 258 - 30 j between two swatches; digits rise about ten pixels. The odd
+    // labels between them are blank, so the rows up to the next number are dark.
+    for (int j = 0; j <= 8; ++j) {
+        SCOPED_TRACE("label " + std::to_string(2 * j));
+        const int baseline = 255 - 30 * j;
+        EXPECT_GT(scale_text_pixels(frame, baseline - 1, baseline + 12), 20);
+        // Above label 0 comes the title, whose "p" reaches down to 271.
+        EXPECT_EQ(scale_text_pixels(frame, baseline + 13, j == 0 ? 270 : baseline + 28), 0);
+    }
+    EXPECT_EQ(scale_text_pixels(frame, 0, 13), 0);  // nothing below the lowest number
+    // The title stands on row 27's baseline, 275; the texts of rows 26 and 28
+    // end left of the colour scale.
+    EXPECT_GT(scale_text_pixels(frame, 274, 287), 20);
+
+    reset_view_state();
     glutDestroyWindow(window);
     if (previous) glutSetWindow(previous);
 }

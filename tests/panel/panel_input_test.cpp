@@ -238,6 +238,22 @@ TEST_F(PanelHitMap, HalfSizePanelHitsTheSameItems)
     EXPECT_EQ(color_choice, code_stress_yy);
 }
 
+TEST_F(PanelHitMap, ReleaseAloneOnNextOrLastChangesNothing)
+{
+    // The press happened elsewhere (a drag onto the button): the release must
+    // neither step nor switch the colour choice, the markers or Both.
+    const int items[][2] = {{col_a, row_y(3)}, {col_b, row_y(3)}, {col_a, row_y(4)},
+                            {col_b, row_y(4)}, {col_a, row_y(5)}, {col_b, row_y(5)}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(std::to_string(item[0]) + "," + std::to_string(item[1]));
+        SetUp();
+        make_base();
+        const ViewSnapshot want = ViewSnapshot::take();
+        panel_click(true, false, item[0], item[1]);
+        expect_same(want, ViewSnapshot::take());
+    }
+}
+
 TEST_F(PanelTest, NextAndLastMoveOncePerClickAndWrap)
 {
     const int expected_forward[] = {0, 1, 2, 3, 4, 5, 0, 1};
