@@ -1,11 +1,7 @@
 // Mouse drags of the mesh window: one drag at a time, from a press to the
 // release of the same button, always computed from the values at the press.
 #pragma once
-
-extern int mouse_button;        // button whose drag is in progress (0 left, 1 middle, 2 right), -1 = none
-extern int mouse_x0, mouse_y0;  // pointer position at the press, window pixels, y downwards
-extern float start_pos_x, start_pos_y, start_pos_z;        // pos_* at the press (single precision)
-extern float start_angle_x, start_angle_y, start_angle_z;  // angle_* at the press (single precision)
+#include "meshview/view_state.h"
 
 constexpr double drag_degrees_per_pixel = 0.5;  // rotation per pixel
 constexpr double drag_units_per_pixel = 0.01;   // translation per pixel, model units

@@ -1,10 +1,7 @@
 // Drawing of the mesh window: the frame, the two element renderers and the markers.
 #pragma once
+#include "meshview/view_state.h"
 #include "model/model_store.h"
-
-// 1 = draw elements one by one in immediate mode (the reference drawing used by
-// tests and the frame benchmark); 0 = vertex arrays over the shared nodes.
-extern int immediate_mesh_path;
 
 // One frame into the back buffer without the swap: everything mesh_display draws.
 void draw_mesh_frame();

@@ -43,6 +43,16 @@ extern unsigned int axes_list;             // display list of the axes
 extern unsigned int prescribed_disp_list;  // display list of the undeformed prescribed-displacement marks
 extern unsigned int force_list;            // display list of the undeformed force arrows
 
+// Mouse drag in progress (one at a time, from a press to the release of its button).
+extern int mouse_button;        // button whose drag is in progress (0 left, 1 middle, 2 right), -1 = none
+extern int mouse_x0, mouse_y0;  // pointer position at the press, window pixels, y downwards
+extern float start_pos_x, start_pos_y, start_pos_z;        // pos_* at the press (single precision)
+extern float start_angle_x, start_angle_y, start_angle_z;  // angle_* at the press (single precision)
+
+// 1 = draw elements one by one in immediate mode (the reference drawing used by
+// tests and the frame benchmark); 0 = vertex arrays over the shared nodes.
+extern int immediate_mesh_path;
+
 extern const float white_color[3];
 extern const float grey_color[3];
 extern const float black_color[3];
