@@ -140,8 +140,17 @@ int qdset(boundary_set boundaries, const int* connectivity, const double* /*coor
             fy = nodal_forces[2 * static_cast<std::size_t>(node) + 1];
         }
         const double r = std::sqrt(fx * fx + fy * fy + 1.0e-20);
-        force_arrow_vectors[2 * i] = 3.0 * reference_length * fx / r;
-        force_arrow_vectors[2 * i + 1] = 3.0 * reference_length * fy / r;
+        double ax = 3.0 * reference_length * fx / r;
+        double ay = 3.0 * reference_length * fy / r;
+        // Forces or a reference length so large that the products overflow:
+        // take the direction first, so the arrow keeps its length.
+        if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(r)) {
+            const double h = std::hypot(std::hypot(fx, fy), 1.0e-10);
+            ax = 3.0 * reference_length * (fx / h);
+            ay = 3.0 * reference_length * (fy / h);
+        }
+        force_arrow_vectors[2 * i] = ax;
+        force_arrow_vectors[2 * i + 1] = ay;
     }
     return 1;
 }

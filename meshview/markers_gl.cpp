@@ -87,6 +87,18 @@ void set_force_tails(const double* xy)
     }
 }
 
+// Ticks along an axis: its length over the spacing, truncated. A zero spacing
+// (possible only in a hand-made state) gives none, and a mesh far larger than
+// the widest spacing is capped: a million ticks would only merge into the axis
+// line while costing the list gigabytes (and the int conversion would overflow).
+int tick_count(double range, double spacing)
+{
+    constexpr int max_ticks = 10000;
+    if (!(spacing > 0.0) || !(range > 0.0)) return 0;
+    const double n = range / spacing;
+    return n >= max_ticks ? max_ticks : static_cast<int>(n);
+}
+
 }  // namespace
 
 void build_axes_list(unsigned list)
@@ -111,9 +123,8 @@ void build_axes_list(unsigned list)
     glPointSize(4.0f);
     glBegin(GL_POINTS);
     glColor3fv(black_color);
-    // A zero spacing (never computed, but possible in a hand-made state) would give no sensible count.
-    const int n_x = tick_spacing > 0 ? static_cast<int>(tick_x_range / tick_spacing) : 0;
-    const int n_y = tick_spacing > 0 ? static_cast<int>(tick_y_range / tick_spacing) : 0;
+    const int n_x = tick_count(tick_x_range, tick_spacing);
+    const int n_y = tick_count(tick_y_range, tick_spacing);
     for (int i = 0; i < n_x; ++i) glVertex3f(static_cast<float>(tick_x_start + i * tick_spacing), 0.0f, 0.0f);
     for (int i = 0; i < n_y; ++i) glVertex3f(0.0f, static_cast<float>(tick_y_start + i * tick_spacing), 0.0f);
     glEnd();

@@ -16,7 +16,8 @@ DataFile* DataFile::open(const std::string& name)
     int fd = ::open(name.c_str(), O_RDONLY);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // Devices are not data files, and some (/dev/zero, /dev/urandom) never end.
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
         ::close(fd);
         return nullptr;
     }

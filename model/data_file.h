@@ -11,7 +11,7 @@
 
 class DataFile {
 public:
-    // Opens a file for reading; nullptr when it cannot be opened or is a folder.
+    // Opens a file for reading; nullptr when it cannot be opened or is a folder or a device.
     static DataFile* open(const std::string& name);
     ~DataFile();
     DataFile(const DataFile&) = delete;

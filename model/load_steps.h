@@ -1,5 +1,14 @@
 // The halves of loading, for callers that time or test them apart.
 #pragma once
+#include <string>
+
+class DataFile;
+
+// The title and counts line of the typed file, from its start: true with
+// the five counts, or false with the one line that says why they cannot
+// size a store (not five numbers, a negative count, elements without nodes
+// or materials, more records than the file could hold).
+bool read_typed_counts_line(DataFile& typed, int counts[5], std::string* problem);
 
 // Start-up from the file-name prompt to the force-arrow block: dialogue,
 // counts, file resolution, allocation and layout, both readers and the

@@ -41,33 +41,59 @@ bool read_counts_line(Scanner& s, int counts[5], const char** at, std::string* p
     std::exit(1);
 }
 
+}  // namespace
+
 // The counts of the typed file size every array; a counts line that could
-// not have come from a real model ends the program before anything is allocated.
-void read_typed_counts(DataFile& typed)
+// not have come from a real model is refused before anything is allocated.
+bool read_typed_counts_line(DataFile& typed, int c[5], std::string* problem)
 {
     Scanner s(typed);
-    int c[5];
     const char* at = nullptr;
-    std::string problem;
-    if (!read_counts_line(s, c, &at, &problem)) give_up(problem);
+    if (!read_counts_line(s, c, &at, problem)) return false;
     const char* names[3] = {"elements", "nodes", "materials"};
     for (int i = 0; i < 3; ++i)
-        if (c[i] < 0)
-            give_up(format_problem(typed, at, std::string("a number of ") + names[i] + " of 0 or more",
-                                   std::to_string(c[i]) + " " + names[i]));
-    if (c[1] > INT_MAX / 2)
-        give_up(format_problem(typed, at, "a number of nodes of at most " + std::to_string(INT_MAX / 2),
-                               std::to_string(c[1]) + " nodes"));
-    if (c[3] == INT_MIN)
-        give_up(format_problem(typed, at, "a number of modes of -2147483647 to 2147483647", std::to_string(c[3])));
+        if (c[i] < 0) {
+            *problem = format_problem(typed, at, std::string("a number of ") + names[i] + " of 0 or more",
+                                      std::to_string(c[i]) + " " + names[i]);
+            return false;
+        }
+    if (c[1] > INT_MAX / 2) {
+        *problem = format_problem(typed, at, "a number of nodes of at most " + std::to_string(INT_MAX / 2),
+                                  std::to_string(c[1]) + " nodes");
+        return false;
+    }
+    if (c[3] == INT_MIN) {
+        *problem = format_problem(typed, at, "a number of modes of -2147483647 to 2147483647", std::to_string(c[3]));
+        return false;
+    }
+    // Every element names four nodes and a material: without any, nothing it
+    // could hold would be a valid number.
+    if (c[0] > 0 && (c[1] == 0 || c[2] == 0)) {
+        *problem = format_problem(typed, at,
+                                  "at least one node and one material for " + std::to_string(c[0]) + " elements",
+                                  std::to_string(c[1]) + " nodes and " + std::to_string(c[2]) + " materials");
+        return false;
+    }
     // Every material record holds at least 4 numbers, every element record
     // 6 and every node record 3, each number taking at least 2 bytes.
     unsigned long long need = 2ull * (4ull * static_cast<unsigned>(c[2]) + 6ull * static_cast<unsigned>(c[0]) +
                                       3ull * static_cast<unsigned>(c[1]));
-    if (need > typed.size())
-        give_up(format_problem(typed, at, "counts that a file of " + std::to_string(typed.size()) + " bytes can hold",
-                               std::to_string(c[0]) + " elements, " + std::to_string(c[1]) + " nodes and " +
-                                   std::to_string(c[2]) + " materials"));
+    if (need > typed.size()) {
+        *problem = format_problem(typed, at, "counts that a file of " + std::to_string(typed.size()) + " bytes can hold",
+                                  std::to_string(c[0]) + " elements, " + std::to_string(c[1]) + " nodes and " +
+                                      std::to_string(c[2]) + " materials");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void read_typed_counts(DataFile& typed)
+{
+    int c[5];
+    std::string problem;
+    if (!read_typed_counts_line(typed, c, &problem)) give_up(problem);
     element_count = c[0];
     node_count = c[1];
     material_count = c[2];

@@ -243,6 +243,32 @@ TEST(ForceArrows, ThreeReferenceLengthsAlongEveryForce)
     EXPECT_EQ(force_arrow_vectors[2], force_arrow_vectors[4]);  // 1 and 1000 give the same arrow
 }
 
+// Forces or reference lengths whose products overflow a double keep the
+// arrow's length and direction instead of giving a zero or infinite arrow.
+TEST(ForceArrows, HugeForcesKeepTheirLength)
+{
+    struct Case {
+        double reference, fx, fy, ax, ay;
+    };
+    const Case cases[] = {
+        {0.5, 1e200, 0.0, 1.5, 0.0},
+        {0.5, 3e300, -4e300, 0.9, -1.2},
+        {1e307, 12.0, 0.0, 3e307, 0.0},
+        {1e307, 0.0, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fx);
+        make_plate(1, 1, 0.0, 1.0, 0.0, 1.0, 1);
+        reference_length = c.reference;
+        force_nodes[0] = 1;
+        nodal_forces[2] = c.fx;
+        nodal_forces[3] = c.fy;
+        run_qdset();
+        EXPECT_NEAR(force_arrow_vectors[0], c.ax, 1e-12 * std::fabs(c.ax) + 1e-12);
+        EXPECT_NEAR(force_arrow_vectors[1], c.ay, 1e-12 * std::fabs(c.ay) + 1e-12);
+    }
+}
+
 TEST(ForceArrows, NoForcesTouchesNothing)
 {
     make_plate(1, 1, 0.0, 1.0, 0.0, 1.0, 0);

@@ -163,6 +163,8 @@ TEST(Startup, EndOfInputAtThePromptDoesNotHang)
     const auto status = s.wait_exit(20s);
     ASSERT_TRUE(status.has_value()) << s.error() << "\n" << s.output();
     EXPECT_EQ(*status, 1);
+    // No name is a name that cannot be opened: an empty field of 30 blanks.
+    EXPECT_EQ(s.output(), prompt + "Can't find file " + std::string(30, ' ') + "\n");
 }
 
 // A small model answered through the pipe: the whole echo, both windows,

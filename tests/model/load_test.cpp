@@ -150,6 +150,26 @@ TEST(Load, ReloadToAnotherSizeStartsFromZeros)
     EXPECT_EQ(prescribed_nodes[0], -1);
 }
 
+TEST(Load, ReloadToALargerMeshReadsAllOfIt)
+{
+    ScratchDir dir;
+    write_file("tiny", "tiny\n1 4 1 0 1\nm\n0 1 0.3 1\nc\n0 0 1 2 3 0\nxy\n0 0 0\n1 1 0\n2 1 1\n3 0 1\n"
+                       "x\n-1\ny\n-1\nf\n-1\ns\n-1\n");
+    load("tiny\n");
+    ASSERT_EQ(post_flag, 0);
+    write_file("plate", fixtures::input_file);
+    write_file("plate.oqd", fixtures::post_file);
+    std::string out = load("plate\n", true);
+    EXPECT_EQ(out, kPrompt + "2 6 2 0 1\n 2 6 2 0 1\n " + fixtures::post_echo + fixtures::post_results_echo +
+                       fixtures::input_echo_without_stress);
+    EXPECT_EQ(post_flag, 1);
+    EXPECT_NE(coords_after, coords_before);
+    EXPECT_EQ(coords_after[11], 0.995);
+    EXPECT_EQ(coords_before[11], 1.0);
+    EXPECT_EQ(nodal_stress[27], 1e-7);
+    EXPECT_EQ(connectivity[7], 4);
+}
+
 TEST(Load, LongTypedNameIsUsedWhole)
 {
     ScratchDir dir;
@@ -170,6 +190,59 @@ TEST(Load, BrokenOtherHeaderDropsThatFile)
                        fixtures::input_echo_with_stress);
     EXPECT_EQ(post_flag, 0);
     EXPECT_EQ(coords_after, coords_before);
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to)
+{
+    std::size_t at = s.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << "no " << from;
+    return s.replace(at, from.size(), to);
+}
+
+// The typed post file's counts (with a negative mode count) size everything;
+// the input file's differing counts are only echoed, and echoed first.
+TEST(Load, CountsComeFromTheTypedFileOnly)
+{
+    ScratchDir dir;
+    write_file("plate", replaced(fixtures::input_file, "2 6 2 0 1\n", "9 9 9 9 9\n"));
+    write_file("plate.oqd", replaced(fixtures::post_file, "2 6 2 0 1\n", "2 6 2 -4 1\n"));
+    std::string out = load("plate.oqd\n");
+    const std::string modes = "modes:4 dof:12";
+    EXPECT_EQ(out, kPrompt + "name " + w30("plate") + "\n 9 9 9 9 9\n 2 6 2 -4 1\n " +
+                       replaced(fixtures::post_echo, "modes:0 dof:12", modes) + fixtures::post_results_echo +
+                       replaced(fixtures::input_echo_without_stress, "modes:0 dof:12", modes));
+    EXPECT_EQ(element_count, 2);
+    EXPECT_EQ(node_count, 6);
+    EXPECT_EQ(material_count, 2);
+    EXPECT_EQ(mode_count, 4);
+    EXPECT_EQ(plane_theory, 1);
+    EXPECT_EQ(dof_count, 12);
+    EXPECT_EQ(input_flag, 1);
+    EXPECT_EQ(post_flag, 1);
+}
+
+// A post file that breaks off is reported where it breaks; both of its
+// readers give their problem lines and the input file is still read in full
+// (without its nodal stresses, as there is a post file).
+TEST(Load, BrokenPostFileStillReadsTheInputFile)
+{
+    ScratchDir dir;
+    write_file("plate", fixtures::input_file);
+    write_file("plate.oqd", replaced(fixtures::post_file, "2 2.002 -0.005", "2 two -0.005"));
+    std::string out = load("plate\n");
+    const std::string upto = "coordinate (2) coordinates ";
+    const std::string post_part = fixtures::post_echo.substr(0, fixtures::post_echo.find(upto) + upto.size());
+    EXPECT_EQ(out, kPrompt + "2 6 2 0 1\n 2 6 2 0 1\n " + post_part +
+                       "\nplate.oqd:12: expected a real number, found \"two\"\n"
+                       " Problems with qdreader \n"
+                       " Problems with qdreader_gr \n" +
+                       fixtures::input_echo_without_stress);
+    EXPECT_EQ(coords_before[2], 1.0);
+    EXPECT_EQ(coords_after[2], 1.001);
+    EXPECT_EQ(coords_after[4], 0.0);  // never read
+    EXPECT_EQ(nodal_stress[10], 0.0);
+    EXPECT_EQ(prescribed_counts[0], 2);
+    EXPECT_EQ(*force_count, 1);
 }
 
 // Runs the load in a child whose stdout goes to the file "transcript".
@@ -207,6 +280,13 @@ TEST(LoadDeathTest, UnusableTypedFileEndsWithStatusOne)
              " bytes can hold, found 1000000 elements, 1000 nodes and 1 materials\n"},
         {"binary file", "bin", std::string("\x7f" "ELF\n\x01\x02\xfe\xff\x00\x00\n", 12),
          "bin:2: " + five + ", found \"\\x01\\x02\\xfe\\xff\\x00\\x00\"\n"},
+        // Found by fuzzing: the zero-filled corners of an element named node 0 of a mesh without nodes.
+        {"elements without nodes", "nonodes", "t\n1 0 0 0 1\nm\nc\n0 0 0 0 0 0\n",
+         "nonodes:2: expected at least one node and one material for 1 elements, found 0 nodes and 0 materials\n"},
+        {"elements without materials", "nomatl", "t\n4 1 0 0 1\nm\nc\n0 0 0 0 0 0\n",
+         "nomatl:2: expected at least one node and one material for 4 elements, found 1 nodes and 0 materials\n"},
+        // A device is no data file: /dev/zero would be read for ever.
+        {"a device", "/dev/zero", "", "Can't find file " + w30("/dev/zero") + "\n"},
     };
     for (const Fatal& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Writes the seed corpora of the fuzz targets into fuzz/corpus/: small valid
+# files of every shape from the model generator, hand-written edge files and
+# the broken files of the reader tests.
+# Usage: fuzz/make_corpus.sh QDGEN_BINARY
+set -euo pipefail
+qdgen=${1:?usage: fuzz/make_corpus.sh QDGEN_BINARY}
+here=$(cd "$(dirname "$0")" && pwd)
+corpus=$here/corpus
+rm -rf "$corpus"
+mkdir -p "$corpus"/{input_reader,post_reader,view_file,file_names}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Generated plates: one element, several materials with input stresses,
+# modal data, negative coordinates and loads.
+"$qdgen" --nx 1 --ny 1 one >/dev/null
+"$qdgen" --nx 3 --ny 2 --materials 2 --input-stresses bands >/dev/null
+"$qdgen" --nx 2 --ny 1 --modes 2 modal >/dev/null
+"$qdgen" --nx 4 --ny 1 --x0 -3 --y0 -1 --length 0.5 --height 0.2 --load -10 --materials 3 small >/dev/null
+for f in one bands modal small; do cp "$f" "$corpus/input_reader/gen-$f"; done
+for f in one.oqd bands.oqd modal.oqd modal.mod-2.oqd small.oqd; do cp "$f" "$corpus/post_reader/gen-$f"; done
+
+in=$corpus/input_reader
+post=$corpus/post_reader
+# Records out of order, a blank line between sections, empty lists.
+printf 'two element test plate\n2 6 2 0 1\nmaterials\n1\n 1000.5 0.25 2.0\n0\n 200000 0.3 7.85\nconnectivity\n1 1 2 5 4 1\n0 0 1 4 3 0\ncoordinates\n0 0.0 0.0\n1 1.0 0.0\n2 2.0 0.0\n3 0.0 1.0\n4 1.0 1.0\n5 2.0 1.0\n\nx displacements\n0 0.0\n3 0.0\n-1\ny displacements\n0 0.0\n-1\nforces\n5 0.0 -100.0\n-1\nnodal stresses\n2 1.5 -2.5 0.125\n-1\n' > "$in/plate"
+printf 'empty lists\n1 4 1 0 1\nm\n0 1 0.3 1\nc\n0 0 1 2 3 0\nxy\n0 0 0\n1 1 0\n2 1 1\n3 0 1\nx\n-1\ny\n-5\nf\n-1\ns\n-1\n' > "$in/empty-lists"
+# Zero counts: each header directly follows the previous one.
+printf 'nothing\n0 0 0 0 1\nm\nc\nxy\nx\n-1\ny\n-1\nf\n-1\ns\n-1\n' > "$in/zero-counts"
+printf 'nodes only\n0 2 0 -3 2\nm\nc\nxy\n1 +2. -.25\n0 0x1p-2 1e-320\nx\n1 1e3\n-1\ny\n-1\nf\n0 1 1\n1 -1 -1\n-1\ns\n-1\n' > "$in/nodes-only"
+printf 'crlf\r\n1 4 1 0 1\r\nm\r\n0 1 0.3 1\r\nc\r\n0 0 1 2 3 0\r\nxy\r\n0 0 0\r\n1 1 0\r\n2 1 1\r\n3 0 1\r\nx\r\n0 0\r\n-1\r\ny\r\n-1\r\nf\r\n2 0 -1\r\n-1\r\ns\r\n-1\r\n' > "$in/crlf"
+# Broken files, as in the reader tests.
+printf 't\n2 6 2 0 1\n' > "$in/bad-nothing-after-counts"
+printf 't\n2 6 2 0 1\nm\n1 1 2 3\n0 1 2 3\nc\n1 1 2 50 4 1\n' > "$in/bad-node-range"
+printf 't\n1 4 1 0 1\nm\n0 1 0.3 1\nc\n0 0 1 2 3 0\nxy\n0 0 0\n1 1 0\n2 1 1\n3 0 1\nx\n0 0\n1 0\n2 0\n3 0\n0 0\n-1\n' > "$in/bad-list-too-long"
+printf 't\n1 4 1 0 1\nm\n0 1 0.3 1\nc\n0 0 1 2 3 0\nxy\n0 0 0\n1 one 0\n' > "$in/bad-word"
+printf 't\n1 4 1 0 1\nm\n0 1 0.3 1\nc\n0 0 1 2 3 0\nxy\n0 0 0\n1 1 1e999\n' > "$in/bad-infinite"
+printf 't\n1 4 1 0 1\nm\n0 1 0.3 1\nc\n0 0 1 2 3 0\nxy\n0 0 0\n1 1 0\n2 1 1\n3 0 1\nx\n0 0\ny\n-1\n' > "$in/bad-no-terminator"
+printf 't\n1 0 0 0 1\nm\nc\n0 0 0 0 0 0\n' > "$in/bad-element-without-nodes"
+printf 't\n4 1 0 0 1\nm\nc\n0 0 0 0 0 0\n' > "$in/bad-element-without-materials"
+printf 't\n-1 4 1 0 1\n' > "$in/bad-negative-count"
+printf '\x7fELF\n\x01\x02\xfe\xff\x00\x00\n' > "$in/bad-binary"
+: > "$in/bad-empty"
+{ printf 't\n1 4 1 0 1\n'; head -c 600 /dev/zero | tr '\0' c; printf '\n0 1 0.3 1\n'; } > "$in/bad-long-header"
+
+printf 'post of two element test plate\n2 6 2 0 1\nmaterials\n0 200000 0.3 7.85\n1 1000.5 0.25 2.0\nconnectivity\n0 0 1 4 3 0\n1 1 2 5 4 1\ncoordinates\n0 0.0 0.0\n1 1.001 -0.002\n2 2.002 -0.005\n3 0.0 1.0\n4 1.001 0.998\n5 2.002 0.995\nx displacements\n1 1.0e-3\n2 2.0e-3\n4 1.0e-3\n5 2.0e-3\n-1\ny displacements\n1 -2.0e-3\n2 -5.0e-3\n4 -2.0e-3\n5 -5.0e-3\n-1\nforces\n5 0 -100\n-1\nnodal stresses\n0 120.5 -3.25 7.125\n5 -0.5 0 1e-7\n-1\nprincipal stresses\n0 121.0 -3.75\n-1\n\nnodal strains\n2 6.0e-4 -1.8e-4 0.0\n-1\nprincipal strains\n-1\n' > "$post/plate.oqd"
+printf 'zero\n0 0 0 0 1\nm\nc\nxy\nx\n-1\ny\n-1\nf\n-1\ns\n-1\nps\n-1\nst\n-1\npst\n-1\n' > "$post/zero-counts.oqd"
+printf 't\n0 1 0 0 1\nm\nc\nxy\n0 0 0\nx\n-1\ny\n-1\nf\n-1\ns\n0 1 2 3\n-1\nps\n0 1 2\n-1\n' > "$post/bad-ends-before-strains.oqd"
+printf 't\n0 1 0 0 1\nm\nc\nxy\n0 0 0\nx\n-1\ny\n-1\nf\n-1\ns\n-1\nps\n-1\nst\n0 1 2 3\npst\n-1\n' > "$post/bad-strain-no-terminator.oqd"
+printf 't\n0 1 0 0 1\nm\nc\nxy\n0 0 0\nx\n-1\ny\n-1\nf\n-1\ns\n-1\nps\n1 1 2\n-1\n' > "$post/bad-principal-node-range.oqd"
+printf 't\n0 1 0 0 1\nm\nc\nxy\n0 1e308 -1e308\nx\n0 -1e308\n-1\ny\n0 1e308\n-1\nf\n-1\ns\n-1\nps\n-1\nst\n-1\npst\n-1\n' > "$post/huge-values.oqd"
+
+# Forces and coordinates whose products overflow (found by fuzzing).
+printf 't\n0 1 0 0 1\nm\nc\nxy\n0 1e308 -1e308\nx\n0 -1e3\n-1\ny\n-1\nf\n0 12 2\n-1\ns\n-1\nps\n-1\nst\n-1\npst\n-1\n' > "$post/found-arrow-overflow.oqd"
+printf 't\n0 2 0 0 1\nm\nc\nxy\n0 0 0\n1 1 1\nx\n-1\ny\n-1\nf\n0 1e200 0\n1 3e300 -4e300\n-1\ns\n-1\nps\n-1\nst\n-1\npst\n-1\n' > "$post/found-huge-forces.oqd"
+
+# qdview.dat as the writer makes it, and edited forms.
+view() {  # $1: line end
+  local e=$1
+  printf '                            node%s                          min  max       min            max%s' "$e" "$e"
+  printf 'displacement Ux        %5d %5d   %14.6e %14.6e%s' 0 5 0 0.005 "$e"
+  printf 'displacement Uy        %5d %5d   %14.6e %14.6e%s' 5 0 -0.01 0 "$e"
+  printf '%s                            node%s                        min       max         min           max%s' "$e" "$e" "$e"
+  for l in 'stress xx' 'stress yy' 'stress xy' 'stress I' 'stress II'; do printf '%-21s%5d     %5d   %14.6e %14.6e%s' "$l" 0 5 -2.5 2.5 "$e"; done
+  printf '%s' "$e"
+  for l in 'strain xx' 'strain yy' 'strain xy' 'strain I' 'strain II'; do printf '%-21s%5d     %5d   %14.6e %14.6e%s' "$l" 5 0 -2.5e-4 2.5e-4 "$e"; done
+  printf '%sOrthographic viewport parameters(right, left, top, bootom, near1, far1)%s %14.6e %14.6e %14.6e %14.6e %14.6e %14.6e%s' "$e" "$e" 3.4 -1.2 3.4 -1.2 0 1000 "$e"
+  printf 'Perspective viewport parameters( mesh width and height)%s %6d %6d%s' "$e" 320 320 "$e"
+  printf 'Step sizes in x, y, z%s %14.6e %14.6e %14.6e%s' "$e" 0.12 0.06 0.036 "$e"
+  printf 'Amplification size%s %14.6e%s' "$e" 5.5 "$e"
+}
+v=$corpus/view_file
+view $'\n' > "$v/written"
+view $'\r\n' > "$v/crlf"
+view $'\n' | sed 's/e+00/e+000/g; s/e-0\([0-9]\)/e-00\1/g' > "$v/three-digit-exponents"
+view $'\n' | sed 's/  -2.500000e+00   2.500000e+00/ 0.5 -0.5/' > "$v/min-above-max"
+view $'\n' | sed 's/   320    320/     0     -7/; s/5.500000e+00/nan/; s/-2.500000e-04/inf/' > "$v/odd-values"
+view $'\n' | head -n 9 > "$v/cut-short"
+view $'\n' | sed '5a\\' > "$v/extra-blank-line"
+: > "$v/empty"
+
+# Names: mode-count byte, typed name, line end, the answer to the mode question.
+f=$corpus/file_names
+n=0
+name() { n=$((n + 1)); printf "$1" > "$f/name-$n"; }
+name '\000beam'
+name '\001beam\n7'
+name '\001beam\n0'
+name '\001beam\n12'
+name '\001beam\n123'
+name '\001beam\n-3'
+name '\001beam\nseven'
+name '\001beam\n99999999999'
+name '\001beam\n'
+name '\001beam.oqd'
+name '\001beam.mod-3.oqd'
+name '\001beam.mod-12.oqd'
+name '\001beam.mod-123.oqd'
+name '\000beam.mod-3.oqd'
+name '\001beam.mod-1234.oqd'
+name '\001p.mod-7.oqd'
+name '\001p\n7'
+name '\001a.mod-1.oqd'
+name '\001d.oqd'
+name '\001.oqd'
+name '\001b.oqd'
+name '\000x'
+name '\001a_model_name_well_beyond_thirty_characters\n2'
+name '\000a_model_name_well_beyond_thirty_characters.oqd'
+name '\001a_model_name_well_beyond_thirty_characters.mod-2.oqd'
+echo "fuzz corpus written to $corpus"

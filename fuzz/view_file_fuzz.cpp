@@ -1,0 +1,64 @@
+// qdview.dat on arbitrary bytes: the re-read of the view parameters and the
+// colour bands that follow it, on a fixed small model.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+std::unique_ptr<fuzzing::ExactStore> model;
+
+// Two elements on six nodes, one force, results of both signs.
+void build_model()
+{
+    element_count = 2;
+    node_count = 6;
+    material_count = 1;
+    mode_count = 0;
+    plane_theory = 1;
+    dof_count = 12;
+    input_flag = post_flag = 1;
+    model = std::make_unique<fuzzing::ExactStore>();
+    const int corners[8] = {0, 1, 4, 3, 1, 2, 5, 4};
+    for (int i = 0; i < 8; ++i) connectivity[i] = corners[i];
+    for (int n = 0; n < 6; ++n) {
+        coords_before[2 * n] = coords_after[2 * n] = n % 3;
+        coords_before[2 * n + 1] = coords_after[2 * n + 1] = n / 3;
+        nodal_displacements[2 * n] = 1e-3 * n;
+        nodal_displacements[2 * n + 1] = -2e-3 * n;
+        for (int p = 0; p < 5; ++p) {
+            nodal_stress[5 * n + p] = (n - 2.5) * (p + 1);
+            nodal_strain[5 * n + p] = (2.5 - n) * 1e-4 * (p + 1);
+        }
+    }
+    force_nodes[0] = 5;
+    force_nodes[1] = -1;
+    *force_count = 1;
+    nodal_forces[11] = -100.0;
+    model->take_force_arrows();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzing::enter_scratch_folder();
+    build_model();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Fresh settings from the model (this also writes qdview.dat), then the user's edit.
+    qdparameter(coords_after, nodal_strain, nodal_stress, nodal_displacements);
+    fuzzing::write_bytes("qdview.dat", data, size);
+    qdviewreader();
+    qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
+          element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements, nodal_displacement_bands);
+    fuzzing::check_range("displacement band", nodal_displacement_bands, 12, 0, band_count - 1);
+    fuzzing::check_range("element stress band", element_stress_bands, 40, 0, band_count - 1);
+    fuzzing::check_range("element strain band", element_strain_bands, 40, 0, band_count - 1);
+    return 0;
+}
