@@ -75,7 +75,7 @@ struct PlateModel {
     std::vector<double> load_forces;    // 2 per load node: force x (0) and y; they sum to -load
 };
 
-// Checks the spec; returns an empty string when it can be generated, else why not.
+// Checks a plate description; returns an empty string when it can be generated, else why not.
 std::string check_plate_spec(const PlateSpec& spec);
 
 // The mesh, materials, supports and loads of the plate.
@@ -88,9 +88,9 @@ PlateResults plate_results(const PlateSpec& spec, int mode = 0);
 // Name of the post file of a mode: NAME.oqd for mode 0, NAME.mod-K.oqd else.
 std::string plate_post_name(const std::string& input_name, int mode);
 
-// Writes the files of the spec (input file input_name, post file
+// Writes the files of the plate (input file input_name, post file
 // input_name.oqd and, with modes > 0, input_name.mod-1.oqd ... .mod-K.oqd).
-// Returns false with a message in *error when the spec is bad or a file
+// Returns false with a message in *error when the description is bad or a file
 // cannot be written.
 bool write_plate_model(const PlateSpec& spec, const std::string& input_name, std::string* error = nullptr);
 
