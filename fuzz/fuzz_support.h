@@ -80,12 +80,7 @@ inline bool take_counts(DataFile& file)
     const unsigned long long bytes = 8 * 8 * n + 4 * (5 * e + 3 * n + 2) + 8 * 3 * m + 8 * (n + 2) + 8 * 10 * n +
                                      2 * 4 * 20 * e + 8 * 4 * n;
     if (bytes > store_byte_limit) return false;
-    element_count = c[0];
-    node_count = c[1];
-    material_count = c[2];
-    mode_count = c[3] < 0 ? -c[3] : c[3];
-    plane_theory = c[4];
-    dof_count = 2 * node_count;
+    set_counts(c);
     return true;
 }
 

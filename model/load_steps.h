@@ -15,3 +15,7 @@ bool read_typed_counts_line(DataFile& typed, int counts[5], std::string* problem
 // undeformed shape without an input file. Exits like load_model on an
 // unopenable name or an unusable counts line; returns 1.
 int load_model_files(bool reload);
+
+// Sets the counts of the store from a checked counts line (mode count as its
+// absolute value, dof_count from the nodes).
+void set_counts(const int counts[5]);

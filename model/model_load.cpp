@@ -94,12 +94,7 @@ void read_typed_counts(DataFile& typed)
     int c[5];
     std::string problem;
     if (!read_typed_counts_line(typed, c, &problem)) give_up(problem);
-    element_count = c[0];
-    node_count = c[1];
-    material_count = c[2];
-    mode_count = c[3] < 0 ? -c[3] : c[3];
-    plane_theory = c[4];
-    dof_count = 2 * node_count;
+    set_counts(c);
 }
 
 // The other file's title and counts, echoed only. A file whose counts line is
@@ -231,4 +226,14 @@ int load_model(bool reload)
     ++model_generation;
     std::fflush(stdout);
     return 1;
+}
+
+void set_counts(const int counts[5])
+{
+    element_count = counts[0];
+    node_count = counts[1];
+    material_count = counts[2];
+    mode_count = counts[3] < 0 ? -counts[3] : counts[3];
+    plane_theory = counts[4];
+    dof_count = 2 * node_count;
 }

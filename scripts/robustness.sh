@@ -127,25 +127,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_xvfb() {
-  local n
-  for n in $(seq 110 199); do
-    { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-      export DISPLAY=":$n"
-      return 0
-    fi
-    xvfb_pid=
-  done
-  return 1
-}
+. "$root/scripts/xvfb.sh"
 
 # Waits (up to $2 tenths of a second) until the console holds $1 at least $3 times.
 wait_console() {
@@ -194,7 +176,7 @@ run_memcheck() {
     tail -n 30 "$out/memcheck-build.log" 2>/dev/null || tail -n 30 "$out/memcheck-configure.log"
     return 1
   }
-  start_xvfb || { say "could not start Xvfb"; return 1; }
+  start_xvfb 110 199 || { say "could not start Xvfb"; return 1; }
   local work=$out/memcheck
   mkdir -p "$work"
   cp examples/plate examples/plate.oqd "$work/"
