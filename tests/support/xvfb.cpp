@@ -1,73 +1,68 @@
 #include "tests/support/xvfb.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 namespace testsupport {
 
-namespace {
-
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
-
+// The server picks a free display itself and writes its number to a pipe
+// (-displayfd): choosing a number here and checking lock files would race
+// with tests starting their own servers at the same moment.
 Xvfb::Xvfb()
 {
-    for (int number = 90 + static_cast<int>(getpid() % 50); number < 400; ++number) {
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        if (exists(lock) || exists(socket)) continue;
-        const std::string display = ":" + std::to_string(number);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            setpgid(0, 0);
-            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid < 0) {
-            error_ = "fork failed";
-            return;
-        }
-        // Ready once its socket exists; gone early means another server won the number.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                break;
-            }
-            if (exists(socket)) {
-                pid_ = pid;
-                display_ = display;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            error_ = "Xvfb did not come up within 20 s";
-            return;
-        }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = "pipe failed";
+        return;
     }
-    if (error_.empty()) error_ = "no free display number for Xvfb (is xvfb installed?)";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        // The write end must survive exec; everything else closes on exec.
+        const int out = dup(fds[1]);
+        setpgid(0, 0);
+        const std::string fd = std::to_string(out);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        error_ = "fork failed";
+        return;
+    }
+    // Ready once it has written its display number and a line end.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[32];
+        const ssize_t got = read(fds[0], buf, sizeof buf);
+        if (got <= 0) break;  // the server ended without a display
+        number.append(buf, static_cast<std::size_t>(got));
+        if (number.find('\n') != std::string::npos) break;
+    }
+    close(fds[0]);
+    const std::size_t end = number.find('\n');
+    if (end == std::string::npos || end == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        error_ = "Xvfb did not come up within 20 s (is xvfb installed?)";
+        return;
+    }
+    pid_ = pid;
+    display_ = ":" + number.substr(0, end);
 }
 
 Xvfb::~Xvfb()
@@ -77,7 +72,7 @@ Xvfb::~Xvfb()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        usleep(20000);
     }
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);

@@ -5,8 +5,8 @@
 
 namespace testsupport {
 
-// Starts Xvfb on the first free display number from 90 up (a 1280x1024x24
-// screen, no TCP), waits until it accepts clients, and stops it on destruction.
+// Starts Xvfb on a display number of its own choosing (a 1280x1024x24 screen,
+// no TCP), waits until it accepts clients, and stops it on destruction.
 class Xvfb {
 public:
     Xvfb();
