@@ -83,6 +83,9 @@ void expect_close(double actual, double expected, const char* what)
     EXPECT_NEAR(actual, expected, 1e-9 * std::fmax(1.0, std::fabs(expected))) << what;
 }
 
+// Test listings show a case by its name, not by its bytes.
+void PrintTo(const view_case& c, std::ostream* os) { *os << c.name; }
+
 class ViewCases : public ::testing::TestWithParam<view_case> {};
 
 TEST_P(ViewCases, DerivesEveryViewSetting)
