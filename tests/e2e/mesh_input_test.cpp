@@ -34,6 +34,7 @@ struct Model {
     double left = 0, right = 0, bottom = 0, top = 0;
     double step_x = 0, step_y = 0, step_z = 0;
     double amplify_size = 0;
+    double reference = 0;  // length scale of the markers and force arrows
 
     explicit Model(const PlateSpec& s) : spec(s), mesh(build_plate(s)), res(plate_results(s, 0))
     {
@@ -59,7 +60,7 @@ struct Model {
         if (ax_min > 0) ax_min = -0.1 * ax_max;
         if (ay_min > 0) ay_min = -0.1 * ay_max;
         const double rx = std::trunc(ax_max - ax_min), ry = std::trunc(ay_max - ay_min);
-        const double reference = 0.05 * (rx < ry ? ry : rx);
+        reference = 0.05 * (rx < ry ? ry : rx);
         amplify_size = 0.5 * reference / (dmax + 1.0e-20);
         const double dx = 0.1 * (xmax - xmin), dy = 0.1 * (ymax - ymin);
         const double fl = xmin - dx, fr = xmax + dx, fb = ymin - dy, ft = ymax + dy;
@@ -587,6 +588,85 @@ TEST(MeshInput, ReloadResizeAndEndOfInput)
     EXPECT_TRUE(run.s.wait_for_output(node_question + node_question, std::chrono::seconds(5), from));
     EXPECT_TRUE(colour_at(img, node_pixel(v, small.after, 5), yellow));
     EXPECT_FALSE(colour_at(img, node_pixel(v, small.after, 0), yellow));
+
+    run.s.key(run.mesh, "Escape");
+    EXPECT_EQ(run.s.wait_exit(), 0);
+}
+
+// Prescribed-displacement and force markers on both meshes: the undeformed
+// ones compiled once, the deformed ones following the amplification, all of
+// them gone again after "d" and "f".
+TEST(MeshInput, MarkersOnBothMeshes)
+{
+    // A short, tall plate: its clamped edge shears visibly, so the clamped
+    // corner's two points lie apart without amplification.
+    PlateSpec spec;
+    spec.nx = 4, spec.ny = 2, spec.length = 4.0, spec.height = 4.0, spec.load = 100000.0;
+    const Model m(spec);
+    MeshRun run;
+    ASSERT_TRUE(run.start({{m.spec, "short"}}, "short")) << run.s.error() << run.s.output();
+    const View v = start_view(m);
+    const Rgb red{255, 0, 0}, magenta = band_rgb[8];
+    const int clamped = node(spec, 0, spec.ny), loaded = node(spec, spec.nx, spec.ny);  // the two top corners
+    ASSERT_EQ(m.mesh.clamped_nodes.back(), clamped);
+    ASSERT_EQ(m.mesh.load_nodes.back(), loaded);
+    ASSERT_LT(m.mesh.load_forces.back(), 0.0) << "a downward force: its arrow stands above the node";
+
+    auto at = [](Pixel p, int dx, int dy) { return Pixel{p.col + dx, p.row + dy}; };
+    // The 8-pixel points are half covered by the elements drawn after them:
+    // a blue point shows left of the clamped edge, a red one right of the
+    // loaded edge. The arrow runs from 3 reference lengths above its node
+    // down to it; its middle lies above both meshes.
+    struct Samples {
+        Pixel blue, red, arrow;
+    };
+    auto samples = [&](const std::vector<double>& coords) {
+        const Pixel c = node_pixel(v, coords, clamped), l = node_pixel(v, coords, loaded);
+        return Samples{at(c, -2, -2), at(l, 2, 2),
+                       project(v, coords[2 * loaded], coords[2 * loaded + 1] + 1.5 * m.reference)};
+    };
+    const Samples before = samples(m.mesh.coords), after = samples(m.after);
+    ASSERT_GE(std::abs(after.blue.col - before.blue.col), 12) << "the clamped corner's points would overlap";
+    ASSERT_GE(std::abs(after.red.col - before.red.col), 12) << "the loaded corner's points would overlap";
+    // Inside the undeformed plate, under the loaded corner's point: the mesh covers it.
+    const Pixel covered = at(node_pixel(v, m.mesh.coords, loaded), -2, 2);
+
+    Image img = run.capture({"b", "d", "f"});
+    ASSERT_FALSE(img.empty()) << run.s.error();
+    for (const auto& [s, what] : {std::pair{before, "undeformed"}, std::pair{after, "deformed"}}) {
+        EXPECT_TRUE(colour_at(img, s.blue, outline_blue)) << what << " prescribed point";
+        EXPECT_TRUE(colour_at(img, s.red, red)) << what << " loaded point";
+        EXPECT_TRUE(colour_at(img, s.arrow, white)) << what << " force arrow";
+    }
+    EXPECT_TRUE(colour_at(img, covered, magenta)) << "the elements cover the marker";
+
+    // Amplified: the deformed markers follow the displaced nodes, arrows
+    // included; the compiled undeformed ones stay where they were.
+    const int presses = 5;
+    double factor = 1.0;
+    for (int k = 0; k < presses; ++k) factor += m.amplify_size;
+    const Samples moved = samples(m.amplified(factor));
+    ASSERT_GE(std::abs(moved.red.row - after.red.row), 10) << "too small a move to see";
+    img = run.capture(std::vector<std::string>(presses, "period"));
+    ASSERT_FALSE(img.empty()) << run.s.error();
+    for (const auto& [s, what] : {std::pair{before, "undeformed"}, std::pair{moved, "amplified"}}) {
+        EXPECT_TRUE(colour_at(img, s.blue, outline_blue)) << what << " prescribed point";
+        EXPECT_TRUE(colour_at(img, s.red, red)) << what << " loaded point";
+        EXPECT_TRUE(colour_at(img, s.arrow, white)) << what << " force arrow";
+    }
+    EXPECT_TRUE(colour_at(img, after.red, grey, 1)) << "the deformed loaded point left its old place";
+    EXPECT_TRUE(colour_at(img, after.arrow, grey, 1)) << "the deformed arrow left its old place";
+
+    // Both markers off: background where the points and arrows were, the mesh
+    // where they lay under it.
+    img = run.capture({"d", "f"});
+    ASSERT_FALSE(img.empty()) << run.s.error();
+    for (const auto& [s, what] : {std::pair{before, "undeformed"}, std::pair{moved, "amplified"}}) {
+        EXPECT_TRUE(colour_at(img, s.blue, grey, 1)) << what << " prescribed point gone";
+        EXPECT_TRUE(colour_at(img, s.red, grey, 1)) << what << " loaded point gone";
+        EXPECT_TRUE(colour_at(img, s.arrow, grey, 1)) << what << " force arrow gone";
+    }
+    EXPECT_TRUE(colour_at(img, covered, magenta));
 
     run.s.key(run.mesh, "Escape");
     EXPECT_EQ(run.s.wait_exit(), 0);
