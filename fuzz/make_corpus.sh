@@ -55,6 +55,8 @@ printf 't\n0 1 0 0 1\nm\nc\nxy\n0 1e308 -1e308\nx\n0 -1e308\n-1\ny\n0 1e308\n-1\
 # Forces and coordinates whose products overflow (found by fuzzing).
 printf 't\n0 1 0 0 1\nm\nc\nxy\n0 1e308 -1e308\nx\n0 -1e3\n-1\ny\n-1\nf\n0 12 2\n-1\ns\n-1\nps\n-1\nst\n-1\npst\n-1\n' > "$post/found-arrow-overflow.oqd"
 printf 't\n0 2 0 0 1\nm\nc\nxy\n0 0 0\n1 1 1\nx\n-1\ny\n-1\nf\n0 1e200 0\n1 3e300 -4e300\n-1\ns\n-1\nps\n-1\nst\n-1\npst\n-1\n' > "$post/found-huge-forces.oqd"
+# A force just above 1e-6, whose arrow the 1e-20 under the root shortens by a few parts in 1e9.
+printf 't\n0 1 0 0 1\nm\nc\nxy\n0 0 1\nx\n-1\ny\n-1\nf\n0 -1.3448202397393155e-06 -4.482734132464384e-12\n-1\ns\n-1\nps\n-1\nst\n-1\npst\n-1\n' > "$post/found-tiny-force.oqd"
 
 # qdview.dat as the writer makes it, and edited forms.
 view() {  # $1: line end

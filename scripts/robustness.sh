@@ -11,7 +11,7 @@
 # names each step's outcome and the script exits 1 when any failed.
 #
 # Assumes scripts/setup.sh has run. Logs and fuzz findings go to out/robustness/.
-# Environment: FUZZ_SECONDS (per target), JOBS (build jobs, default 2), MEMCHECK_BUILD
+# Environment: FUZZ_SECONDS (per target), FUZZ_SEED (libFuzzer's seed, default 1), JOBS (build jobs, default 2), MEMCHECK_BUILD
 # (an ordinary build folder to reuse for the memcheck run, default build-memcheck),
 # STEPS (any of "asan fuzz memcheck", default all three).
 set -uo pipefail
@@ -19,6 +19,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 fuzz_seconds=${FUZZ_SECONDS:-60}
+# A fixed seed makes a run repeatable: the same commit explores the same inputs.
+fuzz_seed=${FUZZ_SEED:-1}
 jobs=${JOBS:-2}
 steps=${STEPS:-asan fuzz memcheck}
 # The memcheck run needs an ordinary build of teldra: MEMCHECK_BUILD names one to reuse.
@@ -93,7 +95,7 @@ run_fuzz() {
     say "fuzzing $t for ${fuzz_seconds}s on $(ls "$corpus" | wc -l) seeds"
     # Standard output (the readers' echo) is closed; every report goes to the log.
     TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1 timeout $((fuzz_seconds + 120)) "build-fuzz/fuzz/fuzz_$t" \
-      -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
+      -seed="$fuzz_seed" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
       -print_final_stats=1 -artifact_prefix="$out/finding-$t-" "$corpus" >"$log" 2>&1
     local rc=$?
     local runs secs
