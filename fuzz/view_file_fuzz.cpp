@@ -13,12 +13,8 @@ std::unique_ptr<fuzzing::ExactStore> model;
 // Two elements on six nodes, one force, results of both signs.
 void build_model()
 {
-    element_count = 2;
-    node_count = 6;
-    material_count = 1;
-    mode_count = 0;
-    plane_theory = 1;
-    dof_count = 12;
+    const int counts[5] = {2, 6, 1, 0, 1};
+    set_counts(counts);
     input_flag = post_flag = 1;
     model = std::make_unique<fuzzing::ExactStore>();
     const int corners[8] = {0, 1, 4, 3, 1, 2, 5, 4};
