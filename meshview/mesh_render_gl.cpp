@@ -1,13 +1,12 @@
 // The mesh window's frame: model transform, markers, and the elements of the
 // deformed and undeformed meshes, coloured by band or lit.
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "analysis/analysis_state.h"
 #include "meshview/mesh_arrays.h"
-#include "meshview/mesh_window.h"
 #include "meshview/render.h"
 #include "meshview/view_state.h"
 
@@ -235,10 +234,4 @@ void draw_mesh_frame()
         draw_mesh_bands();
     glPopMatrix();
     glFlush();
-}
-
-void mesh_display()
-{
-    draw_mesh_frame();
-    glutSwapBuffers();
 }

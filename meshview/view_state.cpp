@@ -42,6 +42,7 @@ int control_window = 0;
 unsigned int axes_list = 0;
 unsigned int prescribed_disp_list = 0;
 unsigned int force_list = 0;
+int (*reload_model)() = nullptr;
 
 const float white_color[3] = {1.0f, 1.0f, 1.0f};
 const float grey_color[3] = {0.75f, 0.75f, 0.75f};

@@ -43,6 +43,10 @@ extern unsigned int axes_list;             // display list of the axes
 extern unsigned int prescribed_disp_list;  // display list of the undeformed prescribed-displacement marks
 extern unsigned int force_list;            // display list of the undeformed force arrows
 
+// Loading another model for the key "g", returning 0 on failure; set by the
+// program's start-up, which lives above this folder. Null: "g" loads nothing.
+extern int (*reload_model)();
+
 // Mouse drag in progress (one at a time, from a press to the release of its button).
 extern int mouse_button;        // button whose drag is in progress (0 left, 1 middle, 2 right), -1 = none
 extern int mouse_x0, mouse_y0;  // pointer position at the press, window pixels, y downwards
