@@ -51,6 +51,20 @@ const float yellow_color[3] = {1.0f, 1.0f, 0.0f};
 const float red_color[3] = {1.0f, 0.0f, 0.0f};
 const float blue_color[3] = {0.0f, 0.0f, 1.0f};
 
+bool reset_view_to_start()
+{
+    pos_x = pos_x0;
+    pos_y = pos_y0;
+    pos_z = pos_z0;
+    if (perspective_flag == 1) return false;
+    ortho_right = ortho_right0;
+    ortho_left = ortho_left0;
+    ortho_top = ortho_top0;
+    ortho_bottom = ortho_bottom0;
+    pos_x = pos_y = 0.0;
+    return true;
+}
+
 void update_before_plain()
 {
     before_plain_flag = 0;

@@ -67,6 +67,11 @@ extern const float blue_color[3];
 // Every variable above back to its initial value, as at start-up.
 void reset_view_state();
 
+// The view reset of "v": the model back at its start position, and in
+// orthographic mode the box back at its start and the translation 0 (the box
+// is in model units). Returns true when the projection must be loaded again.
+bool reset_view_to_start();
+
 void update_before_plain();
 void amplify_up();
 void amplify_down();

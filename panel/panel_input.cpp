@@ -88,7 +88,8 @@ void select_item(int& index, int count, int& id_flag, int code, bool solid, bool
     }
 }
 
-void column_a_item(int row)
+// Returns true when the mesh window's projection must be loaded again.
+bool column_a_item(int row)
 {
     switch (row) {
     case 2: solid_flag = 1; break;
@@ -114,14 +115,13 @@ void column_a_item(int row)
     case 17: pos_y -= step_y; break;
     case 18: pos_z -= step_z; break;
     case 19:
-        pos_x = pos_x0;
-        pos_y = pos_y0;
-        pos_z = pos_z0;
+        // As "v" in the mode in force, seen at once; the box goes back to its
+        // start in perspective mode too, where it is not shown.
         ortho_right = ortho_right0;
         ortho_left = ortho_left0;
         ortho_top = ortho_top0;
         ortho_bottom = ortho_bottom0;
-        break;
+        return reset_view_to_start();
     case 23:
         after_flag = 0;
         before_flag = 1;
@@ -140,6 +140,7 @@ void column_a_item(int row)
     case 26: amplify_up(); break;
     default: break;
     }
+    return false;
 }
 
 void column_b_item(int row)
@@ -169,8 +170,9 @@ void column_b_item(int row)
 
 }  // namespace
 
-void panel_click(bool is_left, bool is_press, int x, int y)
+bool panel_click(bool is_left, bool is_press, int x, int y)
 {
+    bool reproject = false;
     if (is_left) {
         const panel_column column = panel_hit_column(x);
         if (column != column_none) {
@@ -183,7 +185,7 @@ void panel_click(bool is_left, bool is_press, int x, int y)
                 const bool selection_row = row >= 3 && row <= 5;
                 if (is_press || !selection_row) {
                     if (column == column_a)
-                        column_a_item(row);
+                        reproject = column_a_item(row);
                     else
                         column_b_item(row);
                 }
@@ -191,4 +193,5 @@ void panel_click(bool is_left, bool is_press, int x, int y)
         }
     }
     panel_refresh();
+    return reproject;
 }

@@ -68,7 +68,9 @@ panel_column panel_hit_column(int x);
 int panel_hit_row(int y);
 
 // One mouse event: the item's effect (left button only), then panel_refresh.
-// is_left: the left button; is_press: a press (else a release).
-void panel_click(bool is_left, bool is_press, int x, int y);
+// is_left: the left button; is_press: a press (else a release). Returns true
+// when the mesh window's projection must be loaded again (a reset of the
+// orthographic box).
+bool panel_click(bool is_left, bool is_press, int x, int y);
 // Rewrites the cells, the colour scale and the highlights from the view state.
 void panel_refresh();

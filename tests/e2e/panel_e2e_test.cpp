@@ -240,3 +240,29 @@ TEST(PanelE2E, ButtonsChangeTheMeshPicture)
 
     EXPECT_TRUE(run.quit()) << run.s.output();
 }
+
+namespace {
+
+// Reset of Move in orthographic mode gives what "v" gives there, at once:
+// the model centred in its own box, the zoom undone without a resize.
+TEST(PanelE2E, MoveResetInOrthographicModeIsTheViewReset)
+{
+    Running run;
+    ASSERT_TRUE(run.start()) << run.s.error() << run.s.output();
+    ASSERT_TRUE(run.s.keys(run.mesh, {"p", "i", "i", "Left"}));
+    const Image moved = run.screen();
+    ASSERT_FALSE(moved.empty()) << run.s.error();
+    ASSERT_TRUE(run.s.key(run.mesh, "v"));
+    const Image reset_by_key = run.screen();
+    ASSERT_FALSE(reset_by_key.empty());
+    EXPECT_NE(reset_by_key.rgb, moved.rgb);
+
+    ASSERT_TRUE(run.s.keys(run.mesh, {"i", "i", "Left"}));
+    EXPECT_EQ(run.screen().rgb, moved.rgb);
+    ASSERT_TRUE(run.click_for_mesh(col_a, click_y(19))) << run.s.error();
+    EXPECT_EQ(run.screen().rgb, reset_by_key.rgb);
+
+    EXPECT_TRUE(run.quit()) << run.s.output();
+}
+
+}  // namespace
