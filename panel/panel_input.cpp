@@ -50,6 +50,19 @@ int component_code(panel_column column, int y)
     return 0;
 }
 
+// The deformed mesh, the undeformed one or both. A mesh whose file is missing
+// is never flagged, so the window is never left empty and the lit rows show
+// the mesh that is drawn.
+void show_meshes(int after, int before)
+{
+    after_flag = after == 1 && post_flag == 1;
+    before_flag = before == 1 && input_flag == 1;
+    if (after_flag == 0 && before_flag == 0) {
+        after_flag = post_flag == 1;
+        before_flag = post_flag == 1 ? 0 : 1;
+    }
+}
+
 void choose_component(int code)
 {
     if (post_flag) {
@@ -82,8 +95,7 @@ void select_item(int& index, int count, int& id_flag, int code, bool solid, bool
     lit_flag = 0;
     if (solid) solid_flag = 1;
     if (both_chosen) {
-        after_flag = 0;
-        before_flag = 1;
+        show_meshes(0, 1);
         both_chosen = 0;
     }
 }
@@ -123,18 +135,15 @@ bool column_a_item(int row)
         ortho_bottom = ortho_bottom0;
         return reset_view_to_start();
     case 23:
-        after_flag = 0;
-        before_flag = 1;
+        show_meshes(0, 1);
         both_chosen = 0;
         break;
     case 24:
-        after_flag = 1;
-        before_flag = 0;
+        show_meshes(1, 0);
         both_chosen = 0;
         break;
     case 25:
-        after_flag = 1;
-        before_flag = 1;
+        show_meshes(1, 1);
         both_chosen = 1;
         break;
     case 26: amplify_up(); break;

@@ -266,3 +266,41 @@ TEST(PanelE2E, MoveResetInOrthographicModeIsTheViewReset)
 }
 
 }  // namespace
+
+namespace {
+
+// Only one of the two files: After (no post file) and Before (no input file)
+// keep the mesh that exists on the screen, and the panel lights its row.
+TEST(PanelE2E, DeformationButtonsWithOneFileKeepTheMeshThatExists)
+{
+    for (const bool post_only : {false, true}) {
+        SCOPED_TRACE(post_only ? "post file only, Before" : "input file only, After");
+        Running run;
+        PlateSpec spec;
+        spec.nx = 8;
+        spec.ny = 4;
+        ASSERT_TRUE(run.s.ok() && run.s.write_model(spec, "plate")) << run.s.error();
+        std::remove(run.s.path(post_only ? "plate" : "plate.oqd").c_str());
+        ASSERT_TRUE(run.s.start() && run.s.send(post_only ? "plate.oqd\n" : "plate\n")) << run.s.error();
+        run.mesh = run.s.wait_for_window("TELDRA", 20s);
+        run.panel = run.s.wait_for_window("TELDRA Control Panel", 20s);
+        ASSERT_TRUE(run.mesh && run.panel && run.s.wait_drawn(run.mesh, 20s) && run.s.wait_drawn(run.panel, 20s))
+            << run.s.output();
+        // A click on a blank row lights the rows; then the button of the missing mesh.
+        ASSERT_TRUE(run.click_panel(col_a, click_y(9))) << run.s.error();
+        const Image first = run.screen();
+        ASSERT_FALSE(first.empty()) << run.s.error();
+        ASSERT_GT(non_background(first), 1000);
+        const int row = post_only ? 23 : 24;
+        run.s.click(run.panel, col_a, click_y(row));
+        run.s.wait_drawn(run.panel);
+        EXPECT_TRUE(run.screen().rgb == first.rgb) << "the picture must not change";
+        const Image panel = run.s.grab(run.panel);
+        EXPECT_EQ(yellow_in_a(panel, row), 0) << "the missing mesh's row is not lit";
+        EXPECT_GT(yellow_in_a(panel, post_only ? 24 : 23), 20) << "the drawn mesh's row is lit";
+
+        EXPECT_TRUE(run.quit()) << run.s.output();
+    }
+}
+
+}  // namespace

@@ -330,3 +330,49 @@ TEST_F(PanelTest, AmplifyRebuildsTheDeformedShapeAndStopsAtZero)
     EXPECT_EQ(amplify_factor, 0.0);
     EXPECT_DOUBLE_EQ(model.after[2], 1.0);
 }
+
+namespace {
+
+// With one of the two files missing, the deformation buttons never leave the
+// window without a mesh: the mesh that exists stays drawn, and the lit rows
+// (Before, After, Both) say which one it is.
+struct one_file_case {
+    const char* name;
+    bool input, post;
+    int row;    // button clicked in column A after Both
+    int after, before, both;
+};
+
+class OneFileModel : public PanelTest, public ::testing::WithParamInterface<one_file_case> {};
+
+TEST_P(OneFileModel, DeformationButtonsKeepTheExistingMeshDrawn)
+{
+    const one_file_case& c = GetParam();
+    input_flag = c.input;
+    post_flag = c.post;
+    if (!c.post) coords_after = coords_before;
+    after_flag = c.post;
+    before_flag = c.post ? 0 : 1;
+    click(col_a, row_y(25));
+    click(col_a, row_y(c.row));
+    EXPECT_EQ(after_flag, c.after);
+    EXPECT_EQ(before_flag, c.before);
+    EXPECT_EQ(both_chosen, c.both);
+    EXPECT_EQ(row_lit[23], c.before);
+    EXPECT_EQ(row_lit[24], c.after);
+    EXPECT_EQ(row_lit[25], c.both);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, OneFileModel,
+    ::testing::Values(one_file_case{"AfterWithoutPostFile", true, false, 24, 0, 1, 0},
+                      one_file_case{"BothWithoutPostFile", true, false, 25, 0, 1, 1},
+                      one_file_case{"BeforeWithoutPostFile", true, false, 23, 0, 1, 0},
+                      one_file_case{"BeforeWithoutInputFile", false, true, 23, 1, 0, 0},
+                      one_file_case{"BothWithoutInputFile", false, true, 25, 1, 0, 1},
+                      one_file_case{"NodeAfterBothWithoutInputFile", false, true, 3, 1, 0, 0},
+                      one_file_case{"AfterWithBothFiles", true, true, 24, 1, 0, 0},
+                      one_file_case{"NodeAfterBothWithBothFiles", true, true, 3, 0, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
