@@ -66,6 +66,8 @@ void show_component(const component_row& c)
     row_lit[c.lit_row] = 1;
     strain_column_lit = c.column == 1;
     stress_column_lit = c.column == 2;
+    // The mesh shows a result, not a highlight, however it was chosen (a key, the panel).
+    node_id_flag = ele_id_flag = matl_id_flag = 0;
     // Label 0, beside the top edge of band 7, holds the largest boundary.
     for (int j = 0; j <= 8; ++j) set_label_value(2 * j, boundary(c, 8 - j));
 }

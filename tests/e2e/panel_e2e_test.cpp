@@ -304,3 +304,34 @@ TEST(PanelE2E, DeformationButtonsWithOneFileKeepTheMeshThatExists)
 }
 
 }  // namespace
+
+namespace {
+
+// A node or element chosen at the console, then a result chosen with a key:
+// the panel's next refresh shows the result and no highlight row any more.
+TEST(PanelE2E, ResultChosenByKeyUnlightsTheHighlightRow)
+{
+    Running run;
+    ASSERT_TRUE(run.start()) << run.s.error() << run.s.output();
+    struct step {
+        const char* key;
+        int row;
+        const char* result;
+    };
+    for (const step& st : {step{"n", 3, "1"}, step{"e", 4, "exclam"}, step{"m", 5, "minus"}}) {
+        SCOPED_TRACE(st.key);
+        ASSERT_TRUE(run.s.key(run.mesh, st.key));
+        ASSERT_TRUE(run.s.send("1\n"));
+        ASSERT_TRUE(run.s.wait_for_output("number?\n", 5s));
+        ASSERT_TRUE(run.click_panel(col_a, click_y(9))) << run.s.error();
+        EXPECT_GT(yellow_in_a(run.s.grab(run.panel), st.row), 20) << "the highlight is lit while it is shown";
+
+        ASSERT_TRUE(run.s.key(run.mesh, st.result));
+        ASSERT_TRUE(run.click_panel(col_a, click_y(9))) << run.s.error();
+        const Image panel = run.s.grab(run.panel);
+        for (int r = 3; r <= 5; ++r) EXPECT_EQ(yellow_in_a(panel, r), 0) << "row " << r;
+    }
+    EXPECT_TRUE(run.quit()) << run.s.output();
+}
+
+}  // namespace
