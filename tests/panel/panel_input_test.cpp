@@ -43,6 +43,14 @@ struct HitCase {
 
 void nothing(ViewSnapshot&) {}
 
+// The refresh at the end of every event: while a result colours the mesh, no
+// highlight row stays lit (the base state below starts with one lit).
+ViewSnapshot refreshed(ViewSnapshot s)
+{
+    if (s.color < code_material) s.node_id = s.ele_id = s.matl_id = 0;
+    return s;
+}
+
 auto component(int code)
 {
     return [code](ViewSnapshot& s) {
@@ -197,7 +205,7 @@ TEST_F(PanelHitMap, EveryItemAndEveryEdge)
         ViewSnapshot want = ViewSnapshot::take();
         c.change(want);
         click(c.x, c.y);
-        expect_same(want, ViewSnapshot::take());
+        expect_same(refreshed(want), ViewSnapshot::take());
     }
 }
 
@@ -209,7 +217,7 @@ TEST_F(PanelHitMap, OnlyTheLeftButtonActsButEveryButtonRefreshes)
         panel_click(false, button_press == 1, col_b, row_y(11));  // +x with the middle button
         panel_click(false, button_press == 1, col_a, row_y(29));  // stress XX with the middle button
     }
-    expect_same(before, ViewSnapshot::take());
+    expect_same(refreshed(before), ViewSnapshot::take());
     // The refresh ran: the cell shows the current angle and the scale title is set.
     EXPECT_STREQ(angle_cells[0], "   15.00 ");
     EXPECT_STREQ(scale_title, "strain XX");
@@ -250,7 +258,7 @@ TEST_F(PanelHitMap, ReleaseAloneOnNextOrLastChangesNothing)
         make_base();
         const ViewSnapshot want = ViewSnapshot::take();
         panel_click(true, false, item[0], item[1]);
-        expect_same(want, ViewSnapshot::take());
+        expect_same(refreshed(want), ViewSnapshot::take());
     }
 }
 
