@@ -1,6 +1,7 @@
 // Panel read-outs, rebuilt from the view state after every panel mouse event:
 // the value cells, the option highlights and the colour scale (band
 // boundaries of the chosen component, or the chosen node, element or material).
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +61,16 @@ double boundary(const component_row& c, int row)
     }
 }
 
+// The boundaries come from adding the band width eight times, so one that
+// should be zero can come out as rounding residue such as -1.735e-18. Far
+// below what four digits show against the band limits, it is shown as 0.
+double shown_boundary(const component_row& c, int row)
+{
+    const double b = boundary(c, row);
+    const double limits = std::fmax(std::fabs(boundary(c, 0)), std::fabs(boundary(c, 8)));
+    return std::fabs(b) <= 1e-12 * limits ? 0.0 : b;
+}
+
 void show_component(const component_row& c)
 {
     std::snprintf(scale_title, sizeof scale_title, "%s", c.title);
@@ -69,7 +80,7 @@ void show_component(const component_row& c)
     // The mesh shows a result, not a highlight, however it was chosen (a key, the panel).
     node_id_flag = ele_id_flag = matl_id_flag = 0;
     // Label 0, beside the top edge of band 7, holds the largest boundary.
-    for (int j = 0; j <= 8; ++j) set_label_value(2 * j, boundary(c, 8 - j));
+    for (int j = 0; j <= 8; ++j) set_label_value(2 * j, shown_boundary(c, 8 - j));
 }
 
 bool in_range(int index, int count) { return index >= 0 && index < count; }

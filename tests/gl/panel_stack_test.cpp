@@ -130,4 +130,57 @@ TEST(PanelDrawing, BoundaryNumbersStandBesideTheSwatchEdges)
     if (previous) glutSetWindow(previous);
 }
 
+// The panel drawn from the current state, bottom row first.
+std::vector<unsigned char> panel_pixels()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    panel_display();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    std::vector<unsigned char> frame(350 * 700 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 350, 700, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
+// Drawing rows y0..y1 of the colour-scale texts (x 170 to 289).
+std::vector<unsigned char> scale_text_rows(const std::vector<unsigned char>& frame, int y0, int y1)
+{
+    std::vector<unsigned char> out;
+    for (int y = y0; y <= y1; ++y) out.insert(out.end(), &frame[3 * (y * 350 + 170)], &frame[3 * (y * 350 + 290)]);
+    return out;
+}
+
+// A boundary that is zero but for the rounding of the band additions is
+// drawn exactly as a boundary of 0.0 is; its neighbours keep their digits.
+TEST(PanelDrawing, ZeroBoundaryWithRoundingResidueIsDrawnAsZero)
+{
+    const int previous = glutGetWindow();
+    const int window = open_panel_window();
+    reset_view_state();
+    color_choice = code_disp_x;
+    const double width = (0.5 - -0.3 + 1.0e-20) * 0.125;
+    ux_bound[0] = -0.3;
+    for (int k = 1; k <= 8; ++k) ux_bound[k] = ux_bound[k - 1] + width;
+    ASSERT_NE(ux_bound[3], 0.0);
+    panel_refresh();
+    const std::vector<unsigned char> residue = panel_pixels();
+    ux_bound[3] = 0.0;
+    panel_refresh();
+    const std::vector<unsigned char> zero = panel_pixels();
+    ux_bound[3] = 1.0e-3;
+    panel_refresh();
+    const std::vector<unsigned char> other = panel_pixels();
+
+    // Boundary 3 is label 10, on baseline 255 - 30 * 5 = 105.
+    EXPECT_TRUE(scale_text_rows(residue, 104, 117) == scale_text_rows(zero, 104, 117));
+    EXPECT_FALSE(scale_text_rows(other, 104, 117) == scale_text_rows(zero, 104, 117)) << "the rows hold the label";
+    EXPECT_TRUE(residue == zero);
+
+    reset_view_state();
+    glutDestroyWindow(window);
+    if (previous) glutSetWindow(previous);
+}
+
 }  // namespace

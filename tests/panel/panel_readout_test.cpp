@@ -82,6 +82,39 @@ TEST_F(PanelTest, BoundaryLabelsHoldTheExactText)
     EXPECT_EQ(label(16), "-1.000e+06 ");
 }
 
+// Band limits -0.3 and 0.5: adding the band width 0.1 three times to -0.3
+// leaves 2.8e-17 where the boundary is 0; the label shows 0 and the
+// boundary itself keeps its value. A true small boundary is shown as it is.
+TEST_F(PanelTest, RoundingResidueOfAZeroBoundaryShowsAsZero)
+{
+    struct limits_case {
+        double lo, hi;
+        int zero_row;  // boundary that is zero but for rounding, -1 for none
+    };
+    for (const limits_case& lc : {limits_case{-0.3, 0.5, 3}, limits_case{-0.03, 0.05, 3},
+                                  limits_case{-0.7, 0.1, 7}, limits_case{-0.9, 0.3, 6},
+                                  limits_case{1.0e-20, 8.0e-20, -1}}) {
+        SCOPED_TRACE(std::to_string(lc.lo) + " to " + std::to_string(lc.hi));
+        const double width = (lc.hi - lc.lo + 1.0e-20) * 0.125;
+        ux_bound[0] = lc.lo;
+        for (int k = 1; k <= 8; ++k) ux_bound[k] = ux_bound[k - 1] + width;
+        if (lc.zero_row >= 0) {
+            ASSERT_NE(ux_bound[lc.zero_row], 0.0) << "the case must carry residue";
+        }
+        const double kept = lc.zero_row >= 0 ? ux_bound[lc.zero_row] : 0.0;
+        color_choice = code_disp_x;
+        panel_refresh();
+        for (int k = 0; k <= 8; ++k) {
+            char want[32];
+            std::snprintf(want, sizeof want, "%10.3e ", k == lc.zero_row ? 0.0 : ux_bound[k]);
+            EXPECT_EQ(label(2 * (8 - k)), want) << "boundary " << k;
+        }
+        if (lc.zero_row >= 0) {
+            EXPECT_EQ(ux_bound[lc.zero_row], kept);
+        }
+    }
+}
+
 TEST_F(PanelTest, MaterialNodeAndElementReadOuts)
 {
     matl_choice = 1;
