@@ -79,6 +79,20 @@ TEST(PanelDrawing, RedisplaysLeaveTheModelViewStackAsFound)
     if (previous) glutSetWindow(previous);
 }
 
+// The panel drawn from the current state, bottom row first.
+std::vector<unsigned char> panel_pixels()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    panel_display();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    std::vector<unsigned char> frame(350 * 700 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 350, 700, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
 // White pixels of the colour-scale texts (x 170 to 289) in drawing rows y0..y1.
 int scale_text_pixels(const std::vector<unsigned char>& frame, int y0, int y1)
 {
@@ -101,14 +115,7 @@ TEST(PanelDrawing, BoundaryNumbersStandBesideTheSwatchEdges)
     panel_refresh();
     ASSERT_STREQ(scale_title, "disp X");
 
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    panel_display();
-    glFinish();
-    glReadBuffer(GL_BACK);
-    std::vector<unsigned char> frame(350 * 700 * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 350, 700, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    const std::vector<unsigned char> frame = panel_pixels();
 
     // Label 2j stands on baseline 255 - 30 j, three pixels below the edge
     // 258 - 30 j between two swatches; digits rise about ten pixels. The odd
@@ -128,20 +135,6 @@ TEST(PanelDrawing, BoundaryNumbersStandBesideTheSwatchEdges)
     reset_view_state();
     glutDestroyWindow(window);
     if (previous) glutSetWindow(previous);
-}
-
-// The panel drawn from the current state, bottom row first.
-std::vector<unsigned char> panel_pixels()
-{
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    panel_display();
-    glFinish();
-    glReadBuffer(GL_BACK);
-    std::vector<unsigned char> frame(350 * 700 * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 350, 700, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
-    return frame;
 }
 
 // Drawing rows y0..y1 of the colour-scale texts (x 170 to 289).
