@@ -13,12 +13,17 @@
 namespace {
 
 // A value cell has room for 12 characters, which fit right of the Rotate,
-// Move and Amplify words up to the panel's right edge. Values too wide for
-// "%8.2f " there switch to an exponent form, so a number is never cut.
+// Move and Amplify words up to the panel's right edge. The cell follows its
+// label ("Posit z:") without a blank of its own, so a value wider than
+// "%8.2f " gets one in front; values too wide for the cell then switch to an
+// exponent form (its trailing blank dropped last), so a number is never cut.
 void write_cell(char (&cell)[panel_cell_size], double value)
 {
-    const int n = std::snprintf(cell, sizeof cell, "%8.2f ", value);
-    if (n < 0 || n >= static_cast<int>(sizeof cell)) std::snprintf(cell, sizeof cell, "%10.3e ", value);
+    auto fits = [&cell](int n) { return n > 0 && n < static_cast<int>(sizeof cell); };
+    if (fits(std::snprintf(cell, sizeof cell, "%8.2f ", value)) && cell[0] == ' ') return;
+    if (fits(std::snprintf(cell, sizeof cell, " %.2f ", value))) return;
+    if (fits(std::snprintf(cell, sizeof cell, " %.3e ", value))) return;
+    std::snprintf(cell, sizeof cell, " %.3e", value);
 }
 
 void set_label(int k, const char* text) { std::snprintf(scale_labels[k], scale_label_size, "%s", text); }

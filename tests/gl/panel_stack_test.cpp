@@ -176,4 +176,38 @@ TEST(PanelDrawing, ZeroBoundaryWithRoundingResidueIsDrawnAsZero)
     if (previous) glutSetWindow(previous);
 }
 
+// White pixels in [x0, x1] x [y0, y1] of a panel frame (drawing rows, y up).
+int white_pixels(const std::vector<unsigned char>& frame, int x0, int x1, int y0, int y1)
+{
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const unsigned char* p = &frame[3 * (y * 350 + x)];
+            if (p[0] > 100 && p[1] > 100 && p[2] > 100) ++n;
+        }
+    return n;
+}
+
+// A position too wide for the usual eight places stands one character apart
+// from its label: the character after "Posit z:" (character 21 of row 18,
+// x 220 to 230 on baseline 410) is blank, the value follows it.
+TEST(PanelDrawing, WideValueCellKeepsAGapAfterItsLabel)
+{
+    const int previous = glutGetWindow();
+    const int window = open_panel_window();
+    reset_view_state();
+    for (double z : {-12000.5, -1.5e7, 12345.67}) {
+        SCOPED_TRACE(z);
+        pos_z = z;
+        panel_refresh();
+        const std::vector<unsigned char> frame = panel_pixels();
+        EXPECT_GT(white_pixels(frame, 200, 218, 407, 422), 5) << "the label's colon";
+        EXPECT_EQ(white_pixels(frame, 221, 229, 405, 424), 0) << "the gap";
+        EXPECT_GT(white_pixels(frame, 231, 260, 407, 422), 20) << "the value";
+    }
+    reset_view_state();
+    glutDestroyWindow(window);
+    if (previous) glutSetWindow(previous);
+}
+
 }  // namespace

@@ -211,27 +211,30 @@ TEST_F(PanelTest, CellsShowAnglesPositionsAndAmplification)
     EXPECT_STREQ(angle_cells[0], "   10.00 ");
     EXPECT_STREQ(angle_cells[1], " -372.50 ");
     EXPECT_STREQ(angle_cells[2], "    0.00 ");
-    EXPECT_STREQ(position_cells[0], "12345.68 ");
-    EXPECT_STREQ(position_cells[1], "-9999.99 ");
-    EXPECT_STREQ(position_cells[2], "99999.99 ");
+    // Values that fill the eight places get a blank in front: "Posit x: 12345.68".
+    EXPECT_STREQ(position_cells[0], " 12345.68 ");
+    EXPECT_STREQ(position_cells[1], " -9999.99 ");
+    EXPECT_STREQ(position_cells[2], " 99999.99 ");
     EXPECT_STREQ(amplify_cell, "    0.90 ");
 }
 
 TEST_F(PanelTest, TooWideValuesStayWholeAndInsideTheirCells)
 {
-    angle_x = 1234567.891;     // fits the 12-character cell with the usual format
-    angle_y = -12345678.5;     // 13 characters with the usual format: exponent form
+    angle_x = 1234567.891;     // wider than "%8.2f ": a blank in front, still 12 characters
+    angle_y = -12345678.5;     // 14 characters with the blank: exponent form
     angle_z = 1e300;
-    pos_x = -1.5e308;
+    pos_x = -1.5e308;          // the exponent form without its trailing blank
     pos_y = 123456789.0;
+    pos_z = -12000.5;          // a viewing distance of a large model
     amplify_factor = 100000.0;
     panel_refresh();
-    EXPECT_STREQ(angle_cells[0], "1234567.89 ");
-    EXPECT_STREQ(angle_cells[1], "-1.235e+07 ");
-    EXPECT_STREQ(angle_cells[2], "1.000e+300 ");
-    EXPECT_STREQ(position_cells[0], "-1.500e+308 ");
+    EXPECT_STREQ(angle_cells[0], " 1234567.89 ");
+    EXPECT_STREQ(angle_cells[1], " -1.235e+07 ");
+    EXPECT_STREQ(angle_cells[2], " 1.000e+300 ");
+    EXPECT_STREQ(position_cells[0], " -1.500e+308");
     EXPECT_STREQ(position_cells[1], " 1.235e+08 ");
-    EXPECT_STREQ(amplify_cell, "100000.00 ");
+    EXPECT_STREQ(position_cells[2], " -12000.50 ");
+    EXPECT_STREQ(amplify_cell, " 100000.00 ");
     const char* cells[] = {angle_cells[0],    angle_cells[1],    angle_cells[2], position_cells[0],
                            position_cells[1], position_cells[2], amplify_cell};
     for (const char* cell : cells)
