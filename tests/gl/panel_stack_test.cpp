@@ -93,16 +93,22 @@ std::vector<unsigned char> panel_pixels()
     return frame;
 }
 
-// White pixels of the colour-scale texts (x 170 to 289) in drawing rows y0..y1.
-int scale_text_pixels(const std::vector<unsigned char>& frame, int y0, int y1)
+// White pixels in [x0, x1] x [y0, y1] of a panel frame (drawing rows, y up).
+int white_pixels(const std::vector<unsigned char>& frame, int x0, int x1, int y0, int y1)
 {
     int n = 0;
     for (int y = y0; y <= y1; ++y)
-        for (int x = 170; x < 290; ++x) {
+        for (int x = x0; x <= x1; ++x) {
             const unsigned char* p = &frame[3 * (y * 350 + x)];
             if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++n;
         }
     return n;
+}
+
+// White pixels of the colour-scale texts (x 170 to 289) in drawing rows y0..y1.
+int scale_text_pixels(const std::vector<unsigned char>& frame, int y0, int y1)
+{
+    return white_pixels(frame, 170, 289, y0, y1);
 }
 
 TEST(PanelDrawing, BoundaryNumbersStandBesideTheSwatchEdges)
@@ -174,18 +180,6 @@ TEST(PanelDrawing, ZeroBoundaryWithRoundingResidueIsDrawnAsZero)
     reset_view_state();
     glutDestroyWindow(window);
     if (previous) glutSetWindow(previous);
-}
-
-// White pixels in [x0, x1] x [y0, y1] of a panel frame (drawing rows, y up).
-int white_pixels(const std::vector<unsigned char>& frame, int x0, int x1, int y0, int y1)
-{
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const unsigned char* p = &frame[3 * (y * 350 + x)];
-            if (p[0] > 100 && p[1] > 100 && p[2] > 100) ++n;
-        }
-    return n;
 }
 
 // A position too wide for the usual eight places stands one character apart
