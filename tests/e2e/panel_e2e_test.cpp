@@ -320,9 +320,10 @@ TEST(PanelE2E, ResultChosenByKeyUnlightsTheHighlightRow)
     };
     for (const step& st : {step{"n", 3, "1"}, step{"e", 4, "exclam"}, step{"m", 5, "minus"}}) {
         SCOPED_TRACE(st.key);
+        const std::size_t from = run.s.output().size();
         ASSERT_TRUE(run.s.key(run.mesh, st.key));
+        ASSERT_TRUE(run.s.wait_for_output("number?\n", 5s, from));
         ASSERT_TRUE(run.s.send("1\n"));
-        ASSERT_TRUE(run.s.wait_for_output("number?\n", 5s));
         ASSERT_TRUE(run.click_panel(col_a, click_y(9))) << run.s.error();
         EXPECT_GT(yellow_in_a(run.s.grab(run.panel), st.row), 20) << "the highlight is lit while it is shown";
 
