@@ -32,6 +32,7 @@ extern int scale_text_x;                     // left end of the colour-scale tit
 extern int swatch_x;                         // left end of the colour swatches
 extern int scale_bottom;                     // drawing y of the panel's design bottom edge
 extern int swatch_y;                         // drawing y of the lowest swatch
+extern int scale_title_y;                    // drawing y of the colour-scale title's baseline
 
 // Texts. Row r draws panel_text[r][0], then panel_text[r][1], on one line.
 extern char panel_text[panel_text_rows][2][panel_text_size];  // the fixed texts (rows 3-5 first strings follow row_lit)

@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,11 +13,11 @@
 
 namespace {
 
-// A 350 x 700 panel window, mapped and reshaped, made current.
-int open_panel_window()
+// A panel window (350 x 700 unless asked), mapped and reshaped, made current.
+int open_panel_window(int width = 350, int height = 700)
 {
     rendertest::gl_session();
-    glutInitWindowSize(350, 700);
+    glutInitWindowSize(width, height);
     glutInitWindowPosition(0, 0);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
     const int window = glutCreateWindow("TELDRA Control Panel");
@@ -80,16 +81,16 @@ TEST(PanelDrawing, RedisplaysLeaveTheModelViewStackAsFound)
 }
 
 // The panel drawn from the current state, bottom row first.
-std::vector<unsigned char> panel_pixels()
+std::vector<unsigned char> panel_pixels(int width = 350, int height = 700)
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     panel_display();
     glFinish();
     glReadBuffer(GL_BACK);
-    std::vector<unsigned char> frame(350 * 700 * 3);
+    std::vector<unsigned char> frame(static_cast<std::size_t>(width) * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 350, 700, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
     return frame;
 }
 
@@ -199,6 +200,47 @@ TEST(PanelDrawing, WideValueCellKeepsAGapAfterItsLabel)
         EXPECT_EQ(white_pixels(frame, 221, 229, 405, 424), 0) << "the gap";
         EXPECT_GT(white_pixels(frame, 231, 260, 407, 422), 20) << "the value";
     }
+    reset_view_state();
+    glutDestroyWindow(window);
+    if (previous) glutSetWindow(previous);
+}
+
+// At half the design size (350 x 350) the colour-scale title no longer shares a
+// pixel row with the largest boundary below it; at the design size it stays on
+// row 27's baseline (the swatch-edge test above).
+TEST(PanelDrawing, HalfSizeTitleStandsClearOfTheFirstBoundary)
+{
+    const int previous = glutGetWindow();
+    const int window = open_panel_window(350, 350);
+    reset_view_state();
+    for (int k = 0; k < 9; ++k) strain_bound[k][0] = 0.5 * k;
+    color_choice = code_strain_xx;
+    panel_refresh();
+    panel_reshape(350, 350);
+    const std::vector<unsigned char> with_title = panel_pixels(350, 350);
+    char title[scale_title_size];
+    std::memcpy(title, scale_title, sizeof title);
+    scale_title[0] = '\0';
+    const std::vector<unsigned char> without_title = panel_pixels(350, 350);
+    std::memcpy(scale_title, title, sizeof title);
+
+    // Rows (y up) of the title's own pixels and of the first label's digits, in the colour-scale column.
+    auto lit = [](const std::vector<unsigned char>& f, int x, int y) {
+        const unsigned char* p = &f[3 * (y * 350 + x)];
+        return p[0] > 200 && p[1] > 200 && p[2] > 200;
+    };
+    const int label_baseline = row_baseline[29] + 10;
+    int title_lowest = 350, label_highest = -1;
+    for (int y = 0; y < 350; ++y)
+        for (int x = scale_text_x; x < swatch_x; ++x) {
+            if (lit(with_title, x, y) && !lit(without_title, x, y)) title_lowest = std::min(title_lowest, y);
+            if (y >= label_baseline - 2 && y <= label_baseline + 8 && lit(without_title, x, y))
+                label_highest = std::max(label_highest, y);
+        }
+    ASSERT_LT(title_lowest, 350) << "the title is drawn";
+    ASSERT_GE(label_highest, label_baseline) << "the first boundary is drawn";
+    EXPECT_GT(title_lowest, label_highest);
+
     reset_view_state();
     glutDestroyWindow(window);
     if (previous) glutSetWindow(previous);
