@@ -1,9 +1,8 @@
 // Axes, prescribed-displacement marks and force arrows: compiled into display
 // lists for the undeformed mesh, drawn at once for the deformed one.
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include "analysis/analysis_state.h"
-#include "meshview/mesh_window.h"
 #include "meshview/render.h"
 #include "meshview/view_state.h"
 

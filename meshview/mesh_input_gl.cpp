@@ -9,7 +9,6 @@
 #include "meshview/mesh_window.h"
 #include "meshview/mouse_drag.h"
 #include "meshview/view_state.h"
-#include "model/reload.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ void mesh_keyboard(unsigned char key, int, int)
 {
     const key_outcome out = apply_key(key);
     if (out.quit) std::exit(out.exit_status);
-    if (out.reload && qdGetNewMesh() == 0) {
+    if (out.reload && reload_model != nullptr && reload_model() == 0) {
         std::printf(" Problems with qdGetNewMesh\n");
         std::fflush(stdout);
     }

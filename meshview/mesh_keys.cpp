@@ -103,19 +103,7 @@ key_outcome apply_key(unsigned char key)
         applied_disp_flag = 0;
         out.reinit = true;
         break;
-    case 'v':
-        pos_x = pos_x0;
-        pos_y = pos_y0;
-        pos_z = pos_z0;
-        if (perspective_flag == 0) {
-            ortho_right = ortho_right0;
-            ortho_left = ortho_left0;
-            ortho_top = ortho_top0;
-            ortho_bottom = ortho_bottom0;
-            pos_x = pos_y = 0.0;
-            out.reshape = true;
-        }
-        break;
+    case 'v': out.reshape = reset_view_to_start(); break;
     case 'w': toggle(solid_flag); break;
     case 'x': toggle(axes_flag); break;
     case 'y': out.capture = true; break;

@@ -1,13 +1,12 @@
 // The mesh window's frame: model transform, markers, and the elements of the
 // deformed and undeformed meshes, coloured by band or lit.
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "analysis/analysis_state.h"
 #include "meshview/mesh_arrays.h"
-#include "meshview/mesh_window.h"
 #include "meshview/render.h"
 #include "meshview/view_state.h"
 
@@ -16,6 +15,9 @@ int immediate_mesh_path = 0;
 namespace {
 
 const GLfloat mesh_diffuse[4] = {0.5f, 1.0f, 1.0f, 0.0f};
+// GL's initial ambient material: the markers of the deformed mesh leave theirs
+// behind, which must not tint the lit mesh of this frame and the next ones.
+const GLfloat mesh_ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 GLfloat before_line_color[3] = {0.0f, 0.0f, 0.0f};
 
 // Index arrays live as long as the mesh they were built from.
@@ -202,6 +204,7 @@ void draw_mesh_bands()
 void draw_mesh_lit()
 {
     const meshes drawn = correct_mesh_flags();
+    glMaterialfv(GL_FRONT, GL_AMBIENT, mesh_ambient);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, mesh_diffuse);
     draw_elements(drawn, true);
 }
@@ -235,10 +238,4 @@ void draw_mesh_frame()
         draw_mesh_bands();
     glPopMatrix();
     glFlush();
-}
-
-void mesh_display()
-{
-    draw_mesh_frame();
-    glutSwapBuffers();
 }

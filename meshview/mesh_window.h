@@ -1,8 +1,10 @@
-// Callbacks and GL set-up of the mesh window, registered by start-up.
+// Callbacks and GL set-up of the mesh window, registered by start-up. The
+// GL-only drawing they wrap is declared in meshview/render.h.
 #pragma once
+#include "meshview/render.h"
 
+// set_mesh_gl_state, then a redisplay request for the current window.
 void mesh_init();
-void mesh_reshape(int width, int height);
 void mesh_display();
 void mesh_keyboard(unsigned char key, int x, int y);
 void mesh_special(int key, int x, int y);
@@ -10,10 +12,6 @@ void mesh_mouse(int button, int state, int x, int y);
 void mesh_motion(int x, int y);
 void menu_init();
 void menu_select(int value);
-
-// Compiles the axes list, and with an input file the prescribed-displacement
-// and force lists, then sets force_arrow_tails for the deformed mesh.
-void build_display_lists();
 
 // Saves the mesh window as Screen.tga, width and height rounded down to multiples of 4.
 void screen_dump(int width, int height);

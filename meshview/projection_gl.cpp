@@ -1,9 +1,9 @@
 // Light, depth test, background and projection of the mesh window.
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include "analysis/analysis_state.h"
-#include "meshview/mesh_window.h"
 #include "meshview/projection.h"
+#include "meshview/render.h"
 #include "meshview/view_state.h"
 
 namespace {
@@ -12,7 +12,7 @@ const GLfloat mat_specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const GLfloat mat_shininess = 50.0f;
 }  // namespace
 
-void mesh_init()
+void set_mesh_gl_state()
 {
     glLightfv(GL_LIGHT0, GL_POSITION, light_position);
     glEnable(GL_LIGHT0);
@@ -28,7 +28,6 @@ void mesh_init()
         glShadeModel(GL_SMOOTH);
         glDisable(GL_LIGHTING);
     }
-    glutPostRedisplay();
 }
 
 void mesh_reshape(int width, int height)

@@ -42,6 +42,7 @@ int control_window = 0;
 unsigned int axes_list = 0;
 unsigned int prescribed_disp_list = 0;
 unsigned int force_list = 0;
+int (*reload_model)() = nullptr;
 
 const float white_color[3] = {1.0f, 1.0f, 1.0f};
 const float grey_color[3] = {0.75f, 0.75f, 0.75f};
@@ -49,6 +50,20 @@ const float black_color[3] = {0.0f, 0.0f, 0.0f};
 const float yellow_color[3] = {1.0f, 1.0f, 0.0f};
 const float red_color[3] = {1.0f, 0.0f, 0.0f};
 const float blue_color[3] = {0.0f, 0.0f, 1.0f};
+
+bool reset_view_to_start()
+{
+    pos_x = pos_x0;
+    pos_y = pos_y0;
+    pos_z = pos_z0;
+    if (perspective_flag == 1) return false;
+    ortho_right = ortho_right0;
+    ortho_left = ortho_left0;
+    ortho_top = ortho_top0;
+    ortho_bottom = ortho_bottom0;
+    pos_x = pos_y = 0.0;
+    return true;
+}
 
 void update_before_plain()
 {

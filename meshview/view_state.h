@@ -43,6 +43,10 @@ extern unsigned int axes_list;             // display list of the axes
 extern unsigned int prescribed_disp_list;  // display list of the undeformed prescribed-displacement marks
 extern unsigned int force_list;            // display list of the undeformed force arrows
 
+// Loading another model for the key "g", returning 0 on failure; set by the
+// program's start-up, which lives above this folder. Null: "g" loads nothing.
+extern int (*reload_model)();
+
 // Mouse drag in progress (one at a time, from a press to the release of its button).
 extern int mouse_button;        // button whose drag is in progress (0 left, 1 middle, 2 right), -1 = none
 extern int mouse_x0, mouse_y0;  // pointer position at the press, window pixels, y downwards
@@ -62,6 +66,11 @@ extern const float blue_color[3];
 
 // Every variable above back to its initial value, as at start-up.
 void reset_view_state();
+
+// The view reset of "v": the model back at its start position, and in
+// orthographic mode the box back at its start and the translation 0 (the box
+// is in model units). Returns true when the projection must be loaded again.
+bool reset_view_to_start();
 
 void update_before_plain();
 void amplify_up();

@@ -1,4 +1,5 @@
-// The halves of loading, for callers that time or test them apart.
+// Loading a model's files into the store: the part of start-up and reload
+// that needs nothing but the model subsystem.
 #pragma once
 #include <string>
 
@@ -12,8 +13,10 @@ bool read_typed_counts_line(DataFile& typed, int counts[5], std::string* problem
 
 // Start-up from the file-name prompt to the force-arrow block: dialogue,
 // counts, file resolution, allocation and layout, both readers and the
-// undeformed shape without an input file. Exits like load_model on an
-// unopenable name or an unusable counts line; returns 1.
+// undeformed shape without an input file. With reload set the allocations are
+// resized (the ReGet family and its problem lines) instead of created. Ends
+// the program with status 1 after "Can't find file" for an unopenable name or
+// after the problem line of an unusable counts line; returns 1 otherwise.
 int load_model_files(bool reload);
 
 // Sets the counts of the store from a checked counts line (mode count as its

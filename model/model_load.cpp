@@ -1,5 +1,3 @@
-#include "model/model_load.h"
-
 #include "model/load_steps.h"
 
 #include <climits>
@@ -7,8 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis_state.h"
-#include "meshview/view_state.h"
 #include "model/data_file.h"
 #include "model/file_check.h"
 #include "model/model_store.h"
@@ -126,8 +122,6 @@ int load_model_files(bool reload)
     input_flag = 1;
     post_flag = 1;
     chosen_mode = 0;
-    after_flag = 1;
-    before_flag = 0;
 
     std::printf("What is the name of the input file containing the \n");
     std::printf("quad structural data? \n");
@@ -175,14 +169,6 @@ int load_model_files(bool reload)
     }
     layout_store();
 
-    if (post_flag == 0) {
-        after_flag = 0;
-        before_flag = 1;
-    } else if (input_flag == 0) {
-        after_flag = 1;
-        before_flag = 0;
-    }
-
     read_nodal_stress_flag = 1;
     if (post_flag) {
         if (!qdreader(current_boundary_set(), connectivity, coords_after, element_material, nodal_forces,
@@ -209,21 +195,6 @@ int load_model_files(bool reload)
         if (!qdMemory2_gr(&force_arrow_block, arrows)) std::printf(" Problems with qdMemory2_gr \n");
     }
     layout_force_arrows();
-    std::fflush(stdout);
-    return 1;
-}
-
-int load_model(bool reload)
-{
-    load_model_files(reload);
-    if (!qdparameter(coords_after, nodal_strain, nodal_stress, nodal_displacements))
-        std::printf(" Problems with qdparameter \n");
-    if (!qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
-               element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements,
-               nodal_displacement_bands))
-        std::printf(" Problems with qdset \n");
-
-    ++model_generation;
     std::fflush(stdout);
     return 1;
 }

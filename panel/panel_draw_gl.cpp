@@ -93,7 +93,7 @@ void panel_display()
     for (int r = 38; r <= 39; ++r) draw_lit_row(r, row_lit[r]);
 
     glColor3fv(white_color);
-    start_row(27, scale_text_x);
+    start_row(27, scale_text_x, scale_title_y - row_baseline[27]);
     draw_stroke_text(scale_title);
     for (int k = 0; k < scale_label_count; ++k) {
         // Label baselines sit 10 pixels above their rows, level with the swatch edges.

@@ -50,6 +50,19 @@ int component_code(panel_column column, int y)
     return 0;
 }
 
+// The deformed mesh, the undeformed one or both. A mesh whose file is missing
+// is never flagged, so the window is never left empty and the lit rows show
+// the mesh that is drawn.
+void show_meshes(int after, int before)
+{
+    after_flag = after == 1 && post_flag == 1;
+    before_flag = before == 1 && input_flag == 1;
+    if (after_flag == 0 && before_flag == 0) {
+        after_flag = post_flag == 1;
+        before_flag = post_flag == 1 ? 0 : 1;
+    }
+}
+
 void choose_component(int code)
 {
     if (post_flag) {
@@ -82,13 +95,13 @@ void select_item(int& index, int count, int& id_flag, int code, bool solid, bool
     lit_flag = 0;
     if (solid) solid_flag = 1;
     if (both_chosen) {
-        after_flag = 0;
-        before_flag = 1;
+        show_meshes(0, 1);
         both_chosen = 0;
     }
 }
 
-void column_a_item(int row)
+// Returns true when the mesh window's projection must be loaded again.
+bool column_a_item(int row)
 {
     switch (row) {
     case 2: solid_flag = 1; break;
@@ -114,32 +127,29 @@ void column_a_item(int row)
     case 17: pos_y -= step_y; break;
     case 18: pos_z -= step_z; break;
     case 19:
-        pos_x = pos_x0;
-        pos_y = pos_y0;
-        pos_z = pos_z0;
+        // As "v" in the mode in force, seen at once; the box goes back to its
+        // start in perspective mode too, where it is not shown.
         ortho_right = ortho_right0;
         ortho_left = ortho_left0;
         ortho_top = ortho_top0;
         ortho_bottom = ortho_bottom0;
-        break;
+        return reset_view_to_start();
     case 23:
-        after_flag = 0;
-        before_flag = 1;
+        show_meshes(0, 1);
         both_chosen = 0;
         break;
     case 24:
-        after_flag = 1;
-        before_flag = 0;
+        show_meshes(1, 0);
         both_chosen = 0;
         break;
     case 25:
-        after_flag = 1;
-        before_flag = 1;
+        show_meshes(1, 1);
         both_chosen = 1;
         break;
     case 26: amplify_up(); break;
     default: break;
     }
+    return false;
 }
 
 void column_b_item(int row)
@@ -169,8 +179,9 @@ void column_b_item(int row)
 
 }  // namespace
 
-void panel_click(bool is_left, bool is_press, int x, int y)
+bool panel_click(bool is_left, bool is_press, int x, int y)
 {
+    bool reproject = false;
     if (is_left) {
         const panel_column column = panel_hit_column(x);
         if (column != column_none) {
@@ -183,7 +194,7 @@ void panel_click(bool is_left, bool is_press, int x, int y)
                 const bool selection_row = row >= 3 && row <= 5;
                 if (is_press || !selection_row) {
                     if (column == column_a)
-                        column_a_item(row);
+                        reproject = column_a_item(row);
                     else
                         column_b_item(row);
                 }
@@ -191,4 +202,5 @@ void panel_click(bool is_left, bool is_press, int x, int y)
         }
     }
     panel_refresh();
+    return reproject;
 }

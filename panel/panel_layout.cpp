@@ -21,6 +21,7 @@ int scale_text_x = 170;
 int swatch_x = 290;
 int scale_bottom = 0;
 int swatch_y = 18;
+int scale_title_y = 275;
 
 // The words stand under the click columns because the font is fixed-pitch:
 // characters 0-3 lie in column A and 5-9 in column B at every scale.
@@ -117,6 +118,14 @@ void panel_layout_redraw()
     scale_bottom = trunc_int(h - 700 * s);
     swatch_x = trunc_int(290 * s);
     swatch_y = scale_bottom - trunc_int(2 - 20 * s);
+    // The title stands on row 27's baseline unless that reaches into the first
+    // label: the rows hang from the top by an unscaled 20 pixels and the labels
+    // are lifted by an unscaled 10, so from half the design size down the
+    // title would cover the largest boundary. It then stands one pixel above
+    // the label's capitals (the font's 119.05 units, scaled).
+    const int first_label = row_baseline[29] + 10;
+    const int clear_of_label = first_label + trunc_int(119.05 * panel_text_scale) + 1;
+    scale_title_y = row_baseline[27] > clear_of_label ? row_baseline[27] : clear_of_label;
     for (int r = 3; r <= 5; ++r) {
         const char* text = row_lit[r] ? lit_selection_text : plain_selection_text;
         std::memcpy(panel_text[r][0], text, sizeof lit_selection_text);

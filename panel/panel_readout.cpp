@@ -1,6 +1,7 @@
 // Panel read-outs, rebuilt from the view state after every panel mouse event:
 // the value cells, the option highlights and the colour scale (band
 // boundaries of the chosen component, or the chosen node, element or material).
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -12,12 +13,17 @@
 namespace {
 
 // A value cell has room for 12 characters, which fit right of the Rotate,
-// Move and Amplify words up to the panel's right edge. Values too wide for
-// "%8.2f " there switch to an exponent form, so a number is never cut.
+// Move and Amplify words up to the panel's right edge. The cell follows its
+// label ("Posit z:") without a blank of its own, so a value wider than
+// "%8.2f " gets one in front; values too wide for the cell then switch to an
+// exponent form (its trailing blank dropped last), so a number is never cut.
 void write_cell(char (&cell)[panel_cell_size], double value)
 {
-    const int n = std::snprintf(cell, sizeof cell, "%8.2f ", value);
-    if (n < 0 || n >= static_cast<int>(sizeof cell)) std::snprintf(cell, sizeof cell, "%10.3e ", value);
+    auto fits = [&cell](int n) { return n > 0 && n < static_cast<int>(sizeof cell); };
+    if (fits(std::snprintf(cell, sizeof cell, "%8.2f ", value)) && cell[0] == ' ') return;
+    if (fits(std::snprintf(cell, sizeof cell, " %.2f ", value))) return;
+    if (fits(std::snprintf(cell, sizeof cell, " %.3e ", value))) return;
+    std::snprintf(cell, sizeof cell, " %.3e", value);
 }
 
 void set_label(int k, const char* text) { std::snprintf(scale_labels[k], scale_label_size, "%s", text); }
@@ -60,14 +66,26 @@ double boundary(const component_row& c, int row)
     }
 }
 
+// The boundaries come from adding the band width eight times, so one that
+// should be zero can come out as rounding residue such as -1.735e-18. Far
+// below what four digits show against the band limits, it is shown as 0.
+double shown_boundary(const component_row& c, int row)
+{
+    const double b = boundary(c, row);
+    const double limits = std::fmax(std::fabs(boundary(c, 0)), std::fabs(boundary(c, 8)));
+    return std::fabs(b) <= 1e-12 * limits ? 0.0 : b;
+}
+
 void show_component(const component_row& c)
 {
     std::snprintf(scale_title, sizeof scale_title, "%s", c.title);
     row_lit[c.lit_row] = 1;
     strain_column_lit = c.column == 1;
     stress_column_lit = c.column == 2;
+    // The mesh shows a result, not a highlight, however it was chosen (a key, the panel).
+    node_id_flag = ele_id_flag = matl_id_flag = 0;
     // Label 0, beside the top edge of band 7, holds the largest boundary.
-    for (int j = 0; j <= 8; ++j) set_label_value(2 * j, boundary(c, 8 - j));
+    for (int j = 0; j <= 8; ++j) set_label_value(2 * j, shown_boundary(c, 8 - j));
 }
 
 bool in_range(int index, int count) { return index >= 0 && index < count; }

@@ -32,6 +32,7 @@ extern int scale_text_x;                     // left end of the colour-scale tit
 extern int swatch_x;                         // left end of the colour swatches
 extern int scale_bottom;                     // drawing y of the panel's design bottom edge
 extern int swatch_y;                         // drawing y of the lowest swatch
+extern int scale_title_y;                    // drawing y of the colour-scale title's baseline
 
 // Texts. Row r draws panel_text[r][0], then panel_text[r][1], on one line.
 extern char panel_text[panel_text_rows][2][panel_text_size];  // the fixed texts (rows 3-5 first strings follow row_lit)
@@ -68,7 +69,9 @@ panel_column panel_hit_column(int x);
 int panel_hit_row(int y);
 
 // One mouse event: the item's effect (left button only), then panel_refresh.
-// is_left: the left button; is_press: a press (else a release).
-void panel_click(bool is_left, bool is_press, int x, int y);
+// is_left: the left button; is_press: a press (else a release). Returns true
+// when the mesh window's projection must be loaded again (a reset of the
+// orthographic box).
+bool panel_click(bool is_left, bool is_press, int x, int y);
 // Rewrites the cells, the colour scale and the highlights from the view state.
 void panel_refresh();

@@ -57,15 +57,16 @@ started=$SECONDS
 run_asan() {
   say "building the unit tests with AddressSanitizer and UBSan in build-asan"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELDRA_SANITIZE=ON >"$out/asan-configure.log" 2>&1 &&
-    cmake --build build-asan --target unit_model unit_analysis unit_meshview unit_panel -j "$jobs" \
+    cmake --build build-asan --target unit_model unit_analysis unit_meshview unit_panel unit_app -j "$jobs" \
       >"$out/asan-build.log" 2>&1 || {
     tail -n 30 "$out/asan-build.log" 2>/dev/null || tail -n 30 "$out/asan-configure.log"
     return 1
   }
   say "running the sanitized unit tests"
-  # Only the four unit programs are built here; the tests of the others show as NOT_BUILT.
+  # Only the unit programs are built here; the tests of the others show as NOT_BUILT,
+  # and the install test needs the programs.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan -E '_NOT_BUILT$' --output-on-failure -j "$jobs" --timeout 300 \
+    ctest --test-dir build-asan -E '_NOT_BUILT$|^Install\.' --output-on-failure -j "$jobs" --timeout 300 \
       >"$out/asan-ctest.log" 2>&1
   local rc=$?
   sed -n '/tests passed/,$p' "$out/asan-ctest.log" | sed '/^$/d; s/^/  /'
@@ -226,15 +227,8 @@ run_memcheck() {
     press "$mesh" 2 w y || status=1
     wait_capture || { say "no Screen.tga after the reload"; status=1; }
     press "$mesh" Escape
-    local code=
-    for _ in $(seq 600); do
-      if ! kill -0 "$teldra_pid" 2>/dev/null; then
-        wait "$teldra_pid"
-        code=$?
-        break
-      fi
-      sleep 0.1
-    done
+    wait_exit "$teldra_pid" 600
+    local code=$exit_code
     exec 3>&-
     kill "$feeder_pid" 2>/dev/null
     feeder_pid=

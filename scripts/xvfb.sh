@@ -21,3 +21,18 @@ start_xvfb() {
   done
   return 1
 }
+
+# wait_exit PID TRIES: waits up to TRIES tenths of a second for the child PID
+# to end and sets exit_code to its status (left empty while it still runs).
+wait_exit() {
+  exit_code=
+  for _ in $(seq "$2"); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      exit_code=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}

@@ -671,3 +671,49 @@ TEST(MeshInput, MarkersOnBothMeshes)
     run.s.key(run.mesh, "Escape");
     EXPECT_EQ(run.s.wait_exit(), 0);
 }
+
+namespace {
+
+// A reload in orthographic mode frames the new model at once with its own box,
+// as "v" would; the old model's box does not stay behind.
+TEST(MeshInput, ReloadInOrthographicModeFramesTheNewModel)
+{
+    const Model big(plate_spec());
+    PlateSpec small_spec;
+    small_spec.nx = 4, small_spec.ny = 2, small_spec.length = 4.0, small_spec.height = 2.0;
+    small_spec.x0 = 30.0, small_spec.y0 = 20.0, small_spec.load = 500.0;  // far outside the big model's box
+    const Model small(small_spec);
+    MeshRun run;
+    ASSERT_TRUE(run.start({{big.spec, "plate"}, {small.spec, "small"}}, "plate")) << run.s.error() << run.s.output();
+
+    run.s.send("3\n");
+    Image img = run.capture({"e", "p"});
+    View v = start_view(big);
+    v.perspective = false;
+    v.pos_x = v.pos_y = 0.0;
+    EXPECT_TRUE(colour_at(img, centre_of(big, v, big.after, 3), band_rgb[7]));
+
+    std::size_t from = run.s.output().size();
+    run.s.key(run.mesh, "g");
+    ASSERT_TRUE(run.s.wait_for_output("quad structural data? \n", std::chrono::seconds(5), from));
+    run.s.send("small\n");
+    img = run.capture();
+    ASSERT_FALSE(img.empty()) << run.s.output().substr(from);
+    v = start_view(small);
+    v.perspective = false;
+    v.pos_x = v.pos_y = 0.0;
+    // Element 0 is chosen after a reload; the others are blue.
+    EXPECT_TRUE(colour_at(img, centre_of(small, v, small.after, 0), band_rgb[7]));
+    EXPECT_TRUE(colour_at(img, centre_of(small, v, small.after, 7), band_rgb[0]));
+    EXPECT_TRUE(colour_near(img, node_pixel(v, small.after, node(small.spec, 4, 1)), black, 1));
+    EXPECT_TRUE(colour_at(img, {0, 0}, grey, 1));
+    // The same picture as "v" gives in this mode.
+    const Image reset = run.capture({"v"});
+    ASSERT_FALSE(reset.empty());
+    EXPECT_EQ(img.rgb, reset.rgb);
+
+    run.s.key(run.mesh, "Escape");
+    EXPECT_EQ(run.s.wait_exit(), 0);
+}
+
+}  // namespace

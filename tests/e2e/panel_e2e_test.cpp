@@ -240,3 +240,99 @@ TEST(PanelE2E, ButtonsChangeTheMeshPicture)
 
     EXPECT_TRUE(run.quit()) << run.s.output();
 }
+
+namespace {
+
+// Reset of Move in orthographic mode gives what "v" gives there, at once:
+// the model centred in its own box, the zoom undone without a resize.
+TEST(PanelE2E, MoveResetInOrthographicModeIsTheViewReset)
+{
+    Running run;
+    ASSERT_TRUE(run.start()) << run.s.error() << run.s.output();
+    ASSERT_TRUE(run.s.keys(run.mesh, {"p", "i", "i", "Left"}));
+    const Image moved = run.screen();
+    ASSERT_FALSE(moved.empty()) << run.s.error();
+    ASSERT_TRUE(run.s.key(run.mesh, "v"));
+    const Image reset_by_key = run.screen();
+    ASSERT_FALSE(reset_by_key.empty());
+    EXPECT_NE(reset_by_key.rgb, moved.rgb);
+
+    ASSERT_TRUE(run.s.keys(run.mesh, {"i", "i", "Left"}));
+    EXPECT_EQ(run.screen().rgb, moved.rgb);
+    ASSERT_TRUE(run.click_for_mesh(col_a, click_y(19))) << run.s.error();
+    EXPECT_EQ(run.screen().rgb, reset_by_key.rgb);
+
+    EXPECT_TRUE(run.quit()) << run.s.output();
+}
+
+}  // namespace
+
+namespace {
+
+// Only one of the two files: After (no post file) and Before (no input file)
+// keep the mesh that exists on the screen, and the panel lights its row.
+TEST(PanelE2E, DeformationButtonsWithOneFileKeepTheMeshThatExists)
+{
+    for (const bool post_only : {false, true}) {
+        SCOPED_TRACE(post_only ? "post file only, Before" : "input file only, After");
+        Running run;
+        PlateSpec spec;
+        spec.nx = 8;
+        spec.ny = 4;
+        ASSERT_TRUE(run.s.ok() && run.s.write_model(spec, "plate")) << run.s.error();
+        std::remove(run.s.path(post_only ? "plate" : "plate.oqd").c_str());
+        ASSERT_TRUE(run.s.start() && run.s.send(post_only ? "plate.oqd\n" : "plate\n")) << run.s.error();
+        run.mesh = run.s.wait_for_window("TELDRA", 20s);
+        run.panel = run.s.wait_for_window("TELDRA Control Panel", 20s);
+        ASSERT_TRUE(run.mesh && run.panel && run.s.wait_drawn(run.mesh, 20s) && run.s.wait_drawn(run.panel, 20s))
+            << run.s.output();
+        // A click on a blank row lights the rows; then the button of the missing mesh.
+        ASSERT_TRUE(run.click_panel(col_a, click_y(9))) << run.s.error();
+        const Image first = run.screen();
+        ASSERT_FALSE(first.empty()) << run.s.error();
+        ASSERT_GT(non_background(first), 1000);
+        const int row = post_only ? 23 : 24;
+        run.s.click(run.panel, col_a, click_y(row));
+        run.s.wait_drawn(run.panel);
+        EXPECT_TRUE(run.screen().rgb == first.rgb) << "the picture must not change";
+        const Image panel = run.s.grab(run.panel);
+        EXPECT_EQ(yellow_in_a(panel, row), 0) << "the missing mesh's row is not lit";
+        EXPECT_GT(yellow_in_a(panel, post_only ? 24 : 23), 20) << "the drawn mesh's row is lit";
+
+        EXPECT_TRUE(run.quit()) << run.s.output();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A node or element chosen at the console, then a result chosen with a key:
+// the panel's next refresh shows the result and no highlight row any more.
+TEST(PanelE2E, ResultChosenByKeyUnlightsTheHighlightRow)
+{
+    Running run;
+    ASSERT_TRUE(run.start()) << run.s.error() << run.s.output();
+    struct step {
+        const char* key;
+        int row;
+        const char* result;
+    };
+    for (const step& st : {step{"n", 3, "1"}, step{"e", 4, "exclam"}, step{"m", 5, "minus"}}) {
+        SCOPED_TRACE(st.key);
+        const std::size_t from = run.s.output().size();
+        ASSERT_TRUE(run.s.key(run.mesh, st.key));
+        ASSERT_TRUE(run.s.wait_for_output("number?\n", 5s, from));
+        ASSERT_TRUE(run.s.send("1\n"));
+        ASSERT_TRUE(run.click_panel(col_a, click_y(9))) << run.s.error();
+        EXPECT_GT(yellow_in_a(run.s.grab(run.panel), st.row), 20) << "the highlight is lit while it is shown";
+
+        ASSERT_TRUE(run.s.key(run.mesh, st.result));
+        ASSERT_TRUE(run.click_panel(col_a, click_y(9))) << run.s.error();
+        const Image panel = run.s.grab(run.panel);
+        for (int r = 3; r <= 5; ++r) EXPECT_EQ(yellow_in_a(panel, r), 0) << "row " << r;
+    }
+    EXPECT_TRUE(run.quit()) << run.s.output();
+}
+
+}  // namespace

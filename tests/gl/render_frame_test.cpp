@@ -174,6 +174,28 @@ TEST_F(MeshFrame, LitModeHasNoResultColours)
     EXPECT_TRUE(near(draw_frame().at(2, 2), grey_background));
 }
 
+// The lit colour of the mesh is the same in every lit frame: the markers of
+// the deformed mesh, which set their own material, leave it as it was, and
+// switching them off again restores nothing because nothing changed.
+TEST_F(MeshFrame, LitColourDoesNotDependOnTheMarkersDrawnBefore)
+{
+    load(p);
+    lit_flag = 1;
+    double x, y;
+    element_centre(coords_after, 5, x, y);
+    const rgb first = draw_frame().at_model(x, y);
+    EXPECT_TRUE(first.r > 110 && first.r < 170 && first.g > 235 && first.b > 235) << show(first);
+    for (int* flag : {&applied_disp_flag, &applied_force_flag, &axes_flag}) {
+        *flag = 1;
+        const frame with_markers = draw_frame();
+        EXPECT_TRUE(near(with_markers.at_model(x, y), first, 0)) << show(with_markers.at_model(x, y));
+        *flag = 0;
+        const rgb after = draw_frame().at_model(x, y);
+        EXPECT_TRUE(near(after, first, 0)) << show(after) << " after " << show(first);
+    }
+    lit_flag = 0;
+}
+
 TEST_F(MeshFrame, AxesAndMarkersOnEachMesh)
 {
     p.nx = 4, p.ny = 2, p.length = 4, p.height = 2, p.uy = 3.0;

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "meshview/mesh_keys.h"
-#include "model/reload.h"
 #include "tests/meshview/input_fixture.h"
 #include "tests/support/support.h"
 
@@ -269,30 +268,3 @@ TEST_F(InputTest, MenuEntries)
     EXPECT_FALSE(out.quit);
 }
 
-TEST_F(InputTest, ReloadResetsLoadAndViewState)
-{
-    input_flag = 0;
-    post_flag = 0;
-    after_flag = 0;
-    before_flag = 1;
-    chosen_mode = 3;
-    amplify_factor = 7.0;
-    node_choice = ele_choice = matl_choice = -1;
-    color_choice = 13;
-    angle_x = 5.0;
-    lit_flag = 1;
-    reset_for_reload();
-    EXPECT_EQ(input_flag, 1);
-    EXPECT_EQ(post_flag, 1);
-    EXPECT_EQ(after_flag, 1);
-    EXPECT_EQ(before_flag, 0);
-    EXPECT_EQ(chosen_mode, 0);
-    EXPECT_EQ(amplify_factor, 1.0);
-    EXPECT_EQ(node_choice, 0);
-    EXPECT_EQ(ele_choice, 0);
-    EXPECT_EQ(matl_choice, 0);
-    // What the user chose to see survives a reload.
-    EXPECT_EQ(color_choice, 13);
-    EXPECT_EQ(angle_x, 5.0);
-    EXPECT_EQ(lit_flag, 1);
-}

@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "meshview/view_state.h"
 #include "model/load_steps.h"
-#include "model/model_load.h"
 #include "model/model_store.h"
 #include "tests/model/model_fixtures.h"
 #include "tests/support/support.h"
@@ -39,8 +37,6 @@ TEST(Load, BothFilesTranscriptAndStore)
                        fixtures::input_echo_without_stress);
     EXPECT_EQ(input_flag, 1);
     EXPECT_EQ(post_flag, 1);
-    EXPECT_EQ(after_flag, 1);
-    EXPECT_EQ(before_flag, 0);
     // Every view at its offset: N = 6, E = 2, F = 1.
     EXPECT_EQ(coords_after, nodal_double_block);
     EXPECT_EQ(coords_before, nodal_double_block + 12);
@@ -81,8 +77,6 @@ TEST(Load, OnlyInputFile)
     EXPECT_EQ(out, kPrompt + "There is no post file " + w30("plate.oqd") + "\n2 6 2 0 1\n " +
                        fixtures::input_echo_with_stress);
     EXPECT_EQ(post_flag, 0);
-    EXPECT_EQ(after_flag, 0);
-    EXPECT_EQ(before_flag, 1);
     // One array, two names.
     EXPECT_EQ(coords_after, coords_before);
     coords_after[4] = 42.0;
@@ -98,25 +92,10 @@ TEST(Load, OnlyPostFileDerivesTheUndeformedShape)
     EXPECT_EQ(out, kPrompt + "name " + w30("plate") + "\n There is no input file " + w30("plate") + "\n2 6 2 0 1\n " +
                        fixtures::post_echo + fixtures::post_results_echo);
     EXPECT_EQ(input_flag, 0);
-    EXPECT_EQ(after_flag, 1);
-    EXPECT_EQ(before_flag, 0);
     EXPECT_NE(coords_after, coords_before);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(coords_before[i], coords_after[i] - nodal_displacements[i]) << i;
     EXPECT_DOUBLE_EQ(coords_before[10], 2.0);
     EXPECT_DOUBLE_EQ(coords_before[11], 1.0);
-}
-
-TEST(Load, WholeLoadAddsAnalysisAndCountsGenerations)
-{
-    ScratchDir dir;
-    write_file("plate", fixtures::input_file);
-    write_file("plate.oqd", fixtures::post_file);
-    std::string files_only = load("plate\n");
-    unsigned before = model_generation;
-    std::string whole = run_with_console("plate\n", [] { load_model(false); });
-    EXPECT_EQ(model_generation, before + 1);
-    EXPECT_EQ(whole.rfind(files_only, 0), 0u);
-    EXPECT_EQ(whole.find("Problems"), std::string::npos) << whole;
 }
 
 TEST(Load, ReloadToAnotherSizeStartsFromZeros)

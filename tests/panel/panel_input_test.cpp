@@ -43,6 +43,14 @@ struct HitCase {
 
 void nothing(ViewSnapshot&) {}
 
+// The refresh at the end of every event: while a result colours the mesh, no
+// highlight row stays lit (the base state below starts with one lit).
+ViewSnapshot refreshed(ViewSnapshot s)
+{
+    if (s.color < code_material) s.node_id = s.ele_id = s.matl_id = 0;
+    return s;
+}
+
 auto component(int code)
 {
     return [code](ViewSnapshot& s) {
@@ -197,7 +205,7 @@ TEST_F(PanelHitMap, EveryItemAndEveryEdge)
         ViewSnapshot want = ViewSnapshot::take();
         c.change(want);
         click(c.x, c.y);
-        expect_same(want, ViewSnapshot::take());
+        expect_same(refreshed(want), ViewSnapshot::take());
     }
 }
 
@@ -209,7 +217,7 @@ TEST_F(PanelHitMap, OnlyTheLeftButtonActsButEveryButtonRefreshes)
         panel_click(false, button_press == 1, col_b, row_y(11));  // +x with the middle button
         panel_click(false, button_press == 1, col_a, row_y(29));  // stress XX with the middle button
     }
-    expect_same(before, ViewSnapshot::take());
+    expect_same(refreshed(before), ViewSnapshot::take());
     // The refresh ran: the cell shows the current angle and the scale title is set.
     EXPECT_STREQ(angle_cells[0], "   15.00 ");
     EXPECT_STREQ(scale_title, "strain XX");
@@ -250,7 +258,7 @@ TEST_F(PanelHitMap, ReleaseAloneOnNextOrLastChangesNothing)
         make_base();
         const ViewSnapshot want = ViewSnapshot::take();
         panel_click(true, false, item[0], item[1]);
-        expect_same(want, ViewSnapshot::take());
+        expect_same(refreshed(want), ViewSnapshot::take());
     }
 }
 
@@ -330,3 +338,49 @@ TEST_F(PanelTest, AmplifyRebuildsTheDeformedShapeAndStopsAtZero)
     EXPECT_EQ(amplify_factor, 0.0);
     EXPECT_DOUBLE_EQ(model.after[2], 1.0);
 }
+
+namespace {
+
+// With one of the two files missing, the deformation buttons never leave the
+// window without a mesh: the mesh that exists stays drawn, and the lit rows
+// (Before, After, Both) say which one it is.
+struct one_file_case {
+    const char* name;
+    bool input, post;
+    int row;    // button clicked in column A after Both
+    int after, before, both;
+};
+
+class OneFileModel : public PanelTest, public ::testing::WithParamInterface<one_file_case> {};
+
+TEST_P(OneFileModel, DeformationButtonsKeepTheExistingMeshDrawn)
+{
+    const one_file_case& c = GetParam();
+    input_flag = c.input;
+    post_flag = c.post;
+    if (!c.post) coords_after = coords_before;
+    after_flag = c.post;
+    before_flag = c.post ? 0 : 1;
+    click(col_a, row_y(25));
+    click(col_a, row_y(c.row));
+    EXPECT_EQ(after_flag, c.after);
+    EXPECT_EQ(before_flag, c.before);
+    EXPECT_EQ(both_chosen, c.both);
+    EXPECT_EQ(row_lit[23], c.before);
+    EXPECT_EQ(row_lit[24], c.after);
+    EXPECT_EQ(row_lit[25], c.both);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, OneFileModel,
+    ::testing::Values(one_file_case{"AfterWithoutPostFile", true, false, 24, 0, 1, 0},
+                      one_file_case{"BothWithoutPostFile", true, false, 25, 0, 1, 1},
+                      one_file_case{"BeforeWithoutPostFile", true, false, 23, 0, 1, 0},
+                      one_file_case{"BeforeWithoutInputFile", false, true, 23, 1, 0, 0},
+                      one_file_case{"BothWithoutInputFile", false, true, 25, 1, 0, 1},
+                      one_file_case{"NodeAfterBothWithoutInputFile", false, true, 3, 1, 0, 0},
+                      one_file_case{"AfterWithBothFiles", true, true, 24, 1, 0, 0},
+                      one_file_case{"NodeAfterBothWithBothFiles", true, true, 3, 0, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -19,18 +19,19 @@ struct Geometry {
     std::vector<int> baseline_head;  // row_baseline[0..]
     int baseline_46;
     int first_end, second_end, text_x, swatch_left, bottom, swatch_low;
+    int title_y;  // row 27's baseline, or one pixel above the first label's capitals
 };
 
 const Geometry geometries[] = {
-    {350, 700, 1.0, {-5, 10, 25, 40, 55}, 685, {680, 665, 650, 635}, -10, 50, 110, 170, 290, 0, 18},
+    {350, 700, 1.0, {-5, 10, 25, 40, 55}, 685, {680, 665, 650, 635}, -10, 50, 110, 170, 290, 0, 18, 275},
     // Below the design size the bands follow the drawn rows, which hang 20
     // unscaled pixels below the top edge.
-    {175, 700, 0.5, {8, 15, 22, 30, 37, 45, 52, 60}, 352, {680, 673, 665, 658}, 335, 25, 55, 85, 145, 350, 358},
-    {350, 350, 0.5, {8, 15, 22, 30, 37, 45, 52, 60}, 352, {330, 323, 315, 308}, -15, 25, 55, 85, 145, 0, 8},
+    {175, 700, 0.5, {8, 15, 22, 30, 37, 45, 52, 60}, 352, {680, 673, 665, 658}, 335, 25, 55, 85, 145, 350, 358, 479},
+    {350, 350, 0.5, {8, 15, 22, 30, 37, 45, 52, 60}, 352, {330, 323, 315, 308}, -15, 25, 55, 85, 145, 0, 8, 129},
     // Larger than the design: scale stays 1 and everything hangs from the top edge.
-    {500, 900, 1.0, {-5, 10, 25, 40, 55}, 685, {880, 865, 850, 835}, 190, 50, 110, 170, 290, 200, 218},
+    {500, 900, 1.0, {-5, 10, 25, 40, 55}, 685, {880, 865, 850, 835}, 190, 50, 110, 170, 290, 200, 218, 475},
     // Scale 0.25: negative fractions truncate toward zero (band 0: -3.75 gives -3, not -4).
-    {350, 175, 0.25, {15, 18, 21, 25, 29, 33}, 186, {155, 152, 148, 144}, -17, 12, 27, 42, 72, 0, 3},
+    {350, 175, 0.25, {15, 18, 21, 25, 29, 33}, 186, {155, 152, 148, 144}, -17, 12, 27, 42, 72, 0, 3, 60},
 };
 
 }  // namespace
@@ -57,6 +58,7 @@ TEST_F(PanelTest, GeometryFollowsTheWindowSize)
         EXPECT_EQ(swatch_x, g.swatch_left);
         EXPECT_EQ(scale_bottom, g.bottom);
         EXPECT_EQ(swatch_y, g.swatch_low);
+        EXPECT_EQ(scale_title_y, g.title_y);
     }
 }
 

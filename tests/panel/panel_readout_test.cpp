@@ -82,6 +82,39 @@ TEST_F(PanelTest, BoundaryLabelsHoldTheExactText)
     EXPECT_EQ(label(16), "-1.000e+06 ");
 }
 
+// Band limits -0.3 and 0.5: adding the band width 0.1 three times to -0.3
+// leaves 2.8e-17 where the boundary is 0; the label shows 0 and the
+// boundary itself keeps its value. A true small boundary is shown as it is.
+TEST_F(PanelTest, RoundingResidueOfAZeroBoundaryShowsAsZero)
+{
+    struct limits_case {
+        double lo, hi;
+        int zero_row;  // boundary that is zero but for rounding, -1 for none
+    };
+    for (const limits_case& lc : {limits_case{-0.3, 0.5, 3}, limits_case{-0.03, 0.05, 3},
+                                  limits_case{-0.7, 0.1, 7}, limits_case{-0.9, 0.3, 6},
+                                  limits_case{1.0e-20, 8.0e-20, -1}}) {
+        SCOPED_TRACE(std::to_string(lc.lo) + " to " + std::to_string(lc.hi));
+        const double width = (lc.hi - lc.lo + 1.0e-20) * 0.125;
+        ux_bound[0] = lc.lo;
+        for (int k = 1; k <= 8; ++k) ux_bound[k] = ux_bound[k - 1] + width;
+        if (lc.zero_row >= 0) {
+            ASSERT_NE(ux_bound[lc.zero_row], 0.0) << "the case must carry residue";
+        }
+        const double kept = lc.zero_row >= 0 ? ux_bound[lc.zero_row] : 0.0;
+        color_choice = code_disp_x;
+        panel_refresh();
+        for (int k = 0; k <= 8; ++k) {
+            char want[32];
+            std::snprintf(want, sizeof want, "%10.3e ", k == lc.zero_row ? 0.0 : ux_bound[k]);
+            EXPECT_EQ(label(2 * (8 - k)), want) << "boundary " << k;
+        }
+        if (lc.zero_row >= 0) {
+            EXPECT_EQ(ux_bound[lc.zero_row], kept);
+        }
+    }
+}
+
 TEST_F(PanelTest, MaterialNodeAndElementReadOuts)
 {
     matl_choice = 1;
@@ -178,27 +211,30 @@ TEST_F(PanelTest, CellsShowAnglesPositionsAndAmplification)
     EXPECT_STREQ(angle_cells[0], "   10.00 ");
     EXPECT_STREQ(angle_cells[1], " -372.50 ");
     EXPECT_STREQ(angle_cells[2], "    0.00 ");
-    EXPECT_STREQ(position_cells[0], "12345.68 ");
-    EXPECT_STREQ(position_cells[1], "-9999.99 ");
-    EXPECT_STREQ(position_cells[2], "99999.99 ");
+    // Values that fill the eight places get a blank in front: "Posit x: 12345.68".
+    EXPECT_STREQ(position_cells[0], " 12345.68 ");
+    EXPECT_STREQ(position_cells[1], " -9999.99 ");
+    EXPECT_STREQ(position_cells[2], " 99999.99 ");
     EXPECT_STREQ(amplify_cell, "    0.90 ");
 }
 
 TEST_F(PanelTest, TooWideValuesStayWholeAndInsideTheirCells)
 {
-    angle_x = 1234567.891;     // fits the 12-character cell with the usual format
-    angle_y = -12345678.5;     // 13 characters with the usual format: exponent form
+    angle_x = 1234567.891;     // wider than "%8.2f ": a blank in front, still 12 characters
+    angle_y = -12345678.5;     // 14 characters with the blank: exponent form
     angle_z = 1e300;
-    pos_x = -1.5e308;
+    pos_x = -1.5e308;          // the exponent form without its trailing blank
     pos_y = 123456789.0;
+    pos_z = -12000.5;          // a viewing distance of a large model
     amplify_factor = 100000.0;
     panel_refresh();
-    EXPECT_STREQ(angle_cells[0], "1234567.89 ");
-    EXPECT_STREQ(angle_cells[1], "-1.235e+07 ");
-    EXPECT_STREQ(angle_cells[2], "1.000e+300 ");
-    EXPECT_STREQ(position_cells[0], "-1.500e+308 ");
+    EXPECT_STREQ(angle_cells[0], " 1234567.89 ");
+    EXPECT_STREQ(angle_cells[1], " -1.235e+07 ");
+    EXPECT_STREQ(angle_cells[2], " 1.000e+300 ");
+    EXPECT_STREQ(position_cells[0], " -1.500e+308");
     EXPECT_STREQ(position_cells[1], " 1.235e+08 ");
-    EXPECT_STREQ(amplify_cell, "100000.00 ");
+    EXPECT_STREQ(position_cells[2], " -12000.50 ");
+    EXPECT_STREQ(amplify_cell, " 100000.00 ");
     const char* cells[] = {angle_cells[0],    angle_cells[1],    angle_cells[2], position_cells[0],
                            position_cells[1], position_cells[2], amplify_cell};
     for (const char* cell : cells)

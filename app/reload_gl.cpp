@@ -1,12 +1,12 @@
-// Reload of another model: the display lists of the mesh window around the
-// loading half of start-up.
+// Reload of another model: the display lists and the projection of the mesh
+// window around the loading half of start-up.
 #include <GL/freeglut.h>
 
+#include "app/reload.h"
+#include "app/startup.h"
 #include "meshview/mesh_window.h"
 #include "meshview/view_state.h"
-#include "model/model_load.h"
 #include "model/model_store.h"
-#include "model/reload.h"
 
 int qdGetNewMesh()
 {
@@ -22,5 +22,8 @@ int qdGetNewMesh()
     reset_for_reload();
     load_model(true);
     build_display_lists();
+    // The old model's box would otherwise stay loaded: the new model is framed at once.
+    frame_reloaded_model();
+    mesh_reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     return 1;
 }

@@ -1,17 +1,19 @@
-// Entry point: load the model, open both windows, hand over to the event loop.
+// Start-up's window half: both windows, their callbacks and the event loop.
 #include <GL/freeglut.h>
 
 #include <cstdio>
 
+#include "app/reload.h"
+#include "app/startup.h"
 #include "meshview/mesh_window.h"
 #include "meshview/view_state.h"
-#include "model/model_load.h"
 #include "model/model_store.h"
 #include "panel/panel_state.h"
 
-int main(int argc, char** argv)
+int teldra_main(int argc, char** argv)
 {
     load_model(false);
+    reload_model = qdGetNewMesh;
 
     glutInit(&argc, argv);
     glutInitWindowSize(320, 320);

@@ -1,5 +1,6 @@
-#include "model/reload.h"
+#include "app/reload.h"
 
+#include "analysis/analysis_state.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
 
@@ -14,4 +15,9 @@ void reset_for_reload()
     matl_choice = 0;
     node_choice = 0;
     ele_choice = 0;
+}
+
+void frame_reloaded_model()
+{
+    if (perspective_flag == 0) pos_x = pos_y = 0.0;
 }

@@ -1,0 +1,4 @@
+// TELDRA's entry point.
+#include "app/startup.h"
+
+int main(int argc, char** argv) { return teldra_main(argc, argv); }

@@ -1,0 +1,33 @@
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include "analysis/analysis_state.h"
+#include "meshview/view_state.h"
+#include "model/load_steps.h"
+#include "model/model_store.h"
+
+int load_model(bool reload)
+{
+    after_flag = 1;
+    before_flag = 0;
+    load_model_files(reload);
+    // A missing file has no mesh to show: the other one is drawn first.
+    if (post_flag == 0) {
+        after_flag = 0;
+        before_flag = 1;
+    } else if (input_flag == 0) {
+        after_flag = 1;
+        before_flag = 0;
+    }
+    if (!qdparameter(coords_after, nodal_strain, nodal_stress, nodal_displacements))
+        std::printf(" Problems with qdparameter \n");
+    if (!qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
+               element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements,
+               nodal_displacement_bands))
+        std::printf(" Problems with qdset \n");
+
+    ++model_generation;
+    std::fflush(stdout);
+    return 1;
+}

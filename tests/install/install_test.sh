@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, checks where everything lands,
+# and runs the installed teldra on the installed example under a private
+# Xvfb: the picture it saves shows the mesh, Esc ends it with status 0. With
+# cpack at hand it also builds the Debian package and checks its contents and
+# its dependencies.
+#
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/teldra-install-XXXXXX")
+xvfb_pid=
+teldra_pid=
+feeder_pid=
+cleanup() {
+  [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null
+  [ -n "$teldra_pid" ] && kill "$teldra_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+  return 0
+}
+trap cleanup EXIT
+fail() { echo "install test: $*" >&2; exit 1; }
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install failed"; }
+for f in bin/teldra bin/qdgen share/teldra/README.md share/teldra/docs/images/example-mesh.png \
+  share/teldra/docs/images/example-panel.png share/teldra/examples/plate share/teldra/examples/plate.oqd \
+  share/teldra/examples/modal share/teldra/examples/modal.mod-3.oqd; do
+  [ -e "$prefix/$f" ] || fail "missing after install: $f"
+done
+[ -x "$prefix/bin/teldra" ] || fail "bin/teldra is not executable"
+# The user guide's pictures are where the README points.
+grep -q '](docs/images/example-mesh.png)' "$prefix/share/teldra/README.md" || fail "README does not show docs/images/example-mesh.png"
+
+# --- the installed program on the installed example ---------------------------
+. "$source_dir/scripts/xvfb.sh"
+start_xvfb 200 299 || fail "could not start Xvfb"
+run=$work/run
+mkdir -p "$run"
+cp "$prefix/share/teldra/examples/plate" "$prefix/share/teldra/examples/plate.oqd" "$run/"
+cd "$run" || fail "no work folder"
+mkfifo answers
+sleep 1000 >answers &
+feeder_pid=$!
+"$prefix/bin/teldra" <answers >console.txt 2>&1 &
+teldra_pid=$!
+exec 3>answers
+printf 'plate\n' >&3
+
+window=
+for _ in $(seq 300); do
+  window=$(xdotool search --name '^TELDRA$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  kill -0 "$teldra_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$window" ] || { tail -n 5 console.txt; fail "the installed teldra opened no TELDRA window"; }
+grep -q 'principal strain for node: (  -1)' console.txt || fail "the console shows no echo of plate.oqd"
+[ -f qdview.dat ] || fail "no qdview.dat in the working folder"
+sleep 1
+xdotool windowfocus --sync "$window" key y >/dev/null 2>&1 || fail "xdotool could not press y"
+size=$((18 + 320 * 320 * 3))
+for _ in $(seq 100); do
+  [ -f Screen.tga ] && [ "$(stat -c %s Screen.tga)" -eq "$size" ] && break
+  sleep 0.1
+done
+[ "$(stat -c %s Screen.tga 2>/dev/null)" = "$size" ] || fail "no 320 x 320 Screen.tga after y"
+# The mesh covers a good part of the grey background.
+coloured=$(od -An -v -tu1 -w3 -j18 Screen.tga | awk '!($1 == 128 && $2 == 128 && $3 == 128) { n++ } END { print n + 0 }')
+[ "$coloured" -gt 5000 ] || fail "the saved picture shows no mesh ($coloured pixels off the background)"
+
+xdotool windowfocus --sync "$window" key Escape >/dev/null 2>&1
+wait_exit "$teldra_pid" 100
+[ -n "$exit_code" ] && teldra_pid=
+[ "$exit_code" = 0 ] || fail "the installed teldra ended with status '${exit_code:-still running}' after Esc"
+exec 3>&-
+kill "$feeder_pid" 2>/dev/null
+feeder_pid=
+kill "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+
+# --- the Debian package ----------------------------------------------------------
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
+    { tail -n 20 "$work/cpack.log"; fail "cpack -G DEB failed"; }
+  deb=$(ls "$work"/package/teldra_*.deb 2>/dev/null | head -n 1)
+  [ -n "$deb" ] || fail "cpack made no .deb"
+  contents=$(dpkg-deb -c "$deb")
+  for f in ./usr/bin/teldra ./usr/bin/qdgen ./usr/share/teldra/README.md ./usr/share/teldra/examples/plate; do
+    grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
+  done
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for lib in libglut libglu libc6 libstdc++6; do
+    grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib (Depends: $depends)"
+  done
+  echo "install test: package $(basename "$deb"), Depends: $depends"
+else
+  echo "install test: cpack, dpkg-deb or dpkg-shlibdeps missing; the package was not checked"
+fi
+echo "install test: passed"

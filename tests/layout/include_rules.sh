@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The include rules of the source folders: each folder includes only itself
+# and the folders below it (model, analysis, meshview, panel, app), model/ and
+# analysis/ include no GL header, and the mesh drawing that another program
+# may call with only a GL context includes no window-toolkit header.
+#
+# Usage: include_rules.sh SOURCE_DIR
+set -uo pipefail
+cd "$1" || exit 1
+status=0
+complain() { echo "include rules: $*"; status=1; }
+
+declare -A allowed=(
+  [model]="model"
+  [analysis]="model analysis"
+  [meshview]="model analysis meshview"
+  [panel]="model analysis meshview panel"
+  [app]="model analysis meshview panel app"
+)
+for folder in model analysis meshview panel app; do
+  for file in "$folder"/*.h "$folder"/*.cpp; do
+    [ -e "$file" ] || continue
+    while IFS= read -r used; do
+      [[ " ${allowed[$folder]} " == *" $used "* ]] || complain "$file includes from $used/, above $folder/"
+    done < <(sed -n 's|^#include "\([a-z_]*\)/.*"|\1|p' "$file")
+  done
+done
+for file in model/* analysis/*; do
+  grep -qE '^#include <GL/' "$file" && complain "$file includes a GL header"
+done
+for file in meshview/render.h meshview/mesh_render_gl.cpp meshview/markers_gl.cpp meshview/projection_gl.cpp; do
+  grep -qE '^#include <GL/(freeglut|glut)' "$file" && complain "$file includes the window toolkit"
+  grep -q 'glut[A-Z]' "$file" && complain "$file calls the window toolkit"
+done
+exit $status
