@@ -1,6 +1,9 @@
 // Callbacks and GL set-up of the mesh window, registered by start-up.
 #pragma once
 
+// Light, depth test, background and shading by lit_flag: mesh_init without
+// its redisplay request, for a context that no toolkit window owns.
+void mesh_gl_state();
 void mesh_init();
 void mesh_reshape(int width, int height);
 void mesh_display();

@@ -12,7 +12,7 @@ const GLfloat mat_specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const GLfloat mat_shininess = 50.0f;
 }  // namespace
 
-void mesh_init()
+void mesh_gl_state()
 {
     glLightfv(GL_LIGHT0, GL_POSITION, light_position);
     glEnable(GL_LIGHT0);
@@ -28,6 +28,11 @@ void mesh_init()
         glShadeModel(GL_SMOOTH);
         glDisable(GL_LIGHTING);
     }
+}
+
+void mesh_init()
+{
+    mesh_gl_state();
     glutPostRedisplay();
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/model_store.h"
+
 std::uint64_t echo_bytes_total = 0;
 
 namespace {
@@ -194,6 +196,18 @@ void Echo::text(std::string_view s)
     cur_ += s.size();
 }
 
+void Echo::problem(std::string_view s)
+{
+    ++reader_problem_count;
+    if (console_echo) {
+        end_line();
+        text(s);
+        return;
+    }
+    flush();
+    std::fwrite(s.data(), 1, s.size(), stdout);
+}
+
 void Echo::end_line()
 {
     char last = cur_ != buf_ ? cur_[-1] : last_;
@@ -204,8 +218,10 @@ void Echo::flush()
 {
     if (cur_ == buf_) return;
     std::size_t n = static_cast<std::size_t>(cur_ - buf_);
-    std::fwrite(buf_, 1, n, stdout);
-    echo_bytes_total += n;
+    if (console_echo) {
+        std::fwrite(buf_, 1, n, stdout);
+        echo_bytes_total += n;
+    }
     last_ = cur_[-1];
     cur_ = buf_;
 }

@@ -18,7 +18,8 @@ char* format_int(char* out, int value, int width);                 // "%<width>d
 char* format_fixed(char* out, double value, int width, int prec);  // "%<width>.<prec>f"
 char* format_sci(char* out, double value, int width, int prec);    // "%<width>.<prec>e"
 
-// Bytes every Echo has handed to stdout since the program started.
+// Bytes every Echo has handed to stdout since the program started. While
+// console_echo (model_store.h) is 0 the echo is dropped instead.
 extern std::uint64_t echo_bytes_total;
 
 class Echo {
@@ -51,6 +52,8 @@ public:
         room(400);
         cur_ = format_sci(cur_, v, width, prec);
     }
+    // A problem line: shown on a line of its own even while console_echo is off.
+    void problem(std::string_view s);
     // Starts a new line unless the echo already stands at the start of one.
     void end_line();
     // Hands everything written so far to stdout.
