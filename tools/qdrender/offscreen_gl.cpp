@@ -3,30 +3,10 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <cstdio>
 
 namespace {
-
-// Framebuffer objects are core since GL 3.0 and not exported by every libGL:
-// looked up through EGL once a context is current.
-PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
-PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
-PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
-PFNGLGENRENDERBUFFERSPROC gen_renderbuffers = nullptr;
-PFNGLBINDRENDERBUFFERPROC bind_renderbuffer = nullptr;
-PFNGLDELETERENDERBUFFERSPROC delete_renderbuffers = nullptr;
-PFNGLRENDERBUFFERSTORAGEPROC renderbuffer_storage = nullptr;
-PFNGLFRAMEBUFFERRENDERBUFFERPROC framebuffer_renderbuffer = nullptr;
-PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status = nullptr;
-
-template <typename F>
-bool look_up(F& f, const char* name)
-{
-    f = reinterpret_cast<F>(eglGetProcAddress(name));
-    return f != nullptr;
-}
 
 std::string egl_error(const char* step)
 {
@@ -35,20 +15,23 @@ std::string egl_error(const char* step)
     return std::string(step) + " failed (EGL error " + code + ")";
 }
 
+EGLint attribute(EGLDisplay d, EGLConfig c, EGLint name)
+{
+    EGLint v = 0;
+    eglGetConfigAttrib(d, c, name, &v);
+    return v;
+}
+
 }  // namespace
 
 OffscreenGL::~OffscreenGL()
 {
     EGLDisplay d = static_cast<EGLDisplay>(display_);
     if (context_ != nullptr) {
-        if (framebuffer_ != 0) {
-            delete_framebuffers(1, &framebuffer_);
-            delete_renderbuffers(1, &colour_);
-            delete_renderbuffers(1, &depth_);
-        }
         eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(d, static_cast<EGLContext>(context_));
     }
+    if (surface_ != nullptr) eglDestroySurface(d, static_cast<EGLSurface>(surface_));
     if (d != nullptr) eglTerminate(d);
 }
 
@@ -80,15 +63,27 @@ bool OffscreenGL::open(std::string* error)
         *error = egl_error("eglBindAPI(EGL_OPENGL_API)");
         return false;
     }
-    // The default surface type is a window, which this platform has none of.
-    const EGLint config_attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                        EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_NONE};
-    EGLConfig config = nullptr;
+    // A pbuffer of 8-bit RGB without alpha and a 24-bit depth buffer: the
+    // pixel format of the viewer's window on a 24-bit X screen, so the
+    // driver takes the same rasterising paths and the pixels agree.
+    const EGLint config_attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24,
+                                        EGL_NONE};
+    EGLConfig configs[64];
     EGLint found = 0;
-    if (!eglChooseConfig(d, config_attributes, &config, 1, &found) || found < 1) {
-        *error = egl_error("eglChooseConfig(desktop OpenGL, RGB 8 bits, depth 24)");
+    if (!eglChooseConfig(d, config_attributes, configs, 64, &found) || found < 1) {
+        *error = egl_error("eglChooseConfig(desktop OpenGL pbuffer, RGB 8 bits, depth 24)");
         return false;
     }
+    EGLConfig config = configs[0];
+    for (EGLint i = found - 1; i >= 0; --i)
+        if (attribute(d, configs[i], EGL_ALPHA_SIZE) == 0 && attribute(d, configs[i], EGL_RED_SIZE) == 8 &&
+            attribute(d, configs[i], EGL_SAMPLES) == 0)
+            config = configs[i];
+    config_ = config;
+    max_side_ = attribute(d, config, EGL_MAX_PBUFFER_WIDTH);
+    const EGLint max_height = attribute(d, config, EGL_MAX_PBUFFER_HEIGHT);
+    if (max_height < max_side_) max_side_ = max_height;
     const EGLint context_attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                          EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     EGLContext c = eglCreateContext(d, config, EGL_NO_CONTEXT, context_attributes);
@@ -101,20 +96,8 @@ bool OffscreenGL::open(std::string* error)
         *error = egl_error("eglMakeCurrent without a surface");
         return false;
     }
-    if (!look_up(gen_framebuffers, "glGenFramebuffers") || !look_up(bind_framebuffer, "glBindFramebuffer") ||
-        !look_up(delete_framebuffers, "glDeleteFramebuffers") || !look_up(gen_renderbuffers, "glGenRenderbuffers") ||
-        !look_up(bind_renderbuffer, "glBindRenderbuffer") ||
-        !look_up(delete_renderbuffers, "glDeleteRenderbuffers") ||
-        !look_up(renderbuffer_storage, "glRenderbufferStorage") ||
-        !look_up(framebuffer_renderbuffer, "glFramebufferRenderbuffer") ||
-        !look_up(check_framebuffer_status, "glCheckFramebufferStatus")) {
-        *error = "the OpenGL driver has no framebuffer objects";
-        return false;
-    }
-    GLint renderbuffer_limit = 0, viewport_limit[2] = {0, 0};
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer_limit);
+    GLint viewport_limit[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport_limit);
-    max_side_ = renderbuffer_limit;
     if (viewport_limit[0] < max_side_) max_side_ = viewport_limit[0];
     if (viewport_limit[1] < max_side_) max_side_ = viewport_limit[1];
     return true;
@@ -122,28 +105,18 @@ bool OffscreenGL::open(std::string* error)
 
 bool OffscreenGL::make_frame(int width, int height, std::string* error)
 {
-    if (framebuffer_ == 0) {
-        gen_framebuffers(1, &framebuffer_);
-        gen_renderbuffers(1, &colour_);
-        gen_renderbuffers(1, &depth_);
-    }
-    bind_framebuffer(GL_FRAMEBUFFER, framebuffer_);
-    bind_renderbuffer(GL_RENDERBUFFER, colour_);
-    renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    bind_renderbuffer(GL_RENDERBUFFER, depth_);
-    renderbuffer_storage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    const GLenum status = check_framebuffer_status(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%04x", status);
-        *error = "the driver cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
-                 " frame (framebuffer status " + code + ")";
+    EGLDisplay d = static_cast<EGLDisplay>(display_);
+    const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    EGLSurface s = eglCreatePbufferSurface(d, static_cast<EGLConfig>(config_), size);
+    if (s == EGL_NO_SURFACE) {
+        *error = egl_error(("eglCreatePbufferSurface(" + std::to_string(width) + "x" + std::to_string(height) + ")").c_str());
         return false;
     }
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    surface_ = s;
+    if (!eglMakeCurrent(d, s, s, static_cast<EGLContext>(context_))) {
+        *error = egl_error("eglMakeCurrent with the pbuffer");
+        return false;
+    }
     width_ = width;
     height_ = height;
     return true;

@@ -2,6 +2,8 @@
 // It loads the model as the viewer does (same name resolution, no echo, no
 // qdview.dat), sets the view state as the viewer's keys would, and draws the
 // frame with the mesh window's own functions into an offscreen context.
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -188,6 +190,9 @@ int main(int argc, char** argv)
     mesh_gl_state();
     build_display_lists();
     mesh_reshape(job.width, job.height);
+    // The axes list draws with the line width the frame before left, which in
+    // the viewer is always the mesh's 2 (the axes are off in its first frame).
+    glLineWidth(2.0f);
     for (int r : results) {
         set_colouring(job, r);
         draw_mesh_frame();
