@@ -169,7 +169,7 @@ char* format_sci(char* out, double value, int width, int prec)
     return pad_to(out, p, width);
 }
 
-Echo::Echo()
+Echo::Echo() : on_(console_echo != 0)
 {
     buf_ = static_cast<char*>(std::malloc(capacity));
     cur_ = buf_;
@@ -184,6 +184,7 @@ Echo::~Echo()
 
 void Echo::text(std::string_view s)
 {
+    if (!on_) return;
     if (s.size() > capacity / 2) {
         flush();
         std::fwrite(s.data(), 1, s.size(), stdout);
@@ -199,7 +200,7 @@ void Echo::text(std::string_view s)
 void Echo::problem(std::string_view s)
 {
     ++reader_problem_count;
-    if (console_echo) {
+    if (on_) {
         end_line();
         text(s);
         return;
@@ -218,7 +219,7 @@ void Echo::flush()
 {
     if (cur_ == buf_) return;
     std::size_t n = static_cast<std::size_t>(cur_ - buf_);
-    if (console_echo) {
+    if (on_) {
         std::fwrite(buf_, 1, n, stdout);
         echo_bytes_total += n;
     }

@@ -32,6 +32,7 @@ public:
     template <std::size_t N>
     void lit(const char (&text)[N])
     {
+        if (!on_) return;
         room(N);
         std::memcpy(cur_, text, N - 1);
         cur_ += N - 1;
@@ -39,16 +40,19 @@ public:
     void text(std::string_view s);
     void integer(int v, int width = 0)
     {
+        if (!on_) return;
         room(400);
         cur_ = format_int(cur_, v, width);
     }
     void fixed(double v, int width, int prec)
     {
+        if (!on_) return;
         room(400);
         cur_ = format_fixed(cur_, v, width, prec);
     }
     void sci(double v, int width, int prec)
     {
+        if (!on_) return;
         room(400);
         cur_ = format_sci(cur_, v, width, prec);
     }
@@ -69,4 +73,5 @@ private:
     char* cur_;
     char* limit_;
     char last_ = '\n';
+    bool on_;  // console_echo when the echo was made: off, nothing is even formatted
 };
