@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang-14 libclang-rt-14-dev valgrind
+  libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
+  paraview python3-paraview hyperfine
 )
 
 installed() {
