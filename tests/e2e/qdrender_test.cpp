@@ -374,6 +374,12 @@ TEST(Qdrender, ErrorsSayWhatIsWrongAndLeaveNoFile)
     ASSERT_TRUE(f.model(spec, "beam"));
     spec.modes = 2;
     ASSERT_TRUE(f.model(spec, "wave"));
+    PlateSpec lone = beam_spec();
+    lone.write_input = false;
+    ASSERT_TRUE(f.model(lone, "lone"));  // a post file only
+    PlateSpec solo = beam_spec();
+    solo.write_post = false;
+    ASSERT_TRUE(f.model(solo, "solo"));  // an input file only
     // A model whose input file has a word where a coordinate belongs.
     PlateSpec bad_spec = beam_spec();
     bad_spec.write_post = false;
@@ -414,6 +420,10 @@ TEST(Qdrender, ErrorsSayWhatIsWrongAndLeaveNoFile)
         {{"beam", "--zoom", "0", "-o", "x.png"}, 2, "qdrender: --zoom needs a magnification above 0, not \"0\"\n"},
         {{"beam", "--view", "nosuch.dat", "-o", "x.png"}, 2, "qdrender: --view nosuch.dat: cannot read it\n"},
         {{"bad", "-o", "x.png"}, 1, "qdrender: bad could not be read (see above); no picture written\n"},
+        {{"lone.oqd", "--both", "-o", "x.png"}, 2,
+         "qdrender: --both: the undeformed mesh comes from the input file, and lone.oqd has none\n"},
+        {{"solo", "--after", "-o", "x.png"}, 2,
+         "qdrender: --after: the deformed mesh comes from the post file, and solo has none\n"},
     };
     for (const ErrorCase& c : cases) {
         std::string line;

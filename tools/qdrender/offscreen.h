@@ -24,8 +24,6 @@ public:
     bool make_frame(int width, int height, std::string* error);
     // The frame's pixels as RGB rows, bottom row first (as GL reads them).
     std::vector<std::uint8_t> read_rgb() const;
-    // The renderer string, for the note on which driver drew the picture.
-    std::string renderer() const;
 
 private:
     void* display_ = nullptr;  // EGLDisplay

@@ -130,9 +130,3 @@ std::vector<std::uint8_t> OffscreenGL::read_rgb() const
     glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return rgb;
 }
-
-std::string OffscreenGL::renderer() const
-{
-    const GLubyte* r = glGetString(GL_RENDERER);
-    return r != nullptr ? reinterpret_cast<const char*>(r) : "";
-}

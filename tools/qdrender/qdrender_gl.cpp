@@ -64,6 +64,19 @@ bool check_against_model(const render_job& job, std::string* error)
             return false;
         }
     }
+    // A mesh whose file is missing would leave the picture empty.
+    const bool needs_before = job.meshes == mesh_choice::before || job.meshes == mesh_choice::both;
+    const bool needs_after = job.meshes == mesh_choice::after || job.meshes == mesh_choice::both;
+    if (needs_before && input_flag == 0) {
+        *error = std::string(job.meshes == mesh_choice::both ? "--both" : "--before") +
+                 ": the undeformed mesh comes from the input file, and " + job.name + " has none";
+        return false;
+    }
+    if (needs_after && post_flag == 0) {
+        *error = std::string(job.meshes == mesh_choice::both ? "--both" : "--after") +
+                 ": the deformed mesh comes from the post file, and " + job.name + " has none";
+        return false;
+    }
     struct limit {
         int code;
         const char* option;
