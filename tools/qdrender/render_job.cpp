@@ -228,11 +228,23 @@ std::string help_text()
         "usage: qdrender NAME [options] -o picture.png\n"
         "Draws the TELDRA mesh view of model NAME (typed as at the viewer's prompt: an input\n"
         "file or a post file) into a PNG, without a display. Writes no qdview.dat.\n\n";
+    constexpr std::size_t indent = 22, width = 79;
     for (const option_row& r : option_rows) {
-        std::string head = std::string("  ") + r.name + (r.value ? std::string(" ") + r.value : "");
-        if (head.size() < 22) head.resize(22, ' ');
-        else head += "  ";
-        t += head + r.help + "\n";
+        std::string line = std::string("  ") + r.name + (r.value ? std::string(" ") + r.value : "");
+        line.resize(line.size() < indent ? indent : line.size() + 2, ' ');
+        // The help text wrapped at word ends, continued under its first word.
+        std::string_view words = r.help;
+        while (!words.empty()) {
+            std::size_t end = words.find(' ');
+            const std::string_view word = words.substr(0, end);
+            if (line.size() > indent && line.size() + word.size() > width) {
+                t += line.substr(0, line.size() - 1) + "\n";
+                line.assign(indent, ' ');
+            }
+            line += std::string(word) + " ";
+            words = end == std::string_view::npos ? std::string_view{} : words.substr(end + 1);
+        }
+        t += line.substr(0, line.size() - 1) + "\n";
     }
     return t;
 }
