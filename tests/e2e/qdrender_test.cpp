@@ -43,14 +43,15 @@ std::string slurp(const std::string& path)
 
 // Runs qdrender in `dir` with DISPLAY unset and stdin empty, for at most `timeout`.
 ToolRun qdrender(const std::string& dir, const std::vector<std::string>& args,
-                 std::chrono::seconds timeout = std::chrono::seconds(60))
+                 std::chrono::seconds timeout = std::chrono::seconds(60), const char* display = nullptr)
 {
     ToolRun run;
     const std::string out = dir + "/../qdrender-out.txt", err = dir + "/../qdrender-err.txt";
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
-        unsetenv("DISPLAY");
+        if (display != nullptr) setenv("DISPLAY", display, 1);
+        else unsetenv("DISPLAY");
         if (!std::freopen("/dev/null", "r", stdin) || !std::freopen(out.c_str(), "w", stdout) ||
             !std::freopen(err.c_str(), "w", stderr))
             _exit(126);
@@ -342,6 +343,19 @@ TEST(Qdrender, ResultAllWritesOnePicturePerComponent)
     EXPECT_TRUE(read_png(f.path("one.png")).rgb == pics[0].rgb);  // strain xx is the start-up choice
     for (std::size_t i = 1; i < pics.size(); ++i) EXPECT_FALSE(pics[i].rgb == pics[i - 1].rgb) << names[i];
     EXPECT_FALSE(fs::exists(f.path("pic.png")));
+}
+
+// No X server is ever asked for: a DISPLAY naming none changes nothing.
+TEST(Qdrender, NeedsNoXServer)
+{
+    software_gl();
+    Folder f;
+    ASSERT_TRUE(f.model(beam_spec(), "beam"));
+    ASSERT_EQ(qdrender(f.dir, {"beam", "-o", "unset.png"}).status, 0);
+    const ToolRun run = qdrender(f.dir, {"beam", "-o", "none.png"}, std::chrono::seconds(60), ":4711");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(read_png(f.path("none.png")).rgb == read_png(f.path("unset.png")).rgb);
 }
 
 // Modal data: --mode answers the mode question as the viewer's console would.
