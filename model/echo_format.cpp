@@ -200,13 +200,12 @@ void Echo::text(std::string_view s)
 void Echo::problem(std::string_view s)
 {
     ++reader_problem_count;
-    if (on_) {
-        end_line();
-        text(s);
+    if (!on_) {
+        std::fwrite(s.data(), 1, s.size(), stdout);
         return;
     }
-    flush();
-    std::fwrite(s.data(), 1, s.size(), stdout);
+    end_line();
+    text(s);
 }
 
 void Echo::end_line()
@@ -219,10 +218,8 @@ void Echo::flush()
 {
     if (cur_ == buf_) return;
     std::size_t n = static_cast<std::size_t>(cur_ - buf_);
-    if (on_) {
-        std::fwrite(buf_, 1, n, stdout);
-        echo_bytes_total += n;
-    }
+    std::fwrite(buf_, 1, n, stdout);
+    echo_bytes_total += n;
     last_ = cur_[-1];
     cur_ = buf_;
 }

@@ -18,8 +18,9 @@ char* format_int(char* out, int value, int width);                 // "%<width>d
 char* format_fixed(char* out, double value, int width, int prec);  // "%<width>.<prec>f"
 char* format_sci(char* out, double value, int width, int prec);    // "%<width>.<prec>e"
 
-// Bytes every Echo has handed to stdout since the program started. While
-// console_echo (model_store.h) is 0 the echo is dropped instead.
+// Bytes every Echo has handed to stdout since the program started. An Echo
+// made while console_echo (model_store.h) is 0 formats and writes nothing
+// but its problem lines.
 extern std::uint64_t echo_bytes_total;
 
 class Echo {
