@@ -182,9 +182,10 @@ TEST(Qdrender, PixelsEqualTheViewersScreenTga)
     for (const PixelCase& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(s.path("Screen.tga"));
+        const std::size_t said = s.output().size();
         for (const std::string& key : c.keys) ASSERT_TRUE(s.key(mesh, key));
         if (!c.answer.empty()) {
-            ASSERT_TRUE(s.wait_for_output("number?\n", std::chrono::seconds(10)));
+            ASSERT_TRUE(s.wait_for_output("number?\n", std::chrono::seconds(10), said));
             s.send(c.answer);
         }
         ASSERT_TRUE(s.key(mesh, "y"));
