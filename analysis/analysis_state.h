@@ -34,6 +34,10 @@ extern int mesh_width, mesh_height;    // mesh window size in pixels
 extern double step_x, step_y, step_z;  // move steps along x, y, z
 extern double amplify_size;            // amplification step above 1
 
+// The view-parameter file.
+extern const char* view_file_name;  // file qdviewreader reads and qdparameter writes: qdview.dat, or qdrender's --view file
+extern int view_file_writes;        // 0 = qdparameter leaves the file alone (qdrender keeps no qdview.dat)
+
 // The far plane of both projections; never stored in qdview.dat's variables.
 constexpr double ortho_far = 1000.0;
 

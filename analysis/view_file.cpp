@@ -12,9 +12,10 @@
 
 #include "analysis/analysis_state.h"
 
-namespace {
+const char* view_file_name = "qdview.dat";
+int view_file_writes = 1;
 
-const char* const view_file_name = "qdview.dat";
+namespace {
 
 // One row of extremes: its label and the minimum and maximum it shows.
 struct result_row {
@@ -173,6 +174,7 @@ void scan_settings(std::FILE* in, const setting_group& group)
 
 bool write_view_file(const extreme_node_table& nodes)
 {
+    if (view_file_writes == 0) return true;
     std::FILE* out = std::fopen(view_file_name, "w");
     if (out == nullptr) {
         std::printf("Could not write %s: %s; the view parameters are in effect but not saved\n", view_file_name,
@@ -223,5 +225,5 @@ void qdviewreader()
     }
     std::fclose(in);
 
-    print_view(stdout, nodes, true);
+    if (console_echo) print_view(stdout, nodes, true);
 }

@@ -8,7 +8,8 @@ constexpr int view_quantity_count = 12;
 // Nodes of the extremes as written to or read from the file: [quantity][0 = min, 1 = max].
 using extreme_node_table = int[view_quantity_count][2];
 
-// Writes qdview.dat from the live settings and the given extreme nodes.
+// Writes qdview.dat from the live settings and the given extreme nodes
+// (nothing at all while view_file_writes is 0).
 // Returns false (after one console line saying why) when the file could not
 // be created or written; the settings themselves are never touched.
 bool write_view_file(const extreme_node_table& nodes);

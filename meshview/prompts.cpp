@@ -28,7 +28,7 @@ struct prompt_kind {
     bool sets_solid;
 };
 
-void run_prompt(const prompt_kind& p)
+void start_highlight(const prompt_kind& p)
 {
     color_choice = p.code;
     node_id_flag = ele_id_flag = matl_id_flag = 0;
@@ -36,11 +36,28 @@ void run_prompt(const prompt_kind& p)
     before_plain_flag = 0;
     applied_force_flag = 0;
     applied_disp_flag = 0;
+}
 
+void run_prompt(const prompt_kind& p)
+{
+    start_highlight(p);
     std::fputs(p.text, stdout);
     std::fflush(stdout);
     *p.choice = choose_number(read_prompt_answer(stdin), p.limit, *p.choice);
     if (p.sets_solid) solid_flag = 1;
+}
+
+const prompt_kind element_kind{code_element, &ele_id_flag, "\n What is the desired element number?\n",
+                               &ele_choice, 0, true};
+const prompt_kind material_kind{code_material, &matl_id_flag, "\n What is the desired material number?\n",
+                                &matl_choice, 0, true};
+const prompt_kind node_kind{code_node, &node_id_flag, "\n What is the desired node number?\n", &node_choice, 0,
+                            false};
+
+prompt_kind with_limit(prompt_kind p, int limit)
+{
+    p.limit = limit;
+    return p;
 }
 
 }  // namespace
@@ -85,20 +102,14 @@ int choose_number(const prompt_answer& answer, int limit, int previous)
     return static_cast<int>(answer.value);
 }
 
-void element_prompt()
-{
-    run_prompt({code_element, &ele_id_flag, "\n What is the desired element number?\n", &ele_choice,
-                element_count - 1, true});
-}
+void element_prompt() { run_prompt(with_limit(element_kind, element_count - 1)); }
+void material_prompt() { run_prompt(with_limit(material_kind, material_count - 1)); }
+void node_prompt() { run_prompt(with_limit(node_kind, node_count - 1)); }
 
-void material_prompt()
+void choose_highlight(int code, int number)
 {
-    run_prompt({code_material, &matl_id_flag, "\n What is the desired material number?\n", &matl_choice,
-                material_count - 1, true});
-}
-
-void node_prompt()
-{
-    run_prompt({code_node, &node_id_flag, "\n What is the desired node number?\n", &node_choice, node_count - 1,
-                false});
+    const prompt_kind& p = code == code_element ? element_kind : code == code_material ? material_kind : node_kind;
+    start_highlight(p);
+    *p.choice = number;
+    if (p.sets_solid) solid_flag = 1;
 }

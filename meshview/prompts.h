@@ -25,3 +25,7 @@ int choose_number(const prompt_answer& answer, int limit, int previous);
 void element_prompt();
 void material_prompt();
 void node_prompt();
+
+// What a prompt does when answered with `number` (already checked against
+// the counts): code_element, code_material or code_node with its choice.
+void choose_highlight(int code, int number);

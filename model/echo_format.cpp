@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/model_store.h"
+
 std::uint64_t echo_bytes_total = 0;
 
 namespace {
@@ -167,7 +169,7 @@ char* format_sci(char* out, double value, int width, int prec)
     return pad_to(out, p, width);
 }
 
-Echo::Echo()
+Echo::Echo() : on_(console_echo != 0)
 {
     buf_ = static_cast<char*>(std::malloc(capacity));
     cur_ = buf_;
@@ -182,6 +184,7 @@ Echo::~Echo()
 
 void Echo::text(std::string_view s)
 {
+    if (!on_) return;
     if (s.size() > capacity / 2) {
         flush();
         std::fwrite(s.data(), 1, s.size(), stdout);
@@ -192,6 +195,17 @@ void Echo::text(std::string_view s)
     room(s.size());
     std::memcpy(cur_, s.data(), s.size());
     cur_ += s.size();
+}
+
+void Echo::problem(std::string_view s)
+{
+    ++reader_problem_count;
+    if (!on_) {
+        std::fwrite(s.data(), 1, s.size(), stdout);
+        return;
+    }
+    end_line();
+    text(s);
 }
 
 void Echo::end_line()

@@ -18,7 +18,9 @@ char* format_int(char* out, int value, int width);                 // "%<width>d
 char* format_fixed(char* out, double value, int width, int prec);  // "%<width>.<prec>f"
 char* format_sci(char* out, double value, int width, int prec);    // "%<width>.<prec>e"
 
-// Bytes every Echo has handed to stdout since the program started.
+// Bytes every Echo has handed to stdout since the program started. An Echo
+// made while console_echo (model_store.h) is 0 formats and writes nothing
+// but its problem lines.
 extern std::uint64_t echo_bytes_total;
 
 class Echo {
@@ -31,6 +33,7 @@ public:
     template <std::size_t N>
     void lit(const char (&text)[N])
     {
+        if (!on_) return;
         room(N);
         std::memcpy(cur_, text, N - 1);
         cur_ += N - 1;
@@ -38,19 +41,24 @@ public:
     void text(std::string_view s);
     void integer(int v, int width = 0)
     {
+        if (!on_) return;
         room(400);
         cur_ = format_int(cur_, v, width);
     }
     void fixed(double v, int width, int prec)
     {
+        if (!on_) return;
         room(400);
         cur_ = format_fixed(cur_, v, width, prec);
     }
     void sci(double v, int width, int prec)
     {
+        if (!on_) return;
         room(400);
         cur_ = format_sci(cur_, v, width, prec);
     }
+    // A problem line: shown on a line of its own even while console_echo is off.
+    void problem(std::string_view s);
     // Starts a new line unless the echo already stands at the start of one.
     void end_line();
     // Hands everything written so far to stdout.
@@ -66,4 +74,5 @@ private:
     char* cur_;
     char* limit_;
     char last_ = '\n';
+    bool on_;  // console_echo when the echo was made: off, nothing is even formatted
 };

@@ -10,6 +10,11 @@ bool read_console_word(std::string* word)
 {
     std::fflush(stdout);
     word->clear();
+    if (!console_answers.empty()) {
+        *word = console_answers.front();
+        console_answers.erase(console_answers.begin());
+        return !word->empty();
+    }
     int c;
     do {
         c = std::getchar();
@@ -29,9 +34,11 @@ namespace {
 // of input, a negative number) is reported and gives the linear post file.
 int ask_mode()
 {
-    std::printf("This seems to be modal analysis data. \n");
-    std::printf("What mode would you like to see?(Choose number or \n");
-    std::printf("choose 0 for linear algebra file) \n");
+    if (console_echo) {
+        std::printf("This seems to be modal analysis data. \n");
+        std::printf("What mode would you like to see?(Choose number or \n");
+        std::printf("choose 0 for linear algebra file) \n");
+    }
     std::string word;
     if (!read_console_word(&word)) {
         std::printf("No mode number given; showing the linear post file.\n");
@@ -67,7 +74,7 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
         *post_file = DataFile::open(typed_name);
         if (*post_file == nullptr) post_flag = 0;
         *input_name = typed_name.substr(0, len - ext_len);
-        std::printf("name %30s\n ", input_name->c_str());
+        if (console_echo) std::printf("name %30s\n ", input_name->c_str());
         *input_file = DataFile::open(*input_name);
         if (*input_file != nullptr) return 1;
         if (mode_count != 0) {
@@ -80,7 +87,7 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
                 if (*input_file != nullptr) return 1;
             }
         }
-        std::printf("There is no input file %30s\n", input_name->c_str());
+        if (console_echo) std::printf("There is no input file %30s\n", input_name->c_str());
         input_flag = 0;
         return 1;
     }
@@ -93,7 +100,7 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
         chosen_mode = ask_mode();
         if (chosen_mode != 0) {
             post_name += ".mod-" + std::to_string(chosen_mode) + extension;
-            std::printf("This is the post file: %30s\n", post_name.c_str());
+            if (console_echo) std::printf("This is the post file: %30s\n", post_name.c_str());
         } else {
             post_name += extension;
         }
@@ -102,7 +109,7 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
     }
     *post_file = DataFile::open(post_name);
     if (*post_file == nullptr) {
-        std::printf("There is no post file %30s\n", post_name.c_str());
+        if (console_echo) std::printf("There is no post file %30s\n", post_name.c_str());
         post_flag = 0;
     }
     return 1;

@@ -11,5 +11,6 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
               DataFile** post_file, const char* extension);
 
 // Reads one whitespace-delimited word of any length from stdin (stdout is
-// flushed first). False at the end of input with nothing read.
+// flushed first), or takes the next of console_answers while any is left.
+// False at the end of input with nothing read.
 bool read_console_word(std::string* word);

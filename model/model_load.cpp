@@ -105,7 +105,7 @@ bool echo_header(DataFile* file)
         std::fputs(problem.c_str(), stdout);
         return false;
     }
-    std::printf("%d %d %d %d %d\n ", c[0], c[1], c[2], c[3], c[4]);
+    if (console_echo) std::printf("%d %d %d %d %d\n ", c[0], c[1], c[2], c[3], c[4]);
     return true;
 }
 
@@ -123,8 +123,10 @@ int load_model_files(bool reload)
     post_flag = 1;
     chosen_mode = 0;
 
-    std::printf("What is the name of the input file containing the \n");
-    std::printf("quad structural data? \n");
+    if (console_echo) {
+        std::printf("What is the name of the input file containing the \n");
+        std::printf("quad structural data? \n");
+    }
     std::string typed_name;
     read_console_word(&typed_name);
     DataFile* typed_file = DataFile::open(typed_name);

@@ -39,6 +39,9 @@ int input_flag = 1;
 int post_flag = 1;
 int read_nodal_stress_flag = 1;
 int chosen_mode = 0;
+int console_echo = 1;
+std::vector<std::string> console_answers;
+int reader_problem_count = 0;
 unsigned model_generation = 0;
 
 namespace {

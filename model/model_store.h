@@ -2,6 +2,8 @@
 // eight zero-filled allocations sized from the header counts.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Counts from the header of the typed file.
 extern int element_count;   // number of elements (E)
@@ -51,6 +53,11 @@ extern int input_flag;              // 1 while the input file is available
 extern int post_flag;               // 1 while the post file is available
 extern int read_nodal_stress_flag;  // qdreader reads the nodal stress section only while set
 extern int chosen_mode;             // mode typed at the mode question, 0 = linear post file
+
+// Console switches of a batch run (qdrender); the viewer keeps their defaults.
+extern int console_echo;  // 1 = prompts, resolution messages and the echo of what is read; 0 = problem lines only
+extern std::vector<std::string> console_answers;  // answers to the prompts, used up in order before stdin is read
+extern int reader_problem_count;  // problem lines the readers have printed since the program started
 
 // Bumped after every completed load, so caches built from the mesh know to rebuild.
 extern unsigned model_generation;

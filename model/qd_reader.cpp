@@ -25,8 +25,7 @@ struct Pass {
 
     bool problem(const char* at, const std::string& expected, const std::string& found)
     {
-        echo.end_line();
-        echo.text(format_problem(file, at, expected, found));
+        echo.problem(format_problem(file, at, expected, found));
         file.broken = true;
         return false;
     }

@@ -2,10 +2,9 @@
 # Builds teldra and runs it on a bundled example model (default: plate).
 #
 # With a display the windows open for you (press Esc in the TELDRA window
-# to end). Without one the program runs under a private Xvfb: the script
-# saves the mesh picture (the program's own Screen.tga, key "y") and a
-# picture of the control panel, ends the program with Esc and says where
-# the pictures are.
+# to end). Without one, qdrender draws the mesh view with its colour scale
+# into a PNG (no X server needed), echoing what it reads the way the viewer
+# does, and the script says where the picture is.
 #
 # Usage: scripts/run-example.sh [MODEL]     MODEL: plate or modal (examples/)
 set -euo pipefail
@@ -20,7 +19,7 @@ fi
 
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target teldra -j "$(nproc)"
+cmake --build build --target teldra qdrender -j "$(nproc)"
 
 out=out/example
 rm -rf "$out"
@@ -31,20 +30,6 @@ for f in "examples/$model".*; do
 done
 cd "$out"
 teldra="$root/build/teldra"
-
-# The ImageMagick of the Debian package, by its own path.
-im() {
-  local tool=$1
-  shift
-  for c in "/usr/bin/$tool-im6.q16" "/usr/bin/$tool"; do
-    if [ -x "$c" ]; then
-      "$c" "$@"
-      return
-    fi
-  done
-  echo "run-example: ImageMagick's $tool is not installed" >&2
-  return 1
-}
 
 answer="$model"
 [ "$model" = modal ] && answer=$'modal\n1'   # modal data asks for a mode
@@ -68,88 +53,18 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exit 0
 fi
 
-# --- no display: run under a private X server --------------------------------
-xvfb_pid=
-teldra_pid=
-cleanup() {
-  [ -n "$teldra_pid" ] && kill "$teldra_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-. "$root/scripts/xvfb.sh"
-start_xvfb 90 199 || true
-if [ -z "$xvfb_pid" ]; then
-  echo "run-example: could not start Xvfb" >&2
-  exit 1
-fi
-echo "run-example: no display; running teldra under Xvfb on $DISPLAY"
-
-printf '%s\n' "$answer" > answers.txt
-"$teldra" < answers.txt > console.txt 2>&1 &
-teldra_pid=$!
-
-find_window() {  # title -> window id, waiting up to 60 s
-  local id
-  for _ in $(seq 600); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    kill -0 "$teldra_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  return 1
-}
-
-if ! mesh=$(find_window "TELDRA"); then
-  echo "run-example: the TELDRA window did not appear; the console said:" >&2
+# --- no display: draw the picture with qdrender ------------------------------
+mode=()
+[ "$model" = modal ] && mode=(--mode 1)
+echo "run-example: no display; drawing $model with qdrender"
+set +e
+"$root/build/tools/qdrender" "$model" "${mode[@]}" --echo -o "$model.png" > console.txt 2>&1
+status=$?
+set -e
+if [ "$status" -ne 0 ]; then
+  echo "run-example: qdrender ended with status $status; the console said:" >&2
   tail -n 20 console.txt >&2
   exit 1
 fi
-panel=$(find_window "TELDRA Control Panel" || true)
-sleep 1   # let both windows draw their first frames
-
-xdotool windowfocus --sync "$mesh" key y
-size=$((18 + 320 * 320 * 3))
-for _ in $(seq 100); do
-  [ -f Screen.tga ] && [ "$(stat -c %s Screen.tga)" -ge "$size" ] && break
-  sleep 0.1
-done
-pictures=()
-if [ -f Screen.tga ]; then
-  sleep 0.2
-  pictures+=("$out/Screen.tga")
-  # The TGA says its rows run from the bottom; convert only honours that when asked.
-  im convert Screen.tga -auto-orient Screen.png && pictures+=("$out/Screen.png")
-else
-  echo "run-example: the mesh window saved no Screen.tga" >&2
-fi
-if [ -n "$panel" ] && im import -window "$panel" panel.png; then
-  pictures+=("$out/panel.png")
-fi
-
-xdotool windowfocus --sync "$mesh" key Escape
-status=
-for _ in $(seq 100); do
-  if ! kill -0 "$teldra_pid" 2>/dev/null; then
-    set +e
-    wait "$teldra_pid"
-    status=$?
-    set -e
-    teldra_pid=
-    break
-  fi
-  sleep 0.1
-done
-if [ -z "$status" ]; then
-  echo "run-example: teldra did not end on Esc; stopping it" >&2
-  exit 1
-fi
-
-echo "run-example: teldra ended with status $status (Esc)"
-echo "run-example: console transcript: $out/console.txt"
-if [ ${#pictures[@]} -gt 0 ]; then
-  echo "run-example: pictures: ${pictures[*]}"
-fi
+echo "run-example: picture: $out/$model.png (the mesh view with its colour scale)"
+echo "run-example: console echo: $out/console.txt"

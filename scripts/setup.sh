@@ -10,6 +10,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   clang-14 libclang-rt-14-dev valgrind
   dpkg-dev file
+  libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
+  paraview python3-paraview hyperfine
 )
 
 installed() {

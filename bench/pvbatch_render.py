@@ -1,0 +1,20 @@
+# pvbatch's side of bench/qdrender_vs_pvbatch.sh: the job qdrender does, in
+# ParaView: read the mesh, colour by the nodal strain xx, surface with edges,
+# 320 x 320, write a PNG.
+#
+# usage: pvbatch pvbatch_render.py IN.vtu OUT.png
+import sys
+
+from paraview.simple import (ColorBy, GetActiveViewOrCreate, SaveScreenshot, Show,
+                             XMLUnstructuredGridReader)
+
+reader = XMLUnstructuredGridReader(FileName=[sys.argv[1]])
+view = GetActiveViewOrCreate('RenderView')
+view.ViewSize = [320, 320]
+view.OrientationAxesVisibility = 0
+shown = Show(reader, view)
+shown.SetRepresentationType('Surface With Edges')
+ColorBy(shown, ('POINTS', 'strain_xx'))
+shown.RescaleTransferFunctionToDataRange(True, False)
+view.ResetCamera()
+SaveScreenshot(sys.argv[2], view, ImageResolution=[320, 320])

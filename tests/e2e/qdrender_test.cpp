@@ -1,0 +1,455 @@
+// qdrender run as a batch user runs it: no DISPLAY, a fresh folder, the PNG
+// and the exit status checked. Its pictures are compared pixel for pixel with
+// the viewer's own Screen.tga in the same view state.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Image;
+using e2e::Rgb;
+
+struct ToolRun {
+    int status = -1;     // exit status; 128 + signal; -1 on timeout
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Runs qdrender in `dir` with DISPLAY unset and stdin empty, for at most `timeout`.
+ToolRun qdrender(const std::string& dir, const std::vector<std::string>& args,
+                 std::chrono::seconds timeout = std::chrono::seconds(60), const char* display = nullptr)
+{
+    ToolRun run;
+    const std::string out = dir + "/../qdrender-out.txt", err = dir + "/../qdrender-err.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        if (display != nullptr) setenv("DISPLAY", display, 1);
+        else unsetenv("DISPLAY");
+        if (!std::freopen("/dev/null", "r", stdin) || !std::freopen(out.c_str(), "w", stdout) ||
+            !std::freopen(err.c_str(), "w", stderr))
+            _exit(126);
+        std::vector<char*> argv{const_cast<char*>(QDRENDER_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(QDRENDER_BINARY, argv.data());
+        _exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.output = slurp(out);
+    run.errors = slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+Image read_png(const std::string& path)
+{
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    Image out;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
+    img.format = PNG_FORMAT_RGB;
+    out.rgb.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr)) return Image{};
+    out.width = static_cast<int>(img.width);
+    out.height = static_cast<int>(img.height);
+    return out;
+}
+
+// Files of a folder, sorted.
+std::vector<std::string> listing(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh folder holding a generated model, removed at the end.
+struct Folder {
+    std::string root, dir;
+    Folder()
+    {
+        char tmpl[] = "/tmp/qdrender-test-XXXXXX";
+        root = mkdtemp(tmpl);
+        dir = root + "/work";
+        fs::create_directory(dir);
+    }
+    ~Folder() { fs::remove_all(root); }
+    bool model(const PlateSpec& spec, const std::string& name) { return write_plate_model(spec, dir + "/" + name); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+};
+
+PlateSpec beam_spec()
+{
+    PlateSpec spec;
+    spec.nx = 12;
+    spec.ny = 4;
+    spec.materials = 3;
+    spec.load = 20000.0;  // both meshes clearly apart
+    return spec;
+}
+
+// Both programs on the one software driver, whatever the machine has.
+void software_gl()
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+}
+
+struct PixelCase {
+    std::vector<std::string> keys;    // pressed in the viewer (on top of the earlier cases)
+    std::string answer;               // console answer after the keys (prompts)
+    std::vector<std::string> args;    // qdrender options for the same state
+    const char* what;
+};
+
+}  // namespace
+
+// The mesh window's pixels, state by state: what the keys show on screen,
+// qdrender shows from its options.
+TEST(Qdrender, PixelsEqualTheViewersScreenTga)
+{
+    software_gl();
+    e2e::Session s;
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.write_model(beam_spec(), "beam"));
+    Folder f;
+    ASSERT_TRUE(f.model(beam_spec(), "beam"));
+    ASSERT_TRUE(s.start()) << s.error();
+    s.send("beam\n");
+    const e2e::WindowId mesh = s.wait_for_window("TELDRA");
+    ASSERT_NE(mesh, 0u);
+    ASSERT_TRUE(s.wait_drawn(mesh));
+
+    const std::vector<std::string> stress = {"--result", "stress-xx"};
+    auto with = [&](std::vector<std::string> a, std::initializer_list<std::string> more) {
+        a.insert(a.end(), more);
+        return a;
+    };
+    const std::vector<PixelCase> cases = {
+        {{}, "", {}, "start-up: strain xx bands on the deformed mesh"},
+        {{"exclam"}, "", stress, "stress xx bands"},
+        {{"b"}, "", with(stress, {"--both"}), "both meshes, the undeformed one plain"},
+        // Lit before any marker: the viewer's markers leave their material behind in later lit frames.
+        {{"r"}, "", with(stress, {"--both", "--lit"}), "lit"},
+        {{"r", "d", "f"}, "", with(stress, {"--both", "--disp", "--forces"}), "markers on both meshes"},
+        {{"w"}, "", with(stress, {"--both", "--disp", "--forces", "--outline"}), "outlines with markers"},
+        {{"w", "x"}, "", with(stress, {"--both", "--disp", "--forces", "--axes"}), "axes"},
+        {{"e"}, "17\n", with(stress, {"--both", "--axes", "--element", "17"}), "element highlight"},
+        {{"n"}, "30\n", with(stress, {"--both", "--axes", "--node", "30"}), "node highlight"},
+        {{"m"}, "1\n", with(stress, {"--both", "--axes", "--material", "1"}), "material highlight"},
+        {{"a"}, "", with(stress, {"--before", "--axes", "--material", "1"}), "undeformed mesh only"},
+    };
+    int k = 0;
+    for (const PixelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(s.path("Screen.tga"));
+        const std::size_t said = s.output().size();
+        for (const std::string& key : c.keys) ASSERT_TRUE(s.key(mesh, key));
+        if (!c.answer.empty()) {
+            ASSERT_TRUE(s.wait_for_output("number?\n", std::chrono::seconds(10), said));
+            s.send(c.answer);
+        }
+        ASSERT_TRUE(s.key(mesh, "y"));
+        ASSERT_TRUE(s.wait_for_file("Screen.tga", 18 + 320 * 320 * 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Image screen = e2e::read_tga(s.path("Screen.tga"));
+        ASSERT_FALSE(screen.empty());
+
+        const std::string png = "state" + std::to_string(k++) + ".png";
+        const ToolRun run = qdrender(f.dir, with(with(c.args, {"beam", "--no-legend"}), {"-o", png}));
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Image pic = read_png(f.path(png));
+        ASSERT_EQ(pic.width, 320);
+        ASSERT_EQ(pic.height, 320);
+        EXPECT_GT(screen.distinct_colors(), 1u);
+        EXPECT_TRUE(pic.rgb == screen.rgb) << "qdrender's picture differs from Screen.tga";
+        if (pic.rgb != screen.rgb) {
+            pic.save_ppm(s.path(png + ".ppm"));
+            screen.save_ppm(s.path(png + ".screen.ppm"));
+        }
+        // Quiet and leaves no qdview.dat.
+        EXPECT_EQ(run.output, "");
+        EXPECT_FALSE(fs::exists(f.path("qdview.dat")));
+    }
+
+    // An edited qdview.dat: re-read by "h" in the viewer, given to qdrender by --view.
+    {
+        SCOPED_TRACE("band limits from an edited qdview.dat");
+        std::string view = s.read_file("qdview.dat");
+        const std::size_t at = view.find("strain xx");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t end = view.find('\n', at);
+        std::string row = view.substr(at, end - at);
+        row = row.substr(0, row.size() - 29) + " -1.000000e-03  1.000000e-03";
+        view.replace(at, end - at, row);
+        ASSERT_TRUE(s.write_file("qdview.dat", view));
+        testsupport::write_file(f.path("edited.dat"), view);
+        fs::remove(s.path("Screen.tga"));
+        ASSERT_TRUE(s.keys(mesh, {"a", "1", "h", "y"}));
+        ASSERT_TRUE(s.wait_for_file("Screen.tga", 18 + 320 * 320 * 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Image screen = e2e::read_tga(s.path("Screen.tga"));
+        const ToolRun run = qdrender(f.dir, {"beam", "--both", "--axes", "--result", "strain-xx", "--view",
+                                             "edited.dat", "--no-legend", "-o", "edited.png"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_TRUE(read_png(f.path("edited.png")).rgb == screen.rgb);
+        EXPECT_EQ(run.output, "");
+    }
+    s.key(mesh, "Escape");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+namespace {
+
+constexpr int legend_width = 170;  // the panel's scale area at scale 1: x 160 to 330
+
+bool ink(const Image& img, int x, int y)
+{
+    const Rgb c = img.at(x, y);
+    return c.r > 60 && c.r == c.g && c.g == c.b;  // white text blended over black
+}
+
+// Ink rows of the legend's text column between rows y0 and y1 (inclusive).
+std::vector<int> ink_rows(const Image& img, int y0, int y1)
+{
+    std::vector<int> rows;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 320; x < 320 + 125; ++x)
+            if (ink(img, x, y)) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+}  // namespace
+
+// The colour scale beside the mesh: the panel's swatches and texts, in the
+// panel's places, and the mesh beside it unchanged.
+TEST(Qdrender, LegendShowsTheColourScaleBesideTheMesh)
+{
+    software_gl();
+    Folder f;
+    ASSERT_TRUE(f.model(beam_spec(), "beam"));
+    ToolRun run = qdrender(f.dir, {"beam", "--result", "stress-xx", "-o", "with.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    run = qdrender(f.dir, {"beam", "--result", "stress-xx", "--no-legend", "-o", "without.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Image with = read_png(f.path("with.png")), without = read_png(f.path("without.png"));
+    ASSERT_EQ(with.width, 320 + legend_width);
+    ASSERT_EQ(with.height, 320);
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(with.at(x, y), without.at(x, y)) << x << "," << y;
+
+    // Swatches 30 pixels square, band 0 (blue) lowest, touching, 18 rows above the bottom.
+    const Rgb bands[8] = {{0, 0, 255},   {102, 204, 255}, {0, 255, 217}, {0, 255, 0},
+                          {255, 255, 0}, {255, 179, 0},   {255, 138, 0}, {255, 0, 0}};
+    for (int b = 0; b < 8; ++b) {
+        const int top = 272 - 30 * b;  // rows top to top + 29
+        for (int y : {top, top + 15, top + 29})
+            for (int x : {450, 465, 479}) EXPECT_EQ(with.at(x, y), bands[b]) << "band " << b << " at " << x << "," << y;
+        EXPECT_EQ(with.at(449, top + 15), (Rgb{0, 0, 0}));
+        EXPECT_EQ(with.at(480, top + 15), (Rgb{0, 0, 0}));
+    }
+    EXPECT_EQ(with.at(465, 302), (Rgb{0, 0, 0}));  // below band 0
+    EXPECT_EQ(with.at(465, 61), (Rgb{0, 0, 0}));   // above band 7
+
+    // The title above the scale, then the nine boundary values: each one's
+    // baseline 3 rows below the edge between two swatches, the odd labels blank.
+    const std::vector<int> title = ink_rows(with, 25, 50);
+    ASSERT_FALSE(title.empty());
+    EXPECT_LE(title.back(), 45);
+    EXPECT_GE(title.back(), 43);
+    for (int j = 0; j <= 8; ++j) {
+        const int edge = 62 + 30 * j;  // top edge of band 8 - j
+        const std::vector<int> label = ink_rows(with, edge - 14, edge + 4);
+        ASSERT_FALSE(label.empty()) << "label " << 2 * j;
+        EXPECT_GE(label.back(), edge + 1) << "label " << 2 * j;
+        EXPECT_LE(label.back(), edge + 3) << "label " << 2 * j;
+        if (j < 8) {
+            EXPECT_TRUE(ink_rows(with, edge + 5, edge + 17).empty()) << "label " << 2 * j + 1;
+        }
+    }
+    // Text stays left of the swatches.
+    for (int y = 0; y < 320; ++y)
+        for (int x = 445; x < 450; ++x) EXPECT_FALSE(ink(with, x, y)) << x << "," << y;
+}
+
+// --result all: one picture per component from one load, each the picture of
+// that --result alone.
+TEST(Qdrender, ResultAllWritesOnePicturePerComponent)
+{
+    software_gl();
+    Folder f;
+    ASSERT_TRUE(f.model(beam_spec(), "beam"));
+    const ToolRun all = qdrender(f.dir, {"beam", "--result", "all", "--echo", "-o", "pic.png"});
+    ASSERT_EQ(all.status, 0) << all.errors;
+    const ToolRun one = qdrender(f.dir, {"beam", "--echo", "-o", "one.png"});
+    ASSERT_EQ(one.status, 0) << one.errors;
+    // The echo of one load, once: the model is read once for all twelve pictures.
+    EXPECT_NE(all.output.find("number of elements:"), std::string::npos);
+    EXPECT_EQ(all.output, one.output);
+
+    const char* names[] = {"strain-xx", "strain-yy", "strain-xy", "strain-I",  "strain-II", "stress-xx",
+                           "stress-yy", "stress-xy", "stress-I",  "stress-II", "disp-x",    "disp-y"};
+    std::vector<Image> pics;
+    for (const char* n : names) {
+        pics.push_back(read_png(f.path(std::string("pic-") + n + ".png")));
+        EXPECT_EQ(pics.back().width, 320 + legend_width) << n;
+    }
+    for (int i : {0, 6, 11}) {
+        const std::string single = std::string("single-") + names[i] + ".png";
+        ASSERT_EQ(qdrender(f.dir, {"beam", "--result", names[i], "-o", single}).status, 0);
+        EXPECT_TRUE(read_png(f.path(single)).rgb == pics[i].rgb) << names[i];
+    }
+    EXPECT_TRUE(read_png(f.path("one.png")).rgb == pics[0].rgb);  // strain xx is the start-up choice
+    for (std::size_t i = 1; i < pics.size(); ++i) EXPECT_FALSE(pics[i].rgb == pics[i - 1].rgb) << names[i];
+    EXPECT_FALSE(fs::exists(f.path("pic.png")));
+}
+
+// No X server is ever asked for: a DISPLAY naming none changes nothing.
+TEST(Qdrender, NeedsNoXServer)
+{
+    software_gl();
+    Folder f;
+    ASSERT_TRUE(f.model(beam_spec(), "beam"));
+    ASSERT_EQ(qdrender(f.dir, {"beam", "-o", "unset.png"}).status, 0);
+    const ToolRun run = qdrender(f.dir, {"beam", "-o", "none.png"}, std::chrono::seconds(60), ":4711");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(read_png(f.path("none.png")).rgb == read_png(f.path("unset.png")).rgb);
+}
+
+// Modal data: --mode answers the mode question as the viewer's console would.
+TEST(Qdrender, ModeChoosesThePostFileOfModalData)
+{
+    software_gl();
+    Folder f;
+    PlateSpec spec = beam_spec();
+    spec.modes = 2;
+    ASSERT_TRUE(f.model(spec, "wave"));
+    auto picture = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"--no-legend", "-o", "p.png"});
+        const ToolRun run = qdrender(f.dir, args);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        return read_png(f.path("p.png")).rgb;
+    };
+    const auto mode2 = picture({"wave", "--mode", "2"});
+    EXPECT_TRUE(picture({"wave.mod-2.oqd"}) == mode2);
+    EXPECT_FALSE(picture({"wave", "--mode", "1"}) == mode2);
+    EXPECT_TRUE(picture({"wave", "--mode", "0"}) == picture({"wave.oqd"}));
+    EXPECT_TRUE(picture({"wave"}) == picture({"wave", "--mode", "0"}));
+}
+
+// Every error: its message, its exit status, and nothing left in the folder.
+TEST(Qdrender, ErrorsSayWhatIsWrongAndLeaveNoFile)
+{
+    software_gl();
+    Folder f;
+    PlateSpec spec = beam_spec();
+    ASSERT_TRUE(f.model(spec, "beam"));
+    spec.modes = 2;
+    ASSERT_TRUE(f.model(spec, "wave"));
+    PlateSpec lone = beam_spec();
+    lone.write_input = false;
+    ASSERT_TRUE(f.model(lone, "lone"));  // a post file only
+    PlateSpec solo = beam_spec();
+    solo.write_post = false;
+    ASSERT_TRUE(f.model(solo, "solo"));  // an input file only
+    // A model whose input file has a word where a coordinate belongs.
+    PlateSpec bad_spec = beam_spec();
+    bad_spec.write_post = false;
+    ASSERT_TRUE(f.model(bad_spec, "bad"));
+    std::string bad = testsupport::read_file(f.path("bad"));
+    const std::size_t nodes = bad.find("\n", bad.find("\n", bad.find("\n") + 1) + 1);
+    bad.insert(nodes + 1, "abc ");
+    testsupport::write_file(f.path("bad"), bad);
+    const PlateModel m = build_plate(beam_spec());
+    const std::vector<std::string> before = listing(f.dir);
+
+    struct ErrorCase {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // in standard error, or for the reader's lines in standard output
+    };
+    const std::string n = std::to_string(m.node_count), e = std::to_string(m.element_count);
+    const std::vector<ErrorCase> cases = {
+        {{"nosuch", "-o", "x.png"}, 1, "Can't find file                         nosuch"},
+        {{"beam", "--result", "stress-zz", "-o", "x.png"}, 2,
+         "qdrender: --result \"stress-zz\" is not a result; choose one of strain-xx strain-yy strain-xy strain-I "
+         "strain-II stress-xx stress-yy stress-xy stress-I stress-II disp-x disp-y or all\n"},
+        {{"beam", "--size", "0x320", "-o", "x.png"}, 2,
+         "qdrender: --size needs WIDTHxHEIGHT in pixels, each 1 or more (such as 640x480), not \"0x320\"\n"},
+        {{"beam", "--size", "99999x320", "-o", "x.png"}, 2, "qdrender: --size 99999x320: width and height must be 1 to "},
+        {{"beam", "--mode", "1", "-o", "x.png"}, 2,
+         "qdrender: --mode 1: beam is not the input file of modal data, so there is no mode to choose\n"},
+        {{"wave", "--mode", "3", "-o", "x.png"}, 2, "qdrender: --mode 3: wave has modes 1 to 2 (0 is the static post file)\n"},
+        {{"wave", "--mode", "-1", "-o", "x.png"}, 2, "qdrender: --mode needs a whole number of 0 or more, not \"-1\"\n"},
+        {{"beam", "--node", n, "-o", "x.png"}, 2,
+         "qdrender: --node " + n + ": beam has nodes 0 to " + std::to_string(m.node_count - 1) + "\n"},
+        {{"beam", "--element", e, "-o", "x.png"}, 2,
+         "qdrender: --element " + e + ": beam has elements 0 to " + std::to_string(m.element_count - 1) + "\n"},
+        {{"beam", "--material", "3", "-o", "x.png"}, 2, "qdrender: --material 3: beam has materials 0 to 2\n"},
+        {{"beam", "-o", "beam/x.png"}, 1, "qdrender: cannot write beam/x.png: "},
+        {{"beam"}, 2, "qdrender: no output file given; usage: qdrender NAME [options] -o picture.png\n"},
+        {{"beam", "--bogus", "-o", "x.png"}, 2, "qdrender: unknown option \"--bogus\"; qdrender --help lists the options\n"},
+        {{"beam", "--zoom", "0", "-o", "x.png"}, 2, "qdrender: --zoom needs a magnification above 0, not \"0\"\n"},
+        {{"beam", "--view", "nosuch.dat", "-o", "x.png"}, 2, "qdrender: --view nosuch.dat: cannot read it\n"},
+        {{"bad", "-o", "x.png"}, 1, "qdrender: bad could not be read (see above); no picture written\n"},
+        {{"lone.oqd", "--both", "-o", "x.png"}, 2,
+         "qdrender: --both: the undeformed mesh comes from the input file, and lone.oqd has none\n"},
+        {{"solo", "--after", "-o", "x.png"}, 2,
+         "qdrender: --after: the deformed mesh comes from the post file, and solo has none\n"},
+    };
+    for (const ErrorCase& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const ToolRun run = qdrender(f.dir, c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE((run.errors + run.output).find(c.message), std::string::npos) << run.errors << run.output;
+        EXPECT_EQ(listing(f.dir), before);
+    }
+    // The reader's own line says where the bad word stands, echo or not.
+    const ToolRun run = qdrender(f.dir, {"bad", "-o", "x.png"});
+    EXPECT_EQ(run.output, "bad:4: expected a material number of 0 to 2, found \"abc\"\n Problems with qdreader \n");
+}

@@ -1,0 +1,225 @@
+// qdrender: the mesh view of a model drawn into a PNG with no window system.
+// It loads the model as the viewer does (same name resolution, no echo, no
+// qdview.dat), sets the view state as the viewer's keys would, and draws the
+// frame with the mesh window's own functions into an offscreen context.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "meshview/mesh_keys.h"
+#include "meshview/mesh_window.h"
+#include "meshview/png_image.h"
+#include "meshview/prompts.h"
+#include "meshview/render.h"
+#include "meshview/view_state.h"
+#include "app/startup.h"
+#include "model/model_store.h"
+#include "model/safe_write.h"
+#include "panel/panel_state.h"
+#include "tools/qdrender/legend.h"
+#include "tools/qdrender/offscreen.h"
+#include "tools/qdrender/render_job.h"
+
+namespace {
+
+// Exit statuses: a command line that cannot be used, and a model or file that cannot.
+constexpr int bad_usage = 2;
+constexpr int failed = 1;
+
+int fail(int status, const std::string& why)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "qdrender: %s\n", why.c_str());
+    return status;
+}
+
+std::string range_of(const char* kind, int count)
+{
+    if (count <= 0) return std::string("has no ") + kind + "s";
+    return std::string("has ") + kind + "s 0 to " + std::to_string(count - 1);
+}
+
+// What the command line asks of the loaded model, checked against its counts.
+bool check_against_model(const render_job& job, std::string* error)
+{
+    if (job.mode) {
+        const std::string m = "--mode " + std::to_string(*job.mode);
+        if (!console_answers.empty()) {
+            *error = m + ": " + job.name + " is not the input file of modal data, so there is no mode to choose";
+            return false;
+        }
+        if (*job.mode > mode_count) {
+            *error = m + ": " + job.name + " has modes 1 to " + std::to_string(mode_count) +
+                     " (0 is the static post file)";
+            return false;
+        }
+        if (post_flag == 0) {
+            const std::string post =
+                job.name + (*job.mode > 0 ? ".mod-" + std::to_string(*job.mode) : std::string()) + ".oqd";
+            *error = m + ": there is no post file " + post;
+            return false;
+        }
+    }
+    // A mesh whose file is missing would leave the picture empty.
+    const bool needs_before = job.meshes == mesh_choice::before || job.meshes == mesh_choice::both;
+    const bool needs_after = job.meshes == mesh_choice::after || job.meshes == mesh_choice::both;
+    if (needs_before && input_flag == 0) {
+        *error = std::string(job.meshes == mesh_choice::both ? "--both" : "--before") +
+                 ": the undeformed mesh comes from the input file, and " + job.name + " has none";
+        return false;
+    }
+    if (needs_after && post_flag == 0) {
+        *error = std::string(job.meshes == mesh_choice::both ? "--both" : "--after") +
+                 ": the deformed mesh comes from the post file, and " + job.name + " has none";
+        return false;
+    }
+    struct limit {
+        int code;
+        const char* option;
+        const char* kind;
+        int count;
+    };
+    const limit limits[] = {{code_node, "--node", "node", node_count},
+                            {code_element, "--element", "element", element_count},
+                            {code_material, "--material", "material", material_count}};
+    for (const limit& l : limits)
+        if (job.highlight_code == l.code && job.highlight_number >= l.count) {
+            *error = std::string(l.option) + " " + std::to_string(job.highlight_number) + ": " + job.name + " " +
+                     range_of(l.kind, l.count);
+            return false;
+        }
+    return true;
+}
+
+// The parts of the view that stay the same for every picture, in the order a
+// user would press the keys.
+void set_view(const render_job& job)
+{
+    if (!job.view_file.empty()) reread_view_parameters();  // key h
+    if (job.lit) apply_key('r');
+    if (job.amplify && post_flag == 1) {
+        // As the amplify keys: the deformed mesh is shown and rebuilt.
+        amplify_factor = *job.amplify;
+        after_flag = 1;
+        update_deformed_shape();
+    }
+    switch (job.meshes) {
+    case mesh_choice::start_up: break;
+    case mesh_choice::before: after_flag = 0, before_flag = 1; break;
+    case mesh_choice::after: after_flag = 1, before_flag = 0; break;
+    case mesh_choice::both: after_flag = 1, before_flag = 1, both_chosen = 1; break;
+    }
+    if (job.ortho) apply_key('p');
+    if (job.zoom) {
+        if (perspective_flag == 1) {
+            pos_z = pos_z0 / *job.zoom;
+        } else {
+            ortho_left /= *job.zoom;
+            ortho_right /= *job.zoom;
+            ortho_bottom /= *job.zoom;
+            ortho_top /= *job.zoom;
+        }
+    }
+    if (job.rotate) {
+        angle_x = (*job.rotate)[0];
+        angle_y = (*job.rotate)[1];
+        angle_z = (*job.rotate)[2];
+    }
+}
+
+// The colouring of one picture: the result key, the highlight, outlines and markers.
+void set_colouring(const render_job& job, int result)
+{
+    if (result >= 0) apply_key(static_cast<unsigned char>(result_names[result].key));
+    if (job.highlight_code != 0) choose_highlight(job.highlight_code, job.highlight_number);
+    if (job.outline) solid_flag = 0;
+    if (job.axes) axes_flag = 1;
+    if (job.disp) applied_disp_flag = 1;
+    if (job.forces) applied_force_flag = 1;
+    finish_key();
+}
+
+bool write_picture(const std::string& path, const canvas& c, std::string* error)
+{
+    const std::vector<std::uint8_t> png = png_bytes(c.width, c.height, c.rgb.data(), error);
+    if (png.empty()) return false;
+    return write_file_atomically(
+        path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    render_job job;
+    std::string error;
+    if (!parse_command_line(std::vector<std::string>(argv + 1, argv + argc), job, &error))
+        return fail(bad_usage, error);
+    if (job.help) {
+        std::fputs(help_text().c_str(), stdout);
+        return 0;
+    }
+    if (!job.view_file.empty()) {
+        std::FILE* f = std::fopen(job.view_file.c_str(), "r");
+        if (f == nullptr) return fail(bad_usage, "--view " + job.view_file + ": cannot read it");
+        std::fclose(f);
+    }
+
+    OffscreenGL gl;
+    if (!gl.open(&error)) return fail(failed, "no offscreen OpenGL: " + error);
+    if (job.width > gl.max_side() || job.height > gl.max_side())
+        return fail(bad_usage, "--size " + std::to_string(job.width) + "x" + std::to_string(job.height) +
+                                   ": width and height must be 1 to " + std::to_string(gl.max_side()));
+    legend_font font;
+    legend_layout layout;
+    if (job.legend) {
+        layout = layout_legend(job.height);
+        if (!font.open(legend_font_path, layout.char_advance, &error)) return fail(failed, error);
+    }
+    if (!gl.make_frame(job.width, job.height, &error)) return fail(failed, error);
+
+    console_echo = job.echo ? 1 : 0;
+    view_file_writes = 0;
+    if (!job.view_file.empty()) view_file_name = job.view_file.c_str();
+    console_answers = {job.name, std::to_string(job.mode.value_or(0))};
+    load_model(false);
+    std::fflush(stdout);
+    if (reader_problem_count > 0) return fail(failed, job.name + " could not be read (see above); no picture written");
+    if (!check_against_model(job, &error)) return fail(bad_usage, error);
+    console_answers.clear();
+
+    set_view(job);
+    std::vector<int> results = job.results;
+    if (job.all_results) {
+        results.clear();
+        for (int i = 0; i < 12; ++i) results.push_back(i);
+    }
+    if (results.empty()) results.push_back(-1);  // the start-up colouring
+
+    set_mesh_gl_state();
+    build_display_lists();
+    mesh_reshape(job.width, job.height);
+    // The axes list draws with the line width the frame before left, which in
+    // the viewer is always the mesh's 2 (the axes are off in its first frame).
+    glLineWidth(2.0f);
+    for (int r : results) {
+        set_colouring(job, r);
+        draw_mesh_frame();
+        const std::vector<std::uint8_t> frame = flip_rows(job.width, job.height, gl.read_rgb().data());
+        canvas picture(job.width + (job.legend ? layout.width : 0), job.height);
+        for (int y = 0; y < job.height; ++y)
+            std::copy_n(frame.data() + 3 * static_cast<std::size_t>(y) * job.width, 3 * job.width, picture.at(0, y));
+        if (job.legend) {
+            panel_refresh();
+            draw_legend(picture, job.width, layout, font);
+        }
+        const std::string path = job.all_results ? output_for_result(job.output, result_names[r].name) : job.output;
+        if (!write_picture(path, picture, &error)) return fail(failed, "cannot write " + path + ": " + error);
+    }
+    std::fflush(stdout);
+    return 0;
+}

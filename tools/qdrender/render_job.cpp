@@ -1,0 +1,259 @@
+#include "tools/qdrender/render_job.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "meshview/view_state.h"
+
+const result_name result_names[12] = {
+    {"strain-xx", '1'}, {"strain-yy", '2'}, {"strain-xy", '3'}, {"strain-I", '4'}, {"strain-II", '5'},
+    {"stress-xx", '!'}, {"stress-yy", '@'}, {"stress-xy", '#'}, {"stress-I", '$'}, {"stress-II", '%'},
+    {"disp-x", '0'},    {"disp-y", '-'},
+};
+
+namespace {
+
+bool whole_number(std::string_view v, long long* out)
+{
+    if (v.empty()) return false;
+    const char* b = v.data();
+    const char* e = b + v.size();
+    if (*b == '+' && v.size() > 1 && b[1] != '-') ++b;
+    auto [p, ec] = std::from_chars(b, e, *out);
+    return ec == std::errc() && p == e;
+}
+
+bool real_number(std::string_view v, double* out)
+{
+    if (v.empty()) return false;
+    const char* b = v.data();
+    const char* e = b + v.size();
+    if (*b == '+' && v.size() > 1 && b[1] != '-') ++b;
+    auto [p, ec] = std::from_chars(b, e, *out);
+    return ec == std::errc() && p == e && std::isfinite(*out);
+}
+
+std::string quoted(std::string_view v) { return "\"" + std::string(v) + "\""; }
+
+// A number of 0 or more that fits an int; the model's own limit is checked once it is loaded.
+bool count_value(const char* option, std::string_view v, int* out, std::string* error)
+{
+    long long n = 0;
+    if (!whole_number(v, &n) || n < 0 || n > 2147483647LL) {
+        *error = std::string(option) + " needs a whole number of 0 or more, not " + quoted(v);
+        return false;
+    }
+    *out = static_cast<int>(n);
+    return true;
+}
+
+bool set_result(render_job& job, std::string_view v, std::string* error)
+{
+    if (v == "all") {
+        job.all_results = true;
+        return true;
+    }
+    for (int i = 0; i < 12; ++i)
+        if (v == result_names[i].name) {
+            job.results = {i};
+            job.all_results = false;
+            return true;
+        }
+    std::string names;
+    for (const result_name& r : result_names) names += std::string(" ") + r.name;
+    *error = "--result " + quoted(v) + " is not a result; choose one of" + names + " or all";
+    return false;
+}
+
+bool set_highlight(render_job& job, int code, const char* option, std::string_view v, std::string* error)
+{
+    if (!count_value(option, v, &job.highlight_number, error)) return false;
+    job.highlight_code = code;
+    return true;
+}
+
+bool set_size(render_job& job, std::string_view v, std::string* error)
+{
+    const std::size_t x = v.find('x');
+    long long w = 0, h = 0;
+    if (x == std::string_view::npos || !whole_number(v.substr(0, x), &w) || !whole_number(v.substr(x + 1), &h) ||
+        w < 1 || h < 1 || w > 1000000 || h > 1000000) {
+        *error = "--size needs WIDTHxHEIGHT in pixels, each 1 or more (such as 640x480), not " + quoted(v);
+        return false;
+    }
+    job.width = static_cast<int>(w);
+    job.height = static_cast<int>(h);
+    return true;
+}
+
+bool set_rotate(render_job& job, std::string_view v, std::string* error)
+{
+    std::array<double, 3> a{};
+    std::string_view rest = v;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = i < 2 ? rest.find(',') : rest.size();
+        if (comma == std::string_view::npos || !real_number(rest.substr(0, comma), &a[i])) {
+            *error = "--rotate needs three angles in degrees, RX,RY,RZ (such as 30,0,-15), not " + quoted(v);
+            return false;
+        }
+        rest = i < 2 ? rest.substr(comma + 1) : std::string_view{};
+    }
+    job.rotate = a;
+    return true;
+}
+
+bool set_real(std::optional<double>& out, const char* option, const char* what, bool zero_allowed,
+              std::string_view v, std::string* error)
+{
+    double d = 0.0;
+    if (!real_number(v, &d) || d < 0.0 || (!zero_allowed && d == 0.0)) {
+        *error = std::string(option) + " needs " + what + ", not " + quoted(v);
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+template <bool render_job::*flag>
+bool set_flag(render_job& job, std::string_view, std::string*)
+{
+    job.*flag = true;
+    return true;
+}
+
+template <mesh_choice choice>
+bool set_meshes(render_job& job, std::string_view, std::string*)
+{
+    job.meshes = choice;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<option_row> option_rows = {
+    {"-o", "FILE", "the PNG to write (required); with --result all, FILE-<result>.png for each",
+     [](render_job& j, std::string_view v, std::string*) { j.output = v; return true; }},
+    {"--mode", "N", "mode N of modal data (0: the static post file), the answer to the viewer's mode question",
+     [](render_job& j, std::string_view v, std::string* e) {
+         int n = 0;
+         if (!count_value("--mode", v, &n, e)) return false;
+         j.mode = n;
+         return true;
+     }},
+    {"--result", "R",
+     "colour by R: strain-xx strain-yy strain-xy strain-I strain-II stress-xx stress-yy stress-xy stress-I "
+     "stress-II disp-x disp-y, or all (one picture each); default strain-xx",
+     set_result},
+    {"--before", nullptr, "show the undeformed mesh only", set_meshes<mesh_choice::before>},
+    {"--after", nullptr, "show the deformed mesh only (the start-up view with both files)",
+     set_meshes<mesh_choice::after>},
+    {"--both", nullptr, "show both meshes", set_meshes<mesh_choice::both>},
+    {"--outline", nullptr, "outlines only, no filled elements", set_flag<&render_job::outline>},
+    {"--lit", nullptr, "lit surfaces without result colours (key r)", set_flag<&render_job::lit>},
+    {"--axes", nullptr, "show the axes (key x)", set_flag<&render_job::axes>},
+    {"--disp", nullptr, "show the prescribed displacements (key d)", set_flag<&render_job::disp>},
+    {"--forces", nullptr, "show the applied forces (key f)", set_flag<&render_job::forces>},
+    {"--node", "N", "highlight node N (key n)",
+     [](render_job& j, std::string_view v, std::string* e) { return set_highlight(j, code_node, "--node", v, e); }},
+    {"--element", "N", "highlight element N (key e)",
+     [](render_job& j, std::string_view v, std::string* e) {
+         return set_highlight(j, code_element, "--element", v, e);
+     }},
+    {"--material", "N", "highlight the elements of material N (key m)",
+     [](render_job& j, std::string_view v, std::string* e) {
+         return set_highlight(j, code_material, "--material", v, e);
+     }},
+    {"--amplify", "F", "amplification factor F of the displacements (0 or more; default 1)",
+     [](render_job& j, std::string_view v, std::string* e) {
+         return set_real(j.amplify, "--amplify", "a factor of 0 or more", true, v, e);
+     }},
+    {"--ortho", nullptr, "orthographic projection (key p)", set_flag<&render_job::ortho>},
+    {"--zoom", "Z", "magnify the start-up view Z times (Z above 0; 0.5 shows twice as much)",
+     [](render_job& j, std::string_view v, std::string* e) {
+         return set_real(j.zoom, "--zoom", "a magnification above 0", false, v, e);
+     }},
+    {"--rotate", "RX,RY,RZ", "rotate the model by RX, RY, RZ degrees about x, y, z", set_rotate},
+    {"--view", "FILE", "band limits, box and steps from FILE, an edited qdview.dat (as key h reads it)",
+     [](render_job& j, std::string_view v, std::string*) { j.view_file = v; return true; }},
+    {"--size", "WxH", "picture of the mesh W x H pixels (default 320x320, the window's size)", set_size},
+    {"--no-legend", nullptr, "the mesh window only, without the colour scale beside it",
+     [](render_job& j, std::string_view, std::string*) { j.legend = false; return true; }},
+    {"--echo", nullptr, "print the viewer's console echo of everything read", set_flag<&render_job::echo>},
+    {"--help", nullptr, "show this text", set_flag<&render_job::help>},
+};
+
+bool parse_command_line(const std::vector<std::string>& args, render_job& job, std::string* error)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 1 && a[0] == '-') {
+            const option_row* row = nullptr;
+            for (const option_row& r : option_rows)
+                if (a == r.name) row = &r;
+            if (row == nullptr) {
+                *error = "unknown option " + quoted(a) + "; qdrender --help lists the options";
+                return false;
+            }
+            std::string value;
+            if (row->value != nullptr) {
+                if (i + 1 >= args.size()) {
+                    *error = std::string(row->name) + " needs a value: " + row->name + " " + row->value;
+                    return false;
+                }
+                value = args[++i];
+            }
+            if (!row->apply(job, value, error)) return false;
+            if (job.help) return true;
+        } else if (job.name.empty()) {
+            job.name = a;
+        } else {
+            *error = "one model name only: " + quoted(job.name) + " and " + quoted(a);
+            return false;
+        }
+    }
+    if (job.name.empty()) {
+        *error = "no model name given; usage: qdrender NAME [options] -o picture.png";
+        return false;
+    }
+    if (job.output.empty()) {
+        *error = "no output file given; usage: qdrender NAME [options] -o picture.png";
+        return false;
+    }
+    return true;
+}
+
+std::string help_text()
+{
+    std::string t =
+        "usage: qdrender NAME [options] -o picture.png\n"
+        "Draws the TELDRA mesh view of model NAME (typed as at the viewer's prompt: an input\n"
+        "file or a post file) into a PNG, without a display. Writes no qdview.dat.\n\n";
+    constexpr std::size_t indent = 22, width = 79;
+    for (const option_row& r : option_rows) {
+        std::string line = std::string("  ") + r.name + (r.value ? std::string(" ") + r.value : "");
+        line.resize(line.size() < indent ? indent : line.size() + 2, ' ');
+        // The help text wrapped at word ends, continued under its first word.
+        std::string_view words = r.help;
+        while (!words.empty()) {
+            std::size_t end = words.find(' ');
+            const std::string_view word = words.substr(0, end);
+            if (line.size() > indent && line.size() + word.size() > width) {
+                t += line.substr(0, line.size() - 1) + "\n";
+                line.assign(indent, ' ');
+            }
+            line += std::string(word) + " ";
+            words = end == std::string_view::npos ? std::string_view{} : words.substr(end + 1);
+        }
+        t += line.substr(0, line.size() - 1) + "\n";
+    }
+    return t;
+}
+
+std::string output_for_result(const std::string& output, const char* name)
+{
+    const std::size_t slash = output.rfind('/');
+    const std::size_t dot = output.rfind('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    if (!has_ext) return output + "-" + name + ".png";
+    return output.substr(0, dot) + "-" + name + output.substr(dot);
+}
