@@ -26,14 +26,17 @@ fail() { echo "install test: $*" >&2; exit 1; }
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install failed"; }
-for f in bin/teldra bin/qdgen share/teldra/README.md share/teldra/docs/images/example-mesh.png \
-  share/teldra/docs/images/example-panel.png share/teldra/examples/plate share/teldra/examples/plate.oqd \
-  share/teldra/examples/modal share/teldra/examples/modal.mod-3.oqd; do
+for f in bin/teldra bin/qdgen bin/qdrender share/teldra/README.md share/teldra/examples/plate \
+  share/teldra/examples/plate.oqd share/teldra/examples/modal share/teldra/examples/modal.mod-3.oqd; do
   [ -e "$prefix/$f" ] || fail "missing after install: $f"
 done
 [ -x "$prefix/bin/teldra" ] || fail "bin/teldra is not executable"
-# The user guide's pictures are where the README points.
-grep -q '](docs/images/example-mesh.png)' "$prefix/share/teldra/README.md" || fail "README does not show docs/images/example-mesh.png"
+# Every picture the installed user guide shows is installed where it points.
+pictures=$(grep -o '](docs/images/[^)]*)' "$prefix/share/teldra/README.md" | sed 's/^](//; s/)$//' | sort -u)
+[ -n "$pictures" ] || fail "the installed README shows no pictures"
+for f in $pictures; do
+  [ -e "$prefix/share/teldra/$f" ] || fail "the README shows $f, which is not installed"
+done
 
 # --- the installed program on the installed example ---------------------------
 . "$source_dir/scripts/xvfb.sh"
