@@ -8,6 +8,8 @@
 #include "analysis/analysis_state.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/mesh_window.h"
+#include "meshview/frame_log.h"
+#include "meshview/outline_filter.h"
 #include "meshview/render.h"
 #include "meshview/view_state.h"
 
@@ -62,7 +64,7 @@ void corner(const double* p, const int* band)
 }
 
 // One element as two triangle batches and a closed outline; bands null in lit mode.
-void immediate_element(const double (&p)[4][3], const int* bands, const GLfloat* line_color)
+void immediate_element(const double (&p)[4][3], const int* bands, const GLfloat* line_color, bool outline)
 {
     if (solid_flag == 1) {
         glBegin(GL_TRIANGLES);
@@ -78,6 +80,7 @@ void immediate_element(const double (&p)[4][3], const int* bands, const GLfloat*
         corner(p[3], bands ? &bands[3] : nullptr);
         glEnd();
     }
+    if (!outline) return;
     glColor3fv(line_color);
     glBegin(GL_LINE_LOOP);
     for (int j : {3, 2, 1, 0}) glVertex3d(p[j][0], p[j][1], p[j][2]);
@@ -88,7 +91,13 @@ void immediate_element(const double (&p)[4][3], const int* bands, const GLfloat*
 void immediate_meshes(meshes drawn, bool lit)
 {
     const mesh_indices& idx = mesh_index_arrays();
-    for (int e : idx.elements) {
+    // Outline choices per slot (null: all outlines); copies, as the mask is shared by both meshes.
+    const std::vector<unsigned char>* mask = drawn.after ? frame_outline_mask(idx, coords_after) : nullptr;
+    const std::vector<unsigned char> after_lines = mask ? *mask : std::vector<unsigned char>();
+    mask = drawn.before ? frame_outline_mask(idx, coords_before) : nullptr;
+    const std::vector<unsigned char> before_lines = mask ? *mask : std::vector<unsigned char>();
+    for (std::size_t s = 0; s < idx.elements.size(); ++s) {
+        const int e = idx.elements[s];
         double a[4][3], b[4][3];
         int c[4];
         for (int j = 0; j < 4; ++j) {
@@ -97,9 +106,10 @@ void immediate_meshes(meshes drawn, bool lit)
             b[j][0] = coords_before[2 * m], b[j][1] = coords_before[2 * m + 1], b[j][2] = 0.0;
             c[j] = lit ? 0 : corner_band(color_choice, e, j, static_cast<int>(m));
         }
-        if (drawn.after) immediate_element(a, lit ? nullptr : c, black_color);
+        if (drawn.after) immediate_element(a, lit ? nullptr : c, black_color, after_lines.empty() || after_lines[s]);
         if (!lit && before_plain_flag == 1) c[0] = c[1] = c[2] = c[3] = 8;
-        if (drawn.before) immediate_element(b, lit ? nullptr : c, before_line_color);
+        if (drawn.before)
+            immediate_element(b, lit ? nullptr : c, before_line_color, before_lines.empty() || before_lines[s]);
     }
 }
 
@@ -141,8 +151,9 @@ void array_mesh(const double* xy, fill how, const std::vector<colour_run>& runs,
             break;
         }
     }
+    const std::vector<unsigned>& lines = frame_outline_indices(idx, xy);  // by outline_mode
     glColor3fv(line_color);
-    draw(GL_LINES, 8 * slots, idx.outlines.data());
+    if (!lines.empty()) draw(GL_LINES, static_cast<GLsizei>(lines.size()), lines.data());
 }
 
 void array_meshes(meshes drawn, bool lit)
@@ -176,10 +187,10 @@ void draw_elements(meshes drawn, bool lit)
         array_meshes(drawn, lit);
 }
 
-void node_point(const double* xy)
+void node_point(const double* xy, int node)
 {
-    if (node_choice < 0 || node_choice >= node_count) return;  // no such node: nothing to mark
-    const long m = node_choice;
+    if (node < 0 || node >= node_count) return;  // no such node: nothing to mark
+    const long m = node;
     glColor3fv(yellow_color);
     glBegin(GL_POINTS);
     glVertex3f(static_cast<float>(xy[2 * m]), static_cast<float>(xy[2 * m + 1]), 0.0f);
@@ -194,8 +205,14 @@ void draw_mesh_bands()
     draw_elements(drawn, false);
     if (color_choice == code_node) {
         glPointSize(8.0f);
-        if (drawn.after) node_point(coords_after);
-        if (drawn.before) node_point(coords_before);
+        if (drawn.after) node_point(coords_after, node_choice);
+        if (drawn.before) node_point(coords_before, node_choice);
+    }
+    // A clicked node, marked over any colouring until the next click or a reload.
+    if (picked_node >= 0 && picked_generation == model_generation) {
+        glPointSize(8.0f);
+        if (drawn.after) node_point(coords_after, picked_node);
+        if (drawn.before) node_point(coords_before, picked_node);
     }
 }
 
@@ -215,6 +232,7 @@ void draw_mesh_frame()
     glRotatef(static_cast<float>(angle_x), 1.0f, 0.0f, 0.0f);
     glRotatef(static_cast<float>(angle_y), 0.0f, 1.0f, 0.0f);
     glRotatef(static_cast<float>(angle_z), 0.0f, 0.0f, 1.0f);
+    frame_matrices = read_view_matrices();  // what outline choices and clicks measure against
     glPointSize(8.0f);
     if (axes_flag == 1) glCallList(axes_list);
     const boundary_set b = current_boundary_set();
@@ -239,6 +257,8 @@ void draw_mesh_frame()
 
 void mesh_display()
 {
+    const double started = frame_log_start();
     draw_mesh_frame();
     glutSwapBuffers();
+    frame_log_end(started);
 }

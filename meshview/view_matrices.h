@@ -1,0 +1,24 @@
+// The transform of a drawn frame as GL holds it, and the arithmetic that takes
+// a model point to its window pixel through it (what GL does to a vertex), so
+// outline decisions and picking see exactly what the frame shows.
+#pragma once
+
+struct view_matrices {
+    double modelview[16] = {};   // column-major, as GL returns it
+    double projection[16] = {};  // column-major
+    int viewport[4] = {};        // x, y, width, height in pixels
+    bool valid = false;          // false until a frame has been drawn
+};
+
+struct screen_point {
+    double x = 0.0;  // window x in pixels from the left edge (pixel centres at .5)
+    double y = 0.0;  // window y in pixels from the bottom edge
+    double z = 0.0;  // depth in 0 .. 1
+    bool visible = false;  // in front of the eye and between the near and far planes
+};
+
+screen_point project_point(const view_matrices& m, double x, double y, double z);
+
+// The matrices of the current GL context (model-view, projection, viewport).
+// Needs only a current context, no window toolkit.
+view_matrices read_view_matrices();
