@@ -208,11 +208,14 @@ void draw_mesh_bands()
         if (drawn.after) node_point(coords_after, node_choice);
         if (drawn.before) node_point(coords_before, node_choice);
     }
-    // A clicked node, marked over any colouring until the next click or a reload.
+    // A clicked node, marked over any colouring until the next click or a reload;
+    // whole even where a tilted mesh's depth would cut the square in half.
     if (picked_node >= 0 && picked_generation == model_generation) {
         glPointSize(8.0f);
+        glDisable(GL_DEPTH_TEST);
         if (drawn.after) node_point(coords_after, picked_node);
         if (drawn.before) node_point(coords_before, picked_node);
+        glEnable(GL_DEPTH_TEST);
     }
 }
 
