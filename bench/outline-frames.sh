@@ -5,9 +5,10 @@
 #
 #   bench/outline-frames.sh [BUILD_DIR] [FRAMES]
 #
-# Each model runs once; in that run every mode draws FRAMES frames, one per
-# key press (a key the program ignores, which only redraws), each timed by
-# the program itself through TELDRA_FRAME_LOG (glFinish at the frame's end).
+# Each model runs once; in that run every mode draws FRAMES frames, the modes
+# taking turns (each press of "l" draws one frame in the next mode), each
+# timed by the program itself through TELDRA_FRAME_LOG (glFinish at the
+# frame's end). A capture of each mode shows what it drew.
 # Models: 500 x 200 (100,000 elements) and 1000 x 1000 (1,000,000 elements).
 # CORES (default 2,3) picks the two cores.
 set -euo pipefail
@@ -44,13 +45,26 @@ wait_lines() {
   return 0
 }
 
-printf '%-10s %-12s %10s %10s %10s\n' elements mode median_ms min_ms max_ms
+# Shares of mesh pixels that are black and coloured in a capture (the mesh is
+# what is not background grey).
+shares() {
+  python3 - "$1" <<'PY'
+import sys
+d = open(sys.argv[1], 'rb').read()[18:]
+px = [d[i:i + 3] for i in range(0, len(d), 3)]
+mesh = [p for p in px if p != b'\x80\x80\x80']
+black = sum(1 for p in mesh if max(p) < 20)
+print("%5.1f %% of the window is mesh, %5.1f %% of it black" % (100 * len(mesh) / len(px), 100 * black / max(len(mesh), 1)))
+PY
+}
+
+printf '%-10s %-12s %10s %10s %10s   %s\n' elements mode median_ms min_ms max_ms picture
 for size in "500 200" "1000 1000"; do
   set -- $size
   nx=$1 ny=$2
   dir=$out/m${nx}x${ny}
   mkdir -p "$dir"
-  [ -f "$dir/plate.oqd" ] || "$qdgen" --nx "$nx" --ny "$ny" --length "$nx" --height "$ny" "$dir/plate" >/dev/null
+  [ -f "$dir/plate.oqd" ] || "$qdgen" --nx "$nx" --ny "$ny" --length 100 --height "$((100 * ny / nx))" "$dir/plate" >/dev/null
   log=$PWD/$dir/frames.log
   rm -f "$log"
   (cd "$dir" && printf 'plate\n' | TELDRA_FRAME_LOG=$log LP_NUM_THREADS=2 LIBGL_ALWAYS_SOFTWARE=1 \
@@ -64,18 +78,31 @@ for size in "500 200" "1000 1000"; do
   [ -n "$win" ] || { echo "no mesh window for $nx x $ny" >&2; exit 1; }
   wait_lines 0 120
   sleep 1
-  for mode in all visible none; do
-    before=$(lines "$log")
-    for _ in $(seq "$frames"); do
+  # Each "l" draws one frame in the next mode, so the modes take turns frame by
+  # frame and share whatever else the machine does meanwhile.
+  : >"$log.modes"
+  for _ in $(seq "$frames"); do
+    for mode in visible none all; do
       n=$(lines "$log")
-      xdotool windowfocus --sync "$win" key z 2>/dev/null
+      xdotool windowfocus --sync "$win" key l 2>/dev/null
       wait_lines "$n" 120
+      echo "$mode $(tail -n 1 "$log")" >>"$log.modes"
     done
-    tail -n +"$((before + 1))" "$log" | head -n "$frames" | sort -n | awk -v e=$((nx * ny)) -v m=$mode '
-      { v[NR] = $1 } END { printf "%-10d %-12s %10.1f %10.1f %10.1f\n", e, m, v[int((NR + 1) / 2)], v[1], v[NR] }'
+  done
+  for mode in visible none all; do
     n=$(lines "$log")
     xdotool windowfocus --sync "$win" key l 2>/dev/null
     wait_lines "$n" 120
+    rm -f "$dir/Screen.tga"
+    xdotool windowfocus --sync "$win" key y 2>/dev/null
+    for _ in $(seq 200); do [ -s "$dir/Screen.tga" ] && break; sleep 0.05; done
+    sleep 0.2
+    mv "$dir/Screen.tga" "$dir/$mode.tga"
+  done
+  for mode in all visible none; do
+    stats=$(awk -v m=$mode '$1 == m { print $2 }' "$log.modes" | sort -n | awk -v e=$((nx * ny)) -v m=$mode '
+      { v[NR] = $1 } END { printf "%-10d %-12s %10.1f %10.1f %10.1f", e, m, v[int((NR + 1) / 2)], v[1], v[NR] }')
+    echo "$stats   $(shares "$dir/$mode.tga")"
   done
   xdotool windowfocus --sync "$win" key Escape 2>/dev/null || true
   wait "$pid" || true

@@ -32,10 +32,28 @@ void project_nodes(const double* xy, int node_count, const view_matrices& m, std
 {
     window_xy.resize(2 * static_cast<std::size_t>(std::max(node_count, 0)));
     const float none = std::numeric_limits<float>::quiet_NaN();
+    // Projection times model-view, for points with z = 0: the four rows that
+    // take (x, y) to clip coordinates, as project_point computes them.
+    double c[4][3];
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const int col = k == 2 ? 3 : k;  // columns x, y and the translation
+            c[i][k] = 0.0;
+            for (int j = 0; j < 4; ++j) c[i][k] += m.projection[4 * j + i] * m.modelview[4 * col + j];
+        }
+    const double half_w = 0.5 * m.viewport[2], half_h = 0.5 * m.viewport[3];
+    const double left = m.viewport[0] + half_w, bottom = m.viewport[1] + half_h;
     for (long n = 0; n < node_count; ++n) {
-        const screen_point p = project_point(m, xy[2 * n], xy[2 * n + 1], 0.0);
-        window_xy[2 * n] = p.visible ? static_cast<float>(p.x) : none;
-        window_xy[2 * n + 1] = p.visible ? static_cast<float>(p.y) : none;
+        const double x = xy[2 * n], y = xy[2 * n + 1];
+        const double w = c[3][0] * x + c[3][1] * y + c[3][2];
+        const double z = c[2][0] * x + c[2][1] * y + c[2][2];
+        if (!(w > 0.0) || z < -w || z > w) {  // behind the eye or outside the depth range
+            window_xy[2 * n] = window_xy[2 * n + 1] = none;
+            continue;
+        }
+        const double inv = 1.0 / w;
+        window_xy[2 * n] = static_cast<float>(left + (c[0][0] * x + c[0][1] * y + c[0][2]) * inv * half_w);
+        window_xy[2 * n + 1] = static_cast<float>(bottom + (c[1][0] * x + c[1][1] * y + c[1][2]) * inv * half_h);
     }
 }
 
@@ -56,8 +74,10 @@ void select_outlines(const mesh_indices& indices, const int* connectivity, const
         if (!placed) continue;
         // Most elements of a large model fail on their bounding box already,
         // which is never narrower than the element.
-        const auto [x_lo, x_hi] = std::minmax({x[0], x[1], x[2], x[3]});
-        const auto [y_lo, y_hi] = std::minmax({y[0], y[1], y[2], y[3]});
+        const double x_lo = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+        const double x_hi = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+        const double y_lo = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+        const double y_hi = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
         if (x_hi - x_lo < outline_min_span || y_hi - y_lo < outline_min_span || screen_span(x, y) < outline_min_span)
             shown[s] = 0;
     }
