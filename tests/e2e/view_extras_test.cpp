@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,15 +18,14 @@
 
 namespace {
 
-using e2e::Image;
-using e2e::Rgb;
-using e2e::Session;
-using e2e::WindowId;
 using namespace std::chrono_literals;
-
+using e2e::Rgb;
 const Rgb grey{128, 128, 128};
 const Rgb black{0, 0, 0};
 const Rgb yellow{255, 255, 0};
+using e2e::Image;
+using e2e::Session;
+using e2e::WindowId;
 
 struct ViewRun {
     Session s;
@@ -126,25 +126,49 @@ PlateSpec pick_spec()
     return spec;
 }
 
-std::string node_block(const PlateSpec& spec, int n)
+// The values a picked node's block must show, in its order: coordinates
+// before, after, displacements, five stresses, five strains.
+std::vector<double> node_values(const PlateSpec& spec, int n)
 {
     const PlateModel m = build_plate(spec);
     const PlateResults r = plate_results(spec, 0);
-    const double bx = m.coords[2 * n], by = m.coords[2 * n + 1];
-    const double ux = r.displacement[2 * n], uy = r.displacement[2 * n + 1];
-    char text[1024];
-    auto five = [](const double* v) {
-        char line[160];
-        std::snprintf(line, sizeof line, "xx %13.6e  yy %13.6e  xy %13.6e  I %13.6e  II %13.6e", v[0], v[1], v[2],
-                      v[3], v[4]);
-        return std::string(line);
-    };
-    std::snprintf(text, sizeof text,
-                  "\n Picked node %d\n   coordinates before  x %13.6e  y %13.6e\n"
-                  "   coordinates after   x %13.6e  y %13.6e\n   displacement        x %13.6e  y %13.6e\n"
-                  "   stress  %s\n   strain  %s\n",
-                  n, bx, by, bx + ux, by + uy, ux, uy, five(&r.stress[5 * n]).c_str(), five(&r.strain[5 * n]).c_str());
-    return text;
+    std::vector<double> v = {m.coords[2 * n], m.coords[2 * n + 1]};
+    v.push_back(v[0] + r.displacement[2 * n]);
+    v.push_back(v[1] + r.displacement[2 * n + 1]);
+    v.push_back(r.displacement[2 * n]);
+    v.push_back(r.displacement[2 * n + 1]);
+    v.insert(v.end(), r.stress.begin() + 5 * n, r.stress.begin() + 5 * n + 5);
+    v.insert(v.end(), r.strain.begin() + 5 * n, r.strain.begin() + 5 * n + 5);
+    return v;
+}
+
+// Checks the block of node n at the start of `text`: its labelled lines and
+// every value to the seven digits printed.
+::testing::AssertionResult block_shows(const std::string& text, const PlateSpec& spec, int n)
+{
+    const std::string head = "\n Picked node " + std::to_string(n) + "\n";
+    if (text.compare(0, head.size(), head) != 0) return ::testing::AssertionFailure() << "no block head in: " << text;
+    const char* labels[] = {"   coordinates before  x ", "   coordinates after   x ", "   displacement        x ",
+                            "   stress  xx ", "   strain  xx "};
+    std::vector<double> seen;
+    std::size_t at = head.size();
+    for (const char* label : labels) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos || text.compare(at, std::strlen(label), label) != 0)
+            return ::testing::AssertionFailure() << "line \"" << label << "\" missing in: " << text;
+        std::string line = text.substr(at + std::strlen(label), end - at - std::strlen(label));
+        for (const char* name : {" yy ", " xy ", " II ", " I ", " y "})
+            for (std::size_t p; (p = line.find(name)) != std::string::npos;) line.replace(p, std::strlen(name), " ");
+        double v;
+        for (std::istringstream in(line); in >> v;) seen.push_back(v);
+        at = end + 1;
+    }
+    const std::vector<double> want = node_values(spec, n);
+    if (seen.size() != want.size()) return ::testing::AssertionFailure() << seen.size() << " values in: " << text;
+    for (std::size_t k = 0; k < want.size(); ++k)
+        if (std::abs(seen[k] - want[k]) > 5e-7 * std::abs(want[k]) + 1e-300)
+            return ::testing::AssertionFailure() << "value " << k << " is " << seen[k] << ", want " << want[k];
+    return ::testing::AssertionSuccess();
 }
 
 struct PickRun : ViewRun {
@@ -170,10 +194,10 @@ struct PickRun : ViewRun {
         const std::size_t from = s.output().size();
         s.click(mesh, static_cast<int>(x), static_cast<int>(y));
         if (n >= 0) {
-            const std::string block = node_block(spec, n);
-            if (!s.wait_for_output(block, 10s, from))
+            if (!s.wait_for_output("strain  xx", 10s, from))
                 return ::testing::AssertionFailure() << "no block of node " << n << " in: " << s.output().substr(from);
-            return ::testing::AssertionSuccess();
+            s.wait_output_quiet(200ms);
+            return block_shows(s.output().substr(from), spec, n);
         }
         s.wait_output_quiet(400ms);
         if (s.output().size() != from)
