@@ -180,6 +180,8 @@ void array_meshes(meshes drawn, bool lit)
 
 void draw_elements(meshes drawn, bool lit)
 {
+    // The transform the elements are drawn with: what outline choices and clicks measure against.
+    frame_matrices = read_view_matrices();
     if (!drawn.after && !drawn.before) return;
     if (immediate_mesh_path == 1)
         immediate_meshes(drawn, lit);
@@ -235,7 +237,6 @@ void draw_mesh_frame()
     glRotatef(static_cast<float>(angle_x), 1.0f, 0.0f, 0.0f);
     glRotatef(static_cast<float>(angle_y), 0.0f, 1.0f, 0.0f);
     glRotatef(static_cast<float>(angle_z), 0.0f, 0.0f, 1.0f);
-    frame_matrices = read_view_matrices();  // what outline choices and clicks measure against
     glPointSize(8.0f);
     if (axes_flag == 1) glCallList(axes_list);
     const boundary_set b = current_boundary_set();

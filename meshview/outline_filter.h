@@ -15,10 +15,6 @@ constexpr double outline_min_span = 3.0;  // pixels an element must span to keep
 // little however long it is. 0 when all corners fall on one point.
 double screen_span(const double (&x)[4], const double (&y)[4]);
 
-// Window x, y of every node under m, two floats a node; NaN for a node behind
-// the eye or outside the depth range (GL clips such elements itself).
-void project_nodes(const double* xy, int node_count, const view_matrices& m, std::vector<float>& window_xy);
-
 // 1 for every drawn slot of `indices` whose element spans at least
 // outline_min_span pixels, or has a corner without a window position (kept as
 // GL draws it), 0 for the others.

@@ -56,6 +56,37 @@ int nearest_node(const double* xy, const view_matrices& m, double wx, double wy,
     return best;
 }
 
+namespace {
+
+// Point p on triangle (a, b, c) of either orientation, edges included.
+bool in_triangle(const float* a, const float* b, const float* c, double px, double py)
+{
+    auto side = [&](const float* u, const float* v) { return (v[0] - u[0]) * (py - u[1]) - (v[1] - u[1]) * (px - u[0]); };
+    const double d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+}
+
+}  // namespace
+
+bool over_mesh(const double* xy, const view_matrices& m, double wx, double wy)
+{
+    if (xy == nullptr || connectivity == nullptr) return false;
+    std::vector<float> w;
+    project_nodes(xy, node_count, m, w);
+    for (int e = 0; e < element_count; ++e) {
+        if (!element_corners_valid(connectivity, e, node_count)) continue;
+        const float* c[4];
+        bool placed = true;
+        for (int j = 0; j < 4; ++j) {
+            c[j] = &w[2L * connectivity[4L * e + j]];
+            placed = placed && !std::isnan(c[j][0]);
+        }
+        if (placed && (in_triangle(c[0], c[3], c[1], wx, wy) || in_triangle(c[2], c[1], c[3], wx, wy))) return true;
+    }
+    return false;
+}
+
 std::string picked_node_block(int n)
 {
     const long m = n;
@@ -87,9 +118,12 @@ void pick_at(int x, int y)
     // Toolkit rows count from the top, window rows from the bottom; aim at the pixel's centre.
     const double wx = x + 0.5, wy = frame_matrices.viewport[3] - y - 0.5;
     const int n = nearest_node(shown_coords(), frame_matrices, wx, wy, pick_radius);
+    if (n < 0) {
+        if (!over_mesh(shown_coords(), frame_matrices, wx, wy)) picked_node = -1;
+        return;
+    }
     picked_node = n;
     picked_generation = model_generation;
-    if (n < 0) return;
     std::fputs(picked_node_block(n).c_str(), stdout);
     std::fflush(stdout);
 }

@@ -25,11 +25,15 @@ const double* shown_coords();
 // -1 when there is none. Ties go to the lower node number.
 int nearest_node(const double* xy, const view_matrices& m, double wx, double wy, double radius);
 
+// True when window point (wx, wy) lies on a drawable element of the mesh placed
+// by xy under m (inside one of its two triangles as the frame draws them).
+bool over_mesh(const double* xy, const view_matrices& m, double wx, double wy);
+
 // The console block of a picked node: number, coordinates before and after,
 // displacements, stresses and strains.
 std::string picked_node_block(int node);
 
 // A click at toolkit window position (x, y) (y from the top): picks through
-// frame_matrices, prints the block and marks the node, or clears the mark
-// when no node is near.
+// frame_matrices, prints the block and marks the node; with no node near,
+// a click on the background clears the mark and one on the mesh changes nothing.
 void pick_at(int x, int y);

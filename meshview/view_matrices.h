@@ -2,6 +2,7 @@
 // a model point to its window pixel through it (what GL does to a vertex), so
 // outline decisions and picking see exactly what the frame shows.
 #pragma once
+#include <vector>
 
 struct view_matrices {
     double modelview[16] = {};   // column-major, as GL returns it
@@ -18,6 +19,10 @@ struct screen_point {
 };
 
 screen_point project_point(const view_matrices& m, double x, double y, double z);
+
+// Window x, y of every node (z = 0) under m, two floats a node; NaN for a node
+// behind the eye or outside the depth range (GL clips such elements itself).
+void project_nodes(const double* xy, int node_count, const view_matrices& m, std::vector<float>& window_xy);
 
 // The matrices of the current GL context (model-view, projection, viewport).
 // Needs only a current context, no window toolkit.

@@ -252,7 +252,7 @@ TEST(ViewExtras, ClicksPickNodesUnderEveryViewAndBackgroundClears)
         std::vector<int> nodes;
     };
     const view_case views[] = {
-        {"perspective", [](PickRun&) {}, {0, 27, 65}},
+        {"perspective", [](PickRun&) {}, {0, 27, 39, 65}},
         {"perspective, turned by a right drag and amplified",
          [](PickRun& r) {
              r.s.drag(r.mesh, 160, 160, 190, 140, 3);
@@ -291,6 +291,12 @@ TEST(ViewExtras, ClicksPickNodesUnderEveryViewAndBackgroundClears)
             // Within a few pixels of the point, not on it: the nearest node still wins.
             EXPECT_TRUE(run.click_picks(at[k].first + 2, at[k].second - 1, v.nodes[k]));
             EXPECT_TRUE(run.marked_at(at[k].first, at[k].second));
+        }
+        if (&v == &views[0]) {
+            // The centre of the element between nodes 27 and 39 is farther than 10 pixels
+            // from every node: the click changes nothing, the mark of node 65 stays.
+            EXPECT_TRUE(run.click_picks((at[1].first + at[2].first) / 2, (at[1].second + at[2].second) / 2, -1));
+            EXPECT_TRUE(run.marked_at(at[3].first, at[3].second));
         }
     }
 

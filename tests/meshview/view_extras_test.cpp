@@ -149,6 +149,19 @@ TEST_F(PickTest, NearestNodeWithinTenPixelsOnTheShownMesh)
     EXPECT_EQ(nearest_node(shown_coords(), frame_matrices, 150, 160, pick_radius), -1);
 }
 
+TEST_F(PickTest, OverMeshFollowsTheDrawnTriangles)
+{
+    // The deformed square: corners (53, 54), (156, 54), (159, 154), (62, 154).
+    struct over_case {
+        double x, y;
+        bool over;
+    };
+    const over_case cases[] = {{100, 100, true}, {54, 55, true}, {155, 56, true},   {157, 152, true},
+                               {40, 100, false}, {160, 100, false}, {57, 150, false}, {110, 53, false}};
+    for (const over_case& c : cases) EXPECT_EQ(over_mesh(coords_after, frame_matrices, c.x, c.y), c.over) << c.x << "," << c.y;
+    EXPECT_FALSE(over_mesh(nullptr, frame_matrices, 100, 100));
+}
+
 TEST_F(PickTest, TiesGoToTheLowerNodeAndLooseNodesAreNotPicked)
 {
     // Nodes 1 and 2 of the undeformed mesh on one pixel; node 3 in no element.
@@ -178,6 +191,12 @@ TEST_F(PickTest, ClickPrintsTheBlockMarksTheNodeAndBackgroundClears)
     EXPECT_EQ(node_choice, -1);  // the highlight and the colouring stay as they were
     EXPECT_EQ(color_choice, code_strain_xx);
 
+    // On the mesh but far from every node: nothing happens.
+    testing::internal::CaptureStdout();
+    pick_at(100, 320 - 110 - 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(picked_node, 2);
+    // On the background: the mark goes, nothing is printed.
     testing::internal::CaptureStdout();
     pick_at(5, 5);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
