@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "meshview/animation.h"
 #include "meshview/mesh_keys.h"
 #include "meshview/mesh_window.h"
 #include "meshview/mouse_drag.h"
+#include "meshview/pick.h"
 #include "meshview/view_state.h"
 
 namespace {
@@ -18,6 +20,7 @@ void reshape_to_window() { mesh_reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT
 // loading a model and re-reading qdview.dat set them without a reshape, and
 // reading pixels outside the window would save undefined rows and columns.
 void capture_window() { screen_dump(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)); }
+void capture_window_png() { screen_dump_png(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)); }
 
 }  // namespace
 
@@ -31,7 +34,10 @@ void mesh_keyboard(unsigned char key, int, int)
     }
     if (out.reshape) reshape_to_window();
     if (out.reinit) mesh_init();
+    if (out.animate) animation_toggled();
+    animation_refresh();  // a running animation keeps its frame through "," and "."
     if (out.capture) capture_window();
+    if (out.capture_png) capture_window_png();
     finish_key();
     glutPostRedisplay();
 }
@@ -44,14 +50,21 @@ void mesh_special(int key, int, int)
 
 void mesh_mouse(int button, int state, int x, int y)
 {
-    if (state == GLUT_DOWN)
+    if (state == GLUT_DOWN) {
+        click_press(button, x, y);
         drag_press(button, x, y);
-    else
-        drag_release(button);
+        return;
+    }
+    drag_release(button);
+    if (click_release(button, x, y)) {
+        pick_at(x, y);
+        glutPostRedisplay();  // the mark appears or goes
+    }
 }
 
 void mesh_motion(int x, int y)
 {
+    click_motion(x, y);
     drag_motion(x, y);
     glutPostRedisplay();
 }

@@ -79,6 +79,7 @@ key_outcome apply_key(unsigned char key)
             out.reshape = true;
         }
         break;
+    case 'l': outline_mode = (outline_mode + 1) % 3; break;  // all, where visible, none
     case 'm': material_prompt(); break;
     case 'n': node_prompt(); break;
     case 'o':
@@ -103,10 +104,18 @@ key_outcome apply_key(unsigned char key)
         applied_disp_flag = 0;
         out.reinit = true;
         break;
+    case 't':
+        // Like "," and ".": nothing to move without a post file; the motion is the deformed mesh's.
+        if (post_flag == 0) break;
+        toggle(animation_flag);
+        if (animation_flag == 1) after_flag = 1;
+        out.animate = true;
+        break;
     case 'v': out.reshape = reset_view_to_start(); break;
     case 'w': toggle(solid_flag); break;
     case 'x': toggle(axes_flag); break;
     case 'y': out.capture = true; break;
+    case 'Y': out.capture_png = true; break;
     default: break;
     }
     return out;

@@ -3,7 +3,7 @@
 #pragma once
 
 // GL work a key leaves for its callback, in this order: exit (without the
-// closing steps), reload, reshape, mesh_init, screen capture; then the closing
+// closing steps), reload, reshape, mesh_init, animation, screen captures; then the closing
 // steps (update_before_plain and a redisplay of the mesh window).
 struct key_outcome {
     bool quit = false;     // end the program with exit_status, no closing steps
@@ -12,6 +12,8 @@ struct key_outcome {
     bool reshape = false;  // mesh_reshape with the current window size
     bool reinit = false;   // mesh_init
     bool capture = false;  // screen_dump with the current window size
+    bool capture_png = false;  // screen_dump_png with the current window size
+    bool animate = false;      // animation_flag changed: start or stop the animation
 };
 
 // Performs the action of one ASCII key on the view state. Prompts ("e", "m",

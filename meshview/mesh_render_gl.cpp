@@ -7,6 +7,8 @@
 
 #include "analysis/analysis_state.h"
 #include "meshview/mesh_arrays.h"
+#include "meshview/frame_log.h"
+#include "meshview/outline_filter.h"
 #include "meshview/render.h"
 #include "meshview/view_state.h"
 
@@ -64,7 +66,7 @@ void corner(const double* p, const int* band)
 }
 
 // One element as two triangle batches and a closed outline; bands null in lit mode.
-void immediate_element(const double (&p)[4][3], const int* bands, const GLfloat* line_color)
+void immediate_element(const double (&p)[4][3], const int* bands, const GLfloat* line_color, bool outline)
 {
     if (solid_flag == 1) {
         glBegin(GL_TRIANGLES);
@@ -80,6 +82,7 @@ void immediate_element(const double (&p)[4][3], const int* bands, const GLfloat*
         corner(p[3], bands ? &bands[3] : nullptr);
         glEnd();
     }
+    if (!outline) return;
     glColor3fv(line_color);
     glBegin(GL_LINE_LOOP);
     for (int j : {3, 2, 1, 0}) glVertex3d(p[j][0], p[j][1], p[j][2]);
@@ -90,7 +93,13 @@ void immediate_element(const double (&p)[4][3], const int* bands, const GLfloat*
 void immediate_meshes(meshes drawn, bool lit)
 {
     const mesh_indices& idx = mesh_index_arrays();
-    for (int e : idx.elements) {
+    // Outline choices per slot (null: all outlines); copies, as the mask is shared by both meshes.
+    const std::vector<unsigned char>* mask = drawn.after ? frame_outline_mask(idx, coords_after) : nullptr;
+    const std::vector<unsigned char> after_lines = mask ? *mask : std::vector<unsigned char>();
+    mask = drawn.before ? frame_outline_mask(idx, coords_before) : nullptr;
+    const std::vector<unsigned char> before_lines = mask ? *mask : std::vector<unsigned char>();
+    for (std::size_t s = 0; s < idx.elements.size(); ++s) {
+        const int e = idx.elements[s];
         double a[4][3], b[4][3];
         int c[4];
         for (int j = 0; j < 4; ++j) {
@@ -99,9 +108,10 @@ void immediate_meshes(meshes drawn, bool lit)
             b[j][0] = coords_before[2 * m], b[j][1] = coords_before[2 * m + 1], b[j][2] = 0.0;
             c[j] = lit ? 0 : corner_band(color_choice, e, j, static_cast<int>(m));
         }
-        if (drawn.after) immediate_element(a, lit ? nullptr : c, black_color);
+        if (drawn.after) immediate_element(a, lit ? nullptr : c, black_color, after_lines.empty() || after_lines[s]);
         if (!lit && before_plain_flag == 1) c[0] = c[1] = c[2] = c[3] = 8;
-        if (drawn.before) immediate_element(b, lit ? nullptr : c, before_line_color);
+        if (drawn.before)
+            immediate_element(b, lit ? nullptr : c, before_line_color, before_lines.empty() || before_lines[s]);
     }
 }
 
@@ -143,8 +153,9 @@ void array_mesh(const double* xy, fill how, const std::vector<colour_run>& runs,
             break;
         }
     }
+    const std::vector<unsigned>& lines = frame_outline_indices(idx, xy);  // by outline_mode
     glColor3fv(line_color);
-    draw(GL_LINES, 8 * slots, idx.outlines.data());
+    if (!lines.empty()) draw(GL_LINES, static_cast<GLsizei>(lines.size()), lines.data());
 }
 
 void array_meshes(meshes drawn, bool lit)
@@ -171,6 +182,8 @@ void array_meshes(meshes drawn, bool lit)
 
 void draw_elements(meshes drawn, bool lit)
 {
+    // The transform the elements are drawn with: what outline choices and clicks measure against.
+    frame_matrices = read_view_matrices();
     if (!drawn.after && !drawn.before) return;
     if (immediate_mesh_path == 1)
         immediate_meshes(drawn, lit);
@@ -178,10 +191,10 @@ void draw_elements(meshes drawn, bool lit)
         array_meshes(drawn, lit);
 }
 
-void node_point(const double* xy)
+void node_point(const double* xy, int node)
 {
-    if (node_choice < 0 || node_choice >= node_count) return;  // no such node: nothing to mark
-    const long m = node_choice;
+    if (node < 0 || node >= node_count) return;  // no such node: nothing to mark
+    const long m = node;
     glColor3fv(yellow_color);
     glBegin(GL_POINTS);
     glVertex3f(static_cast<float>(xy[2 * m]), static_cast<float>(xy[2 * m + 1]), 0.0f);
@@ -196,8 +209,17 @@ void draw_mesh_bands()
     draw_elements(drawn, false);
     if (color_choice == code_node) {
         glPointSize(8.0f);
-        if (drawn.after) node_point(coords_after);
-        if (drawn.before) node_point(coords_before);
+        if (drawn.after) node_point(coords_after, node_choice);
+        if (drawn.before) node_point(coords_before, node_choice);
+    }
+    // A clicked node, marked over any colouring until the next click or a reload;
+    // whole even where a tilted mesh's depth would cut the square in half.
+    if (picked_node >= 0 && picked_generation == model_generation) {
+        glPointSize(8.0f);
+        glDisable(GL_DEPTH_TEST);
+        if (drawn.after) node_point(coords_after, picked_node);
+        if (drawn.before) node_point(coords_before, picked_node);
+        glEnable(GL_DEPTH_TEST);
     }
 }
 

@@ -15,3 +15,5 @@ void menu_select(int value);
 
 // Saves the mesh window as Screen.tga, width and height rounded down to multiples of 4.
 void screen_dump(int width, int height);
+// Saves the same pixels, upright, as Screen.png (written whole or not at all).
+void screen_dump_png(int width, int height);

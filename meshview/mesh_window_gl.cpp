@@ -2,6 +2,7 @@
 // screen with a buffer swap, and a new GL set-up asks for a redraw.
 #include <GL/freeglut.h>
 
+#include "meshview/frame_log.h"
 #include "meshview/mesh_window.h"
 
 void mesh_init()
@@ -12,6 +13,8 @@ void mesh_init()
 
 void mesh_display()
 {
+    const double started = frame_log_start();
     draw_mesh_frame();
     glutSwapBuffers();
+    frame_log_end(started);
 }

@@ -25,7 +25,15 @@
     X(double, angle_x, 0.0)                                                                        \
     X(double, angle_y, 0.0)                                                                        \
     X(double, angle_z, 0.0)                                                                        \
-    X(int, perspective_flag, 1)
+    X(int, perspective_flag, 1)                                                                    \
+    X(int, outline_mode, outline_all)                                                              \
+    X(int, picked_node, -1)                                                                        \
+    X(unsigned, picked_generation, 0)                                                              \
+    X(view_matrices, frame_matrices, {})                                                           \
+    X(int, animation_flag, 0)                                                                      \
+    X(double, animation_start, 0.0)                                                                \
+    X(unsigned, animation_token, 0)                                                                \
+    X(int, click_flag, 0)
 
 #define TELDRA_DEFINE(type, name, initial) type name = initial;
 TELDRA_VIEW_STATE(TELDRA_DEFINE)
@@ -95,12 +103,14 @@ void amplify_down()
     update_deformed_shape();
 }
 
-void update_deformed_shape()
+void update_deformed_shape() { update_deformed_shape_with(amplify_factor); }
+
+void update_deformed_shape_with(double factor)
 {
     // Without a post file coords_after is coords_before: nothing to rebuild.
     if (coords_after == coords_before) return;
     const long n2 = 2L * node_count;
-    for (long i = 0; i < n2; ++i) coords_after[i] = amplify_factor * nodal_displacements[i] + coords_before[i];
+    for (long i = 0; i < n2; ++i) coords_after[i] = factor * nodal_displacements[i] + coords_before[i];
     const int f = force_count ? *force_count : 0;
     for (int k = 0; k < f; ++k) {
         const long m = force_nodes[k];

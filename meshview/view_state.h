@@ -1,6 +1,7 @@
 // The view state: what the mesh view draws and how. Plain globals with fixed
 // initial values, read and written by the mesh window, the panel and reload.
 #pragma once
+#include "meshview/view_matrices.h"
 
 // Colour codes stored in color_choice.
 enum : int {
@@ -36,6 +37,18 @@ extern double angle_x, angle_y, angle_z;  // model rotation about x, y, z in deg
 
 extern int perspective_flag;  // 1 = perspective, 0 = orthographic box
 
+// Element outlines while filled: all, only where the element is wide enough on screen, none.
+enum : int { outline_all = 0, outline_auto = 1, outline_none = 2 };
+extern int outline_mode;  // outline_all at start; "l" cycles; outline-only drawing ignores it
+
+extern int picked_node;              // node picked by a click, marked yellow; -1 = none
+extern unsigned picked_generation;   // model_generation of the pick: a reload drops the mark
+extern view_matrices frame_matrices; // transform, projection and viewport of the last drawn frame
+
+extern int animation_flag;    // 1 while "t" animates the deformation
+extern double animation_start;  // toolkit clock (seconds) when the animation started
+extern unsigned animation_token;  // bumped at each start and stop: older timer ticks are ignored
+
 extern int mesh_window;     // toolkit id of the mesh window
 extern int control_window;  // toolkit id of the control panel window
 
@@ -52,6 +65,7 @@ extern int mouse_button;        // button whose drag is in progress (0 left, 1 m
 extern int mouse_x0, mouse_y0;  // pointer position at the press, window pixels, y downwards
 extern float start_pos_x, start_pos_y, start_pos_z;        // pos_* at the press (single precision)
 extern float start_angle_x, start_angle_y, start_angle_z;  // angle_* at the press (single precision)
+extern int click_flag;  // 1 while a left press may still end as a click (pointer within 2 px of the press)
 
 // 1 = draw elements one by one in immediate mode (the reference drawing used by
 // tests and the frame benchmark); 0 = vertex arrays over the shared nodes.
@@ -76,3 +90,5 @@ void update_before_plain();
 void amplify_up();
 void amplify_down();
 void update_deformed_shape();
+// update_deformed_shape with another factor than amplify_factor (the animation).
+void update_deformed_shape_with(double factor);
