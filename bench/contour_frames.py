@@ -9,7 +9,8 @@ the lines. Rounds alternate off and on; every frame is waited for before the
 next key. Prints the median frame of each state, their ratio, and the frame
 right after the first "C" (the one that extracts the lines).
 
-usage: contour_frames.py BUILD_DIR [--nx N] [--ny N] [--frames K] [--rounds R]
+usage: contour_frames.py BUILD_DIR [--nx N] [--ny N] [--frames K] [--rounds R] [--key KEYSYM]
+(--key: a colour key pressed first, for example numbersign for stress xy)
 """
 import argparse
 import os
@@ -40,6 +41,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=4)
     ap.add_argument("--cores", default="0,1")
     ap.add_argument("--display", default=":187")
+    ap.add_argument("--key", default=None)
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     work = tempfile.mkdtemp(prefix="contour_frames.")
@@ -86,6 +88,8 @@ def main():
             time.sleep(0.05)
             return frames()[-1]
 
+        if args.key:
+            press(args.key)
         times = {"off": [], "on": []}
         first_on = None
         for r in range(args.rounds):
@@ -99,7 +103,8 @@ def main():
                 if state == "on":
                     press("C")
         off, on = statistics.median(times["off"]), statistics.median(times["on"])
-        print(f"elements {args.nx * args.ny}, cores {args.cores}, LP_NUM_THREADS=2, window 320 x 320, strain xx")
+        colour = f"key {args.key}" if args.key else "strain xx"
+        print(f"elements {args.nx * args.ny}, cores {args.cores}, LP_NUM_THREADS=2, window 320 x 320, {colour}")
         print(f"frames per state {len(times['off'])} (rounds {args.rounds} x {args.frames}, alternating)")
         print(f"lines off: median {off:.1f} ms  (min {min(times['off']):.1f}, max {max(times['off']):.1f})")
         print(f"lines on:  median {on:.1f} ms  (min {min(times['on']):.1f}, max {max(times['on']):.1f})")

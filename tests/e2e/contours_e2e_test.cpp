@@ -34,19 +34,29 @@ std::vector<double> inner_boundaries(double lo, double hi)
     return b;
 }
 
-// Deformed x where strain xx, linear over each element edge along the bottom
-// row, equals each level inside its range (levels outside it have no line).
-std::vector<double> line_xs(const Model& m, const std::vector<double>& levels)
+// x on the coordinates xy where xx of a five-value nodal result, linear over
+// each element edge along the bottom row, equals each level inside its range
+// (levels outside it have no line).
+std::vector<double> line_xs(const Model& m, const std::vector<double>& xy, const std::vector<double>& result,
+                            const std::vector<double>& levels)
 {
     std::vector<double> xs;
     for (double level : levels)
         for (int i = 0; i < m.spec.nx; ++i) {
-            const double a = m.res.strain[5 * i], b = m.res.strain[5 * (i + 1)];
+            const double a = result[5 * i], b = result[5 * (i + 1)];
             if (!(a <= level && level < b)) continue;
             const double t = (level - a) / (b - a);
-            xs.push_back(m.after[2 * i] + t * (m.after[2 * (i + 1)] - m.after[2 * i]));
+            xs.push_back(xy[2 * i] + t * (xy[2 * (i + 1)] - xy[2 * i]));
         }
     return xs;
+}
+
+// Smallest and largest xx of a five-value nodal result.
+std::pair<double, double> xx_range(const std::vector<double>& result)
+{
+    double lo = 1e20, hi = -1e20;
+    for (std::size_t i = 0; i < result.size(); i += 5) lo = std::min(lo, result[i]), hi = std::max(hi, result[i]);
+    return {lo, hi};
 }
 
 // `with` is `without` plus one-pixel black vertical lines at the model x
@@ -107,12 +117,8 @@ TEST(Contours, StraightLinesAtTheBandBoundariesOfALinearField)
     const Model m(stretch_spec());
     MeshRun run;
     ASSERT_TRUE(run.start({{m.spec, "stretch"}}, "stretch")) << run.s.error() << run.s.output();
-    double lo = 1e20, hi = -1e20;
-    for (int n = 0; n < m.mesh.node_count; ++n) {
-        lo = std::min(lo, m.res.strain[5 * n]);
-        hi = std::max(hi, m.res.strain[5 * n]);
-    }
-    const std::vector<double> xs = line_xs(m, inner_boundaries(lo, hi));
+    const auto [lo, hi] = xx_range(m.res.strain);
+    const std::vector<double> xs = line_xs(m, m.after, m.res.strain, inner_boundaries(lo, hi));
     ASSERT_EQ(xs.size(), 7u);
     View v = start_view(m);
 
@@ -126,7 +132,7 @@ TEST(Contours, StraightLinesAtTheBandBoundariesOfALinearField)
     // Strain xx extremes 0 .. 1.5 x the largest value: boundaries 1 to 5 inside the plate, 6 and 7 beyond it.
     ASSERT_TRUE(edit_strain_xx(run.s, 0.0, 1.5 * hi));
     const Image edited = run.capture({"h"});
-    const std::vector<double> moved = line_xs(m, inner_boundaries(0.0, 1.5 * hi));
+    const std::vector<double> moved = line_xs(m, m.after, m.res.strain, inner_boundaries(0.0, 1.5 * hi));
     ASSERT_EQ(moved.size(), 5u);
     expect_lines(edited, run.capture({"C"}), m, v, moved, "after h with an edited qdview.dat");
 
@@ -174,6 +180,33 @@ TEST(Contours, NoLinesOnHighlightsLitModeOrUnderThePlainMesh)
     const Image off = run.capture({"b"});
     const Image on = run.capture({"C"});
     EXPECT_NE(on.rgb, off.rgb) << "lines on the deformed mesh alone";
+
+    run.s.key(run.mesh, "Escape");
+    EXPECT_EQ(run.s.wait_exit(), 0);
+}
+
+// Without a post file the undeformed mesh carries the colours of stress xx and
+// gets its lines; under strain xx it is plain and has none.
+TEST(Contours, UndeformedMeshWithoutAPostFile)
+{
+    PlateSpec spec = stretch_spec();
+    spec.write_post = false;
+    spec.input_stresses = true;
+    Model m(spec);
+    m.after = m.mesh.coords;  // the view is framed on the undeformed mesh
+    m.derive_view();
+    MeshRun run;
+    ASSERT_TRUE(run.start({{m.spec, "stretch"}}, "stretch")) << run.s.error() << run.s.output();
+    const auto [lo, hi] = xx_range(m.res.stress);
+    const std::vector<double> xs = line_xs(m, m.mesh.coords, m.res.stress, inner_boundaries(lo, hi));
+    ASSERT_EQ(xs.size(), 7u);
+    const Image plain = run.capture({"exclam"});
+    expect_lines(plain, run.capture({"C"}), m, start_view(m), xs, "stress xx on the undeformed mesh");
+
+    run.capture({"1"});
+    const std::string strain_file = run.s.read_file("Screen.tga");
+    run.capture({"C"});
+    EXPECT_TRUE(run.s.read_file("Screen.tga") == strain_file) << "plain undeformed mesh under strain xx";
 
     run.s.key(run.mesh, "Escape");
     EXPECT_EQ(run.s.wait_exit(), 0);
