@@ -4,6 +4,7 @@
 // shows no result colours.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,9 +61,10 @@ std::pair<double, double> xx_range(const std::vector<double>& result)
 }
 
 // `with` is `without` plus one-pixel black vertical lines at the model x
-// values `xs`, across the whole plate: every element row has exactly one new
-// black pixel at each line's column (within one pixel of it), and every pixel
-// that differs is black and at such a column.
+// values `xs` (as they reach the projection), unbroken across the plate: every
+// pixel row between the outline rows has exactly one new black pixel at each
+// line's column (within one pixel of it), and every pixel that differs is
+// black and at such a column.
 void expect_lines(const Image& without, const Image& with, const Model& m, const View& v,
                   const std::vector<double>& xs, const std::string& what)
 {
@@ -71,9 +73,18 @@ void expect_lines(const Image& without, const Image& with, const Model& m, const
     ASSERT_EQ(without.width, with.width) << what;
     std::vector<int> cols;
     for (double x : xs) cols.push_back(project(v, x, 2.5).col);
+    // Every pixel row of the plate, except those within two pixels of a row of element outlines.
+    std::vector<int> rows;
+    const int top = project(v, 0.0, m.spec.height).row, bottom = project(v, 0.0, 0.0).row;
+    for (int row = top; row <= bottom; ++row) {
+        bool near_outline = false;
+        for (int j = 0; j <= m.spec.ny; ++j)
+            near_outline = near_outline || std::abs(row - project(v, 0.0, m.spec.height * j / m.spec.ny).row) <= 2;
+        if (!near_outline) rows.push_back(row);
+    }
+    ASSERT_GT(rows.size(), 50u) << what;
     for (std::size_t k = 0; k < cols.size(); ++k)
-        for (int j = 0; j < m.spec.ny; ++j) {
-            const int row = project(v, xs[k], j + 0.5).row;
+        for (int row : rows) {
             int blacks = 0;
             for (int c = cols[k] - 1; c <= cols[k] + 1; ++c)
                 blacks += with.at(c, row) == black && without.at(c, row) != black ? 1 : 0;
@@ -141,6 +152,16 @@ TEST(Contours, StraightLinesAtTheBandBoundariesOfALinearField)
     v.pos_x = v.pos_y = 0.0;
     const Image ortho = run.capture({"C", "p"});
     expect_lines(ortho, run.capture({"C"}), m, v, moved, "orthographic");
+
+    // Turned 30 degrees about the y axis by a right-button drag of 60 pixels:
+    // every x shrinks by cos 30 degrees, and the lines must show through the
+    // slanted depth of the plate without a gap.
+    run.capture({"C"});
+    ASSERT_TRUE(run.s.drag(run.mesh, 100, 150, 160, 150, 3));
+    const Image turned = run.capture();
+    std::vector<double> turned_xs;
+    for (double x : moved) turned_xs.push_back(x * std::cos(30.0 * 3.14159265358979323846 / 180.0));
+    expect_lines(turned, run.capture({"C"}), m, v, turned_xs, "orthographic, turned about y");
 
     run.s.key(run.mesh, "Escape");
     EXPECT_EQ(run.s.wait_exit(), 0);
