@@ -8,7 +8,8 @@ namespace {
 
 int safe_band(int band) { return band >= 0 && band <= 8 ? band : 0; }
 
-// Component of the band arrays for a result code, -1 for the other codes.
+}  // namespace
+
 int strain_component(int code)
 {
     switch (code) {
@@ -32,8 +33,6 @@ int stress_component(int code)
     default: return -1;
     }
 }
-
-}  // namespace
 
 int corner_band(int code, int e, int j, int m)
 {

@@ -4,6 +4,10 @@
 #pragma once
 #include <vector>
 
+// Component 0..4 (xx, yy, xy, I, II) of the strain or the stress colour codes, -1 for the other codes.
+int strain_component(int code);
+int stress_component(int code);
+
 // Band (index into band_colors) of corner j of element e, node m, under `code`;
 // highlights use matl_choice and ele_choice. Out-of-table bands give 0.
 int corner_band(int code, int e, int j, int m);

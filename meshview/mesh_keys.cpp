@@ -62,6 +62,7 @@ key_outcome apply_key(unsigned char key)
     case 'a': toggle(after_flag); break;
     case 'b': toggle(before_flag); break;
     case 'c': angle_x = angle_y = angle_z = 0.0; break;
+    case 'C': toggle(contour_flag); break;
     case 'd': toggle(applied_disp_flag); break;
     case 'e': element_prompt(); break;
     case 'f': toggle(applied_force_flag); break;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "meshview/contours.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/frame_log.h"
 #include "meshview/outline_filter.h"
@@ -206,7 +207,15 @@ void node_point(const double* xy, int node)
 void draw_mesh_bands()
 {
     const meshes drawn = correct_mesh_flags();
-    draw_elements(drawn, false);
+    if (mesh_has_contours(false) || mesh_has_contours(true)) {
+        // Each mesh with its lines, so that the undeformed one covers the deformed one's lines too.
+        draw_elements({drawn.after, false}, false);
+        if (drawn.after && mesh_has_contours(false)) draw_contour_lines(coords_after);
+        draw_elements({false, drawn.before}, false);
+        if (drawn.before && mesh_has_contours(true)) draw_contour_lines(coords_before);
+    } else {
+        draw_elements(drawn, false);
+    }
     if (color_choice == code_node) {
         glPointSize(8.0f);
         if (drawn.after) node_point(coords_after, node_choice);

@@ -11,6 +11,7 @@
     X(int, before_flag, 0)                                                                         \
     X(int, solid_flag, 1)                                                                          \
     X(int, lit_flag, 0)                                                                            \
+    X(int, contour_flag, 0)                                                                        \
     X(int, applied_disp_flag, 0)                                                                   \
     X(int, applied_force_flag, 0)                                                                  \
     X(int, axes_flag, 0)                                                                           \

@@ -18,6 +18,7 @@ extern int after_flag;   // draw the deformed mesh
 extern int before_flag;  // draw the undeformed mesh
 extern int solid_flag;   // fill elements, 0 = outlines only
 extern int lit_flag;     // 1 = lit surfaces without result colours
+extern int contour_flag; // 1 = lines at the inner band boundaries of the colouring component
 
 extern int applied_disp_flag;   // show prescribed-displacement markers
 extern int applied_force_flag;  // show applied-force markers

@@ -14,9 +14,12 @@ namespace {
 const char* const usage_text =
     "usage: qdgen [--nx N] [--ny N] [--length L] [--height H] [--x0 X] [--y0 Y]\n"
     "             [--materials M] [--modes K] [--load P] [--youngs E] [--poisson NU]\n"
-    "             [--theory T] [--title TEXT] [--input-stresses] [--no-input] [--no-post] NAME\n"
+    "             [--theory T] [--title TEXT] [--input-stresses] [--linear-xx] [--no-input]\n"
+    "             [--no-post] NAME\n"
     "Writes the input file NAME and the post file NAME.oqd of an nx x ny element\n"
     "cantilever plate (clamped at the left edge, end load P at the right edge);\n"
+    "with --linear-xx its results are a stretch: strain and stress xx growing\n"
+    "linearly from the left edge, every other component zero;\n"
     "with --modes K also the mode post files NAME.mod-1.oqd .. NAME.mod-K.oqd.\n"
     "Defaults: --nx 10 --ny 5 --length 10 --height 5 --x0 0 --y0 0 --materials 1\n"
     "          --modes 0 --load 1000 --youngs 200000 --poisson 0.3 --theory 1\n";
@@ -60,6 +63,10 @@ int main(int argc, char** argv)
         }
         if (arg == "--no-post") {
             spec.write_post = false;
+            continue;
+        }
+        if (arg == "--linear-xx") {
+            spec.linear_xx = true;
             continue;
         }
         if (arg == "--input-stresses") {

@@ -16,6 +16,10 @@
 // engineering shear strain du/dy + dv/dx; principal values come from the
 // stress and strain tensors (principal I the larger).
 //
+// With linear_xx the static results are instead a stretch that grows along
+// the plate: strain xx = g s and stress xx = E g s with g = 0.001 / length,
+// u = g s^2 / 2, every other component zero (principal I = xx, II = 0).
+//
 // Mode k (1..modes) of modal data is the assumed cantilever bending shape
 // v = A (1 - cos((2k - 1) pi s / (2L))), u = -eta dv/ds, with its exact
 // strains and the plane-stress stresses of those strains.
@@ -50,6 +54,7 @@ struct PlateSpec {
     int theory = 1;                      // plane theory code of the counts line
     std::optional<int> header_modes;     // mode count written in the headers (default: modes)
     bool input_stresses = false;         // input file lists the nodal stresses (else an empty list)
+    bool linear_xx = false;              // static results: strain and stress xx linear in x, the rest zero
     std::string title;                   // title line (default: a description of the plate)
 };
 

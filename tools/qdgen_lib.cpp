@@ -139,6 +139,15 @@ void static_field(const Material& m, double s, double eta, double out[5])
     out[4] = -P * (c * c - eta * eta) / (2.0 * I) / G;
 }
 
+// The stretch growing along the plate at s: displacement u, v and strain xx, yy, xy.
+void linear_xx_field(const PlateSpec& spec, double s, double out[5])
+{
+    const double g = 0.001 / spec.length;
+    out[0] = 0.5 * g * s * s;
+    out[1] = out[3] = out[4] = 0.0;
+    out[2] = g * s;
+}
+
 // Mode k shape at (s, eta): displacement u, v and strain xx, yy, engineering xy.
 void mode_field(const PlateSpec& spec, int k, double s, double eta, double out[5])
 {
@@ -379,6 +388,7 @@ PlateModel build_plate(const PlateSpec& spec)
     for (int j = 0; j <= ny; ++j) {
         double field[5];
         static_field(mat, 0.0, node_y(spec, j) - mid, field);
+        if (spec.linear_xx) field[0] = field[1] = 0.0;  // the stretch does not move the left edge
         model.clamped_nodes.push_back(node_of(spec, 0, j));
         model.prescribed_x.push_back(field[0] + 0.0);
         model.prescribed_y.push_back(field[1] + 0.0);
@@ -413,7 +423,9 @@ PlateResults plate_results(const PlateSpec& spec, int mode)
         for (int i = 0; i <= spec.nx; ++i) {
             const double s = node_x(spec, i) - spec.x0;
             double f[5];
-            if (mode == 0)
+            if (mode == 0 && spec.linear_xx)
+                linear_xx_field(spec, s, f);
+            else if (mode == 0)
                 static_field(mat, s, eta, f);
             else
                 mode_field(spec, mode, s, eta, f);
@@ -426,7 +438,10 @@ PlateResults plate_results(const PlateSpec& spec, int mode)
             strain[1] = f[3];
             strain[2] = f[4];
             principal(f[2], f[3], 0.5 * f[4], strain[3], strain[4]);
-            if (mode == 0) {
+            if (mode == 0 && spec.linear_xx) {
+                stress[0] = E * f[2];
+                stress[1] = stress[2] = 0.0;
+            } else if (mode == 0) {
                 // Exact stresses of the solution (syy is zero by construction).
                 stress[0] = mat.P * (mat.L - s) * eta / mat.I;
                 stress[1] = 0.0;

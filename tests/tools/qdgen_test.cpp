@@ -306,6 +306,33 @@ TEST(Qdgen, CommandLineWritesTheSameFilesAsTheLibraryAndRejectsBadArguments)
     EXPECT_NE(read_file("err.txt").find("--nx expects a whole number, found 'ten'"), std::string::npos);
 }
 
+TEST(Qdgen, LinearXxIsAStretchGrowingAlongThePlateFromAStillLeftEdge)
+{
+    PlateSpec spec = tiny();
+    spec.linear_xx = true;
+    const PlateModel m = build_plate(spec);
+    const PlateResults r = plate_results(spec);
+    const double g = 0.001 / spec.length;
+    for (int n = 0; n < m.node_count; ++n) {
+        const double s = m.coords[2 * n];
+        EXPECT_DOUBLE_EQ(r.strain[5 * n], g * s) << n;
+        EXPECT_DOUBLE_EQ(r.stress[5 * n], spec.youngs * g * s) << n;
+        EXPECT_DOUBLE_EQ(r.displacement[2 * n], 0.5 * g * s * s) << n;
+        EXPECT_EQ(r.displacement[2 * n + 1], 0.0) << n;
+        for (int p : {1, 2, 4}) EXPECT_EQ(r.strain[5 * n + p], 0.0) << n << " " << p;
+        for (int p : {1, 2, 4}) EXPECT_EQ(r.stress[5 * n + p], 0.0) << n << " " << p;
+        EXPECT_DOUBLE_EQ(r.strain[5 * n + 3], r.strain[5 * n]) << n;
+    }
+    for (double v : m.prescribed_x) EXPECT_EQ(v, 0.0);
+    for (double v : m.prescribed_y) EXPECT_EQ(v, 0.0);
+
+    ScratchDir dir;
+    ASSERT_EQ(run("--nx 2 --ny 1 --linear-xx cli"), 0);
+    ASSERT_TRUE(write_plate_model(spec, "lib"));
+    EXPECT_EQ(read_file("cli"), read_file("lib"));
+    EXPECT_EQ(read_file("cli.oqd"), read_file("lib.oqd"));
+}
+
 }  // namespace
 
 namespace {
