@@ -167,7 +167,9 @@ TEST(Qdrender, PixelsEqualTheViewersScreenTga)
     const std::vector<PixelCase> cases = {
         {{}, "", {}, "start-up: strain xx bands on the deformed mesh"},
         {{"exclam"}, "", stress, "stress xx bands"},
-        {{"b"}, "", with(stress, {"--both"}), "both meshes, the undeformed one plain"},
+        {{"C"}, "", with(stress, {"--contours"}), "contour lines"},
+        {{"C", "l", "l"}, "", with(stress, {"--edges", "off"}), "no outlines"},
+        {{"l", "b"}, "", with(stress, {"--both"}), "both meshes, the undeformed one plain"},
         // Lit before any marker: the viewer's markers leave their material behind in later lit frames.
         {{"r"}, "", with(stress, {"--both", "--lit"}), "lit"},
         {{"r", "d", "f"}, "", with(stress, {"--both", "--disp", "--forces"}), "markers on both meshes"},

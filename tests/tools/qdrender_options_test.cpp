@@ -63,6 +63,7 @@ TEST(QdrenderOptions, BadValuesNameTheOptionAndWhatItTakes)
         {{"beam", "-o", "x.png", "--node", "1.5"}, "--node needs a whole number of 0 or more, not \"1.5\""},
         {{"beam", "-o", "x.png", "--element", "99999999999"}, "--element needs a whole number of 0 or more, not \"99999999999\""},
         {{"beam", "-o", "x.png", "--node"}, "--node needs a value: --node N"},
+        {{"beam", "-o", "x.png", "--edges", "some"}, "--edges needs on, auto or off, not \"some\""},
         {{"beam", "other", "-o", "x.png"}, "one model name only: \"beam\" and \"other\""},
         {{"-o", "x.png"}, "no model name given; usage: qdrender NAME [options] -o picture.png"},
     };

@@ -137,6 +137,8 @@ void set_colouring(const render_job& job, int result)
     if (result >= 0) apply_key(static_cast<unsigned char>(result_names[result].key));
     if (job.highlight_code != 0) choose_highlight(job.highlight_code, job.highlight_number);
     if (job.outline) solid_flag = 0;
+    outline_mode = job.edges;
+    contour_flag = job.contours ? 1 : 0;
     if (job.axes) axes_flag = 1;
     if (job.disp) applied_disp_flag = 1;
     if (job.forces) applied_force_flag = 1;

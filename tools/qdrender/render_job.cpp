@@ -121,6 +121,18 @@ bool set_flag(render_job& job, std::string_view, std::string*)
     return true;
 }
 
+bool set_edges(render_job& job, std::string_view v, std::string* error)
+{
+    if (v == "on") job.edges = outline_all;
+    else if (v == "auto") job.edges = outline_auto;
+    else if (v == "off") job.edges = outline_none;
+    else {
+        *error = "--edges needs on, auto or off, not " + quoted(v);
+        return false;
+    }
+    return true;
+}
+
 template <mesh_choice choice>
 bool set_meshes(render_job& job, std::string_view, std::string*)
 {
@@ -149,6 +161,12 @@ const std::vector<option_row> option_rows = {
      set_meshes<mesh_choice::after>},
     {"--both", nullptr, "show both meshes", set_meshes<mesh_choice::both>},
     {"--outline", nullptr, "outlines only, no filled elements", set_flag<&render_job::outline>},
+    {"--edges", "on|auto|off",
+     "outlines of filled elements: all (on, the default), only where an element is at least 3 pixels wide "
+     "(auto) or none (off), as key l",
+     set_edges},
+    {"--contours", nullptr, "lines where the result crosses the inner band boundaries (key C)",
+     set_flag<&render_job::contours>},
     {"--lit", nullptr, "lit surfaces without result colours (key r)", set_flag<&render_job::lit>},
     {"--axes", nullptr, "show the axes (key x)", set_flag<&render_job::axes>},
     {"--disp", nullptr, "show the prescribed displacements (key d)", set_flag<&render_job::disp>},

@@ -24,6 +24,8 @@ struct render_job {
     bool all_results = false;     // --result all
     mesh_choice meshes = mesh_choice::start_up;
     bool outline = false, lit = false, axes = false, disp = false, forces = false, ortho = false;
+    int edges = 0;            // --edges: outline_all, outline_auto or outline_none, as key l
+    bool contours = false;    // --contours: lines at the inner band boundaries, as key C
     int highlight_code = 0;   // code_node, code_element or code_material; 0 = none
     int highlight_number = 0;  // its node, element or material number
     std::optional<double> amplify;  // --amplify: the amplification factor
