@@ -212,7 +212,7 @@ private:
         FrdBlock block;
         block.id_width = width;
         std::string_view line;
-        if (!lines_.next(&line)) return fail("the -4 record naming the block", "the end of the file");
+        if (!lines_.next(&line)) return fail("the -4 record naming the block (is the .frd cut off?)", "the end of the file");
         auto w = words(line);
         long long count = 0;
         if (w.size() < 3 || w[0] != "-4" || !parse_int(w[2], &count) || count < 1 || count > 100)
@@ -220,7 +220,7 @@ private:
         block.name = std::string(w[1]);
         block.line = lines_.number();
         for (long long c = 0; c < count; ++c) {
-            if (!lines_.next(&line)) return fail("a -5 component record", "the end of the file");
+            if (!lines_.next(&line)) return fail("a -5 component record (is the .frd cut off?)", "the end of the file");
             auto cw = words(line);
             if (cw.size() < 2 || cw[0] != "-5") return fail("a -5 component record", shown(line));
             // A sixth number 1 marks a component that is not stored (such as ALL).
