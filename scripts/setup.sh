@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang-14 libclang-rt-14-dev valgrind
+  calculix-ccx paraview python3-paraview openmpi-bin
 )
 
 installed() {
