@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "model/data_file.h"
 #include "tools/qdgen.h"
@@ -102,10 +103,19 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxIdIndex&
     r->displacement.assign(2 * n, 0.0);
     r->stress.assign(5 * n, 0.0);
     r->strain.assign(5 * n, 0.0);
-    if (!read_frd_block(frd, *disp, index, n, {"D1", "D2"}, 2, r->displacement.data(), error) ||
-        !read_frd_block(frd, *stress, index, n, {"SXX", "SYY", "SXY"}, 5, r->stress.data(), error) ||
-        !read_frd_block(frd, *strain, index, n, {"EXX", "EYY", "EXY"}, 5, r->strain.data(), error))
-        return false;
+    // The three blocks are independent: they are read side by side.
+    std::string problems[3];
+    bool read[3] = {false, false, false};
+    {
+        std::jthread d([&] { read[0] = read_frd_block(frd, *disp, index, n, {"D1", "D2"}, 2, r->displacement.data(), &problems[0]); });
+        std::jthread s([&] { read[1] = read_frd_block(frd, *stress, index, n, {"SXX", "SYY", "SXY"}, 5, r->stress.data(), &problems[1]); });
+        read[2] = read_frd_block(frd, *strain, index, n, {"EXX", "EYY", "EXY"}, 5, r->strain.data(), &problems[2]);
+    }
+    for (int b = 0; b < 3; ++b)
+        if (!read[b]) {
+            *error = problems[b];
+            return false;
+        }
     for (std::size_t k = 0; k < n; ++k) {
         double* s = &r->stress[5 * k];
         principal_values(s[0], s[1], s[2], s[3], s[4]);
@@ -223,13 +233,17 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
     const char* theory = deck.theory == 1 ? "plane stress" : "plane strain";
 
     FileWriter& input = files->add(output);
-    write_mesh(input, deck, "CalculiX job " + job + ": " + deck.element_type + " " + theory + ", step " + std::to_string(k) +
-                                " (" + procedure_name(step.procedure) + ")",
-               counts, props, deck.coords, qd_headers::coordinates);
-    write_value_list(input, qd_headers::prescribed_x, lists.x_nodes, lists.x_values, 1);
-    write_value_list(input, qd_headers::prescribed_y, lists.y_nodes, lists.y_values, 1);
-    write_value_list(input, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
-    write_value_list(input, qd_headers::stresses, {}, {}, 3);
+    const std::string input_title = "CalculiX job " + job + ": " + deck.element_type + " " + theory + ", step " +
+                                    std::to_string(k) + " (" + procedure_name(step.procedure) + ")";
+    // The input file needs no results: it is written while the results are read.
+    std::jthread input_writer([&] {
+        write_mesh(input, deck, input_title, counts, props, deck.coords, qd_headers::coordinates);
+        write_value_list(input, qd_headers::prescribed_x, lists.x_nodes, lists.x_values, 1);
+        write_value_list(input, qd_headers::prescribed_y, lists.y_nodes, lists.y_values, 1);
+        write_value_list(input, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
+        write_value_list(input, qd_headers::stresses, {}, {}, 3);
+        input.finish();
+    });
 
     std::string written = output;
     NodeResults r;
@@ -245,14 +259,27 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
                              number(set.value) + " cycles/time"
                        : ", time " + number(set.value);
         FileWriter& post = files->add(name);
-        write_mesh(post, deck, title, counts, props, deformed, qd_headers::deformed);
-        write_node_results(post, qd_headers::displacement_x, n, r.displacement.data(), 2, 0, 1);
-        write_node_results(post, qd_headers::displacement_y, n, r.displacement.data(), 2, 1, 1);
-        if (modal)
-            write_value_list(post, qd_headers::forces, {}, {}, 2);
-        else
-            write_value_list(post, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
-        write_post_results(post, n, r.stress, r.strain);
+        // A million nodes are some fifteen million numbers: the sections are
+        // formatted in parallel in memory and written in order.
+        FileWriter parts[4];
+        {
+            std::jthread mesh([&] { write_mesh(parts[0], deck, title, counts, props, deformed, qd_headers::deformed); });
+            std::jthread moves([&] {
+                write_node_results(parts[1], qd_headers::displacement_x, n, r.displacement.data(), 2, 0, 1);
+                write_node_results(parts[1], qd_headers::displacement_y, n, r.displacement.data(), 2, 1, 1);
+                if (modal)
+                    write_value_list(parts[1], qd_headers::forces, {}, {}, 2);
+                else
+                    write_value_list(parts[1], qd_headers::forces, lists.force_nodes, lists.force_values, 2);
+            });
+            std::jthread stresses([&] {
+                write_node_results(parts[2], qd_headers::stresses, n, r.stress.data(), 5, 0, 3);
+                write_node_results(parts[2], qd_headers::principal_stresses, n, r.stress.data(), 5, 3, 2);
+            });
+            write_node_results(parts[3], qd_headers::strains, n, r.strain.data(), 5, 0, 3);
+            write_node_results(parts[3], qd_headers::principal_strains, n, r.strain.data(), 5, 3, 2);
+        }
+        for (FileWriter& part : parts) post.append(part);
         if (!post.finish()) break;  // the first failed write ends the run; commit_all reports it
     }
     written += " and " + plate_post_name(output, modal ? 1 : 0);
@@ -286,16 +313,28 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
     else
         deck_path = job + ".inp";
     CcxDeck deck;
-    if (!read_ccx_deck_file(deck_path, &deck, error)) return false;
+    FrdFile frd;
     const std::string frd_path = job + ".frd";
     std::unique_ptr<DataFile> frd_file(DataFile::open(frd_path));
+    // The deck and the results are read side by side; the deck's message comes first.
+    std::string frd_problem;
+    bool indexed = false, deck_read = false;
+    {
+        std::jthread results([&] {
+            if (frd_file) indexed = index_frd(frd_path, std::string_view(frd_file->begin(), frd_file->size()), &frd, &frd_problem);
+        });
+        deck_read = read_ccx_deck_file(deck_path, &deck, error);
+    }
+    if (!deck_read) return false;
     if (!frd_file) {
         *error = frd_path + ": expected the results of " + deck_path + " (run \"ccx -i " + job +
                  "\" first), found no readable file";
         return false;
     }
-    FrdFile frd;
-    if (!index_frd(frd_path, std::string_view(frd_file->begin(), frd_file->size()), &frd, error)) return false;
+    if (!indexed) {
+        *error = frd_problem;
+        return false;
+    }
     OutputSet files;
     const std::string output = options.output.empty() ? job : options.output;
     if (!convert_ccx_results(deck, frd, output, options.step, &files, summary, error)) return false;

@@ -48,9 +48,12 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-std::vector<std::string_view> split_fields(std::string_view line)
+// The fields of a line; the vector is reused by the next call, so callers
+// take what they need before splitting another line.
+const std::vector<std::string_view>& split_fields(std::string_view line)
 {
-    std::vector<std::string_view> fields;
+    static thread_local std::vector<std::string_view> fields;
+    fields.clear();
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = line.find(',', start);
@@ -75,12 +78,14 @@ bool parse_real(std::string_view s, double* v)
 {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty() || s.front() == '+' || (s.front() == '-' && s.size() > 1 && s[1] == '+')) return false;
-    std::string buf(s);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+    if (ec == std::errc() && p == s.data() + s.size()) return std::isfinite(*v);
+    if (s.find_first_of("dD") == std::string_view::npos || s.size() > 64) return false;
     // Fortran's exponent letter D, which CalculiX accepts too.
-    for (char& c : buf)
-        if (c == 'd' || c == 'D') c = 'e';
-    auto [p, ec] = std::from_chars(buf.data(), buf.data() + buf.size(), *v);
-    return ec == std::errc() && p == buf.data() + buf.size() && std::isfinite(*v);
+    char buf[64];
+    for (std::size_t i = 0; i < s.size(); ++i) buf[i] = (s[i] == 'd' || s[i] == 'D') ? 'e' : s[i];
+    auto [q, ec2] = std::from_chars(buf, buf + s.size(), *v);
+    return ec2 == std::errc() && q == buf + s.size() && std::isfinite(*v);
 }
 
 std::string found_word(std::string_view s) { return s.empty() ? std::string("an empty field") : quote_word(s); }
@@ -99,7 +104,7 @@ struct Keyword {
 Keyword parse_keyword(std::string_view line)
 {
     Keyword k;
-    auto fields = split_fields(line.substr(1));
+    const auto fields = split_fields(line.substr(1));
     if (fields.empty()) return k;
     std::string name;
     bool blank = false;
@@ -184,6 +189,9 @@ public:
         top->name = name;
         top->text = bytes;
         deck_text_ = bytes;
+        // Node and element lines take some 20 bytes or more each.
+        nodes_.reserve(bytes.size() / 48);
+        elements_.reserve(bytes.size() / 48);
         file_names_.push_back(name);
         sources_.push_back(std::move(top));
         Where where;
@@ -424,7 +432,7 @@ private:
         case Data::nset: return set_line(line, where, true);
         case Data::elset: return set_line(line, where, false);
         case Data::elastic: {
-            auto f = split_fields(line);
+            const auto& f = split_fields(line);
             MaterialEntry& m = materials_[material_];
             if (f.empty() || !parse_real(f[0], &m.youngs))
                 return fail(where, "Young's modulus (a number)", f.empty() ? "none" : found_word(f[0]));
@@ -435,14 +443,14 @@ private:
             return true;
         }
         case Data::density: {
-            auto f = split_fields(line);
+            const auto& f = split_fields(line);
             if (f.empty() || !parse_real(f[0], &materials_[material_].density))
                 return fail(where, "a density (a number)", f.empty() ? "none" : found_word(f[0]));
             mode_ = Data::none;
             return true;
         }
         case Data::frequency: {
-            auto f = split_fields(line);
+            const auto& f = split_fields(line);
             long long modes = 0;
             if (f.empty() || !parse_int(f[0], &modes) || modes < 1 || modes > 999)
                 return fail(where, "the number of modes (1 to 999)", f.empty() ? "none" : found_word(f[0]));
@@ -470,7 +478,7 @@ private:
 
     bool node_line(std::string_view line, Where where)
     {
-        auto f = split_fields(line);
+        const auto& f = split_fields(line);
         RawNode n{};
         n.where = where;
         if (f.empty() || !parse_int(f[0], &n.id) || n.id < 1 || n.id > 2147483647)
@@ -492,17 +500,18 @@ private:
     bool element_line(std::string_view first, Where where)
     {
         // An element line that ends with a comma goes on in the next line.
-        std::string joined(first);
+        std::string joined;
         std::string_view line = first;
-        while (!joined.empty() && joined.back() == ',' && split_fields(joined).size() < 5) {
+        while (!line.empty() && line.back() == ',' && split_fields(line).size() < 5) {
             Where next_where;
             std::string_view next;
             if (!next_line(&next, &next_where) || next[0] == '*')
                 return fail(where, "the rest of the element on the next line", next.empty() ? "the end of the file" : found_word(next));
+            if (joined.empty()) joined = first;
             joined += next;
+            line = joined;
         }
-        line = joined;
-        auto f = split_fields(line);
+        const auto& f = split_fields(line);
         RawElement e{};
         e.where = where;
         if (f.empty() || !parse_int(f[0], &e.id) || e.id < 1 || e.id > 2147483647)
@@ -531,7 +540,7 @@ private:
     {
         auto& sets = nodes ? nsets_ : elsets_;
         std::vector<long long>& set = sets[set_name_];
-        auto f = split_fields(line);
+        const auto& f = split_fields(line);
         const char* kind = nodes ? "node" : "element";
         if (generate_) {
             long long a = 0, b = 0, step = 1;
@@ -568,7 +577,7 @@ private:
 
     bool boundary_line(std::string_view line, Where where, bool load)
     {
-        auto f = split_fields(line);
+        const auto& f = split_fields(line);
         BoundaryEvent e;
         e.step = current_step();
         e.load = load;
@@ -616,13 +625,16 @@ private:
 
     bool numbering()
     {
-        std::sort(nodes_.begin(), nodes_.end(), [](const RawNode& a, const RawNode& b) { return a.id < b.id; });
+        // Decks list their nodes and elements mostly in order already.
+        auto node_order = [](const RawNode& a, const RawNode& b) { return a.id < b.id; };
+        if (!std::is_sorted(nodes_.begin(), nodes_.end(), node_order)) order_by_id(nodes_);
         for (std::size_t i = 1; i < nodes_.size(); ++i)
             if (nodes_[i].id == nodes_[i - 1].id)
                 return fail(std::max(nodes_[i].where, nodes_[i - 1].where, by_place),
                             "each node defined once", "node " + std::to_string(nodes_[i].id) + " again (first at " +
                                                            at(std::min(nodes_[i].where, nodes_[i - 1].where, by_place)) + ")");
-        std::sort(elements_.begin(), elements_.end(), [](const RawElement& a, const RawElement& b) { return a.id < b.id; });
+        auto element_order = [](const RawElement& a, const RawElement& b) { return a.id < b.id; };
+        if (!std::is_sorted(elements_.begin(), elements_.end(), element_order)) order_by_id(elements_);
         for (std::size_t i = 1; i < elements_.size(); ++i)
             if (elements_[i].id == elements_[i - 1].id)
                 return fail(std::max(elements_[i].where, elements_[i - 1].where, by_place), "each element defined once",
@@ -658,6 +670,29 @@ private:
             for (long long n : e.nodes) deck_.connectivity.push_back(index_of[static_cast<std::size_t>(all.find(n))]);
         }
         return true;
+    }
+
+    // Puts records in ascending id order, equal ids side by side. Dense ids
+    // (the usual case) are placed by a table in one pass, others sorted.
+    template <class Record>
+    static void order_by_id(std::vector<Record>& records)
+    {
+        long long low = records.front().id, high = low;
+        for (const Record& r : records) {
+            low = std::min(low, r.id);
+            high = std::max(high, r.id);
+        }
+        const std::size_t n = records.size();
+        if (high - low > 4 * static_cast<long long>(n) + 1024) {
+            std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.id < b.id; });
+            return;
+        }
+        std::vector<std::uint32_t> count(static_cast<std::size_t>(high - low) + 2, 0);
+        for (const Record& r : records) ++count[static_cast<std::size_t>(r.id - low) + 1];
+        for (std::size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
+        std::vector<Record> sorted(n);
+        for (const Record& r : records) sorted[count[static_cast<std::size_t>(r.id - low)]++] = r;
+        records.swap(sorted);
     }
 
     static bool by_place(const Where& a, const Where& b) { return a.file != b.file ? a.file < b.file : a.line < b.line; }
@@ -842,7 +877,10 @@ bool read_ccx_deck(const std::string& name, std::string_view bytes, const CcxInc
 
 bool read_ccx_deck_file(const std::string& path, CcxDeck* deck, std::string* error)
 {
-    std::string bytes;
-    if (!read_whole_file(path, &bytes, error)) return false;
-    return read_ccx_deck(path, bytes, read_whole_file, deck, error);
+    std::unique_ptr<DataFile> f(DataFile::open(path));
+    if (!f) {
+        if (error) *error = path + ": expected a CalculiX deck, found no readable file";
+        return false;
+    }
+    return read_ccx_deck(path, std::string_view(f->begin(), f->size()), read_whole_file, deck, error);
 }

@@ -33,8 +33,35 @@ bool parse_int(std::string_view s, long long* v)
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The E12.5 field that ccx writes (" -1.23456E-03"), read without the
+// general conversion: six digits and a power of ten up to 22 are exact
+// doubles, so one multiplication or division rounds as from_chars does.
+bool parse_e12(std::string_view s, double* v)
+{
+    if (s.size() != 12) return false;
+    const char* c = s.data();
+    if ((c[0] != ' ' && c[0] != '-') || c[2] != '.' || c[8] != 'E' || (c[9] != '+' && c[9] != '-')) return false;
+    long long mantissa = 0;
+    for (int i : {1, 3, 4, 5, 6, 7}) {
+        if (c[i] < '0' || c[i] > '9') return false;
+        mantissa = mantissa * 10 + (c[i] - '0');
+    }
+    if (c[10] < '0' || c[10] > '9' || c[11] < '0' || c[11] > '9') return false;
+    int exponent = (c[10] - '0') * 10 + (c[11] - '0');
+    exponent = (c[9] == '-' ? -exponent : exponent) - 5;
+    if (exponent > 22 || exponent < -22) return false;
+    const double m = static_cast<double>(mantissa);
+    const double value = exponent >= 0 ? m * exact_powers[exponent] : m / exact_powers[-exponent];
+    *v = c[0] == '-' ? -value : value;
+    return true;
+}
+
 bool parse_value(std::string_view s, double* v)
 {
+    if (parse_e12(s, v)) return true;
     s = trim(s);
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
@@ -229,6 +256,7 @@ private:
         }
         if (block.components.empty()) return fail("at least one stored component", "none");
         block.begin = lines_.pos();
+        block.first_line = lines_.number() + 1;
         for (;;) {
             const std::size_t start = lines_.pos();
             if (!lines_.next(&line))
@@ -251,11 +279,6 @@ private:
     int step_ = 0, mode_ = 0;
     std::string set_key_;
 };
-
-int line_number(std::string_view bytes, std::size_t at)
-{
-    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-}
 
 }  // namespace
 
@@ -293,7 +316,7 @@ bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex&
     std::size_t seen_count = 0;
     const std::string_view records = frd.bytes.substr(block.begin, block.end - block.begin);
     Lines lines(records);
-    const int first_line = line_number(frd.bytes, block.begin);
+    const int first_line = block.first_line;
     const std::size_t width = static_cast<std::size_t>(block.id_width);
     const std::size_t count = block.components.size();
     auto problem = [&](const std::string& expected, const std::string& found) {
@@ -314,6 +337,8 @@ bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex&
         std::size_t got = 0;
         for (;;) {
             for (std::size_t k = 0; k < values_per_line && got < count; ++k, ++got) {
+                // Components the conversion does not use are only counted.
+                if (slot[got] < 0 && line.size() >= 3 + width + (k + 1) * value_width) continue;
                 const std::string_view field = columns(line, 3 + width + k * value_width, value_width);
                 double v = 0;
                 if (!parse_value(field, &v))

@@ -20,6 +20,7 @@ struct FrdBlock {
     std::vector<std::string> components;  // the components stored in each record, in order
     int line = 0;                         // line of the block's -4 record
     std::size_t begin = 0, end = 0;       // byte range of its records
+    int first_line = 0;                   // line of its first record
     int id_width = 10;                    // 10 in the long format, 5 in the short one
 };
 

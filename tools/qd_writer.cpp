@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 
 FileWriter::FileWriter(const std::string& path)
 {
@@ -12,9 +13,18 @@ FileWriter::FileWriter(const std::string& path)
     buffer_.resize(capacity);
 }
 
+FileWriter::FileWriter() : memory_(true) { buffer_.resize(capacity); }
+
+void FileWriter::append(FileWriter& part)
+{
+    text(std::string_view(part.buffer_.data(), part.used_));
+    part.used_ = 0;
+    std::vector<char>().swap(part.buffer_);
+}
+
 void FileWriter::text(std::string_view s)
 {
-    if (s.size() > capacity / 2) {
+    if (s.size() > capacity / 2 && !memory_) {
         flush();
         if (ok()) file_.write(s, &error_);
         return;
@@ -44,11 +54,15 @@ void FileWriter::bytes(const void* data, std::size_t n) { text(std::string_view(
 void FileWriter::reserve_slow(std::size_t n)
 {
     if (buffer_.empty()) buffer_.resize(capacity);
-    if (used_ + n > buffer_.size()) flush();
+    if (memory_)
+        buffer_.resize(std::max(2 * buffer_.size(), used_ + n));
+    else if (used_ + n > buffer_.size())
+        flush();
 }
 
 void FileWriter::flush()
 {
+    if (memory_) return;
     if (used_ > 0 && ok()) file_.write(std::string_view(buffer_.data(), used_), &error_);
     used_ = 0;
 }

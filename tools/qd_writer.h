@@ -19,6 +19,9 @@
 class FileWriter {
 public:
     explicit FileWriter(const std::string& path);
+    // A writer that keeps everything in memory, for parts of a file that are
+    // formatted in parallel and then appended in order.
+    FileWriter();
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
@@ -36,6 +39,8 @@ public:
     // Shortest text that reads back as exactly v ("0" for both zeros).
     void real(double v);
     void bytes(const void* data, std::size_t n);
+    // Appends all that a memory writer holds, and empties it.
+    void append(FileWriter& part);
 
     // Writes out what is buffered; the target is not touched yet.
     bool finish();
@@ -54,6 +59,7 @@ private:
     void flush();
 
     AtomicFile file_;
+    bool memory_ = false;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     std::string error_;

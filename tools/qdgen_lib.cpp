@@ -279,3 +279,163 @@ bool write_plate_model(const PlateSpec& spec, const std::string& input_name, std
     }
     return files.commit_all(error);
 }
+
+namespace {
+
+// One E12.5 field as CalculiX writes it ("-1.23457E-03").
+void frd_value(FileWriter& f, double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%12.5E", v + 0.0);
+    f.text(buf);
+}
+
+void frd_id(FileWriter& f, long long id)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " -1%10lld", id);
+    f.text(buf);
+}
+
+void frd_result_header(FileWriter& f, const char* name, int components, const char* const* labels, std::size_t nodes)
+{
+    char buf[120];
+    f.text("    1PSTEP                         1           1           1\n");
+    std::snprintf(buf, sizeof buf, "  100CL  101 1.000000000%12zu                     0    1           1\n", nodes);
+    f.text(buf);
+    std::snprintf(buf, sizeof buf, " -4  %-8s%4d    1\n", name, components);
+    f.text(buf);
+    for (int c = 0; c < components; ++c) {
+        std::snprintf(buf, sizeof buf, " -5  %-8s    1    2    %d    0%s\n", labels[c], c + 1,
+                      std::strcmp(labels[c], "ALL") == 0 ? "    1ALL" : "");
+        f.text(buf);
+    }
+}
+
+}  // namespace
+
+bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::string* error)
+{
+    const std::string problem = check_plate_spec(spec);
+    if (!problem.empty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    const PlateModel model = build_plate(spec);
+    const PlateResults r = plate_results(spec, 0);
+    const std::size_t n = static_cast<std::size_t>(model.node_count), e = static_cast<std::size_t>(model.element_count);
+    OutputSet files;
+    FileWriter& deck = files.add(job + ".inp");
+    deck.text("** ");
+    deck.text(spec.title.empty() ? default_title(spec) : spec.title);
+    deck.text("\n*NODE, NSET=NALL\n");
+    for (std::size_t k = 0; k < n; ++k) {
+        deck.integer(static_cast<long long>(k + 1));
+        deck.text(", ");
+        deck.real(model.coords[2 * k]);
+        deck.text(", ");
+        deck.real(model.coords[2 * k + 1]);
+        deck.ch('\n');
+    }
+    for (int m = 0; m < model.material_count; ++m) {
+        deck.text("*ELEMENT, TYPE=CPS4, ELSET=M");
+        deck.integer(m);
+        deck.ch('\n');
+        for (std::size_t k = 0; k < e; ++k) {
+            if (model.element_material[k] != m) continue;
+            deck.integer(static_cast<long long>(k + 1));
+            for (int c = 0; c < 4; ++c) {
+                deck.text(", ");
+                deck.integer(model.connectivity[4 * k + c] + 1);
+            }
+            deck.ch('\n');
+        }
+    }
+    for (int m = 0; m < model.material_count; ++m) {
+        deck.text("*MATERIAL, NAME=MAT");
+        deck.integer(m);
+        deck.text("\n*ELASTIC\n");
+        deck.real(model.materials[3 * m]);
+        deck.text(", ");
+        deck.real(model.materials[3 * m + 1]);
+        deck.text("\n*DENSITY\n");
+        deck.real(model.materials[3 * m + 2]);
+        deck.text("\n*SOLID SECTION, ELSET=M");
+        deck.integer(m);
+        deck.text(", MATERIAL=MAT");
+        deck.integer(m);
+        deck.ch('\n');
+    }
+    deck.text("*STEP\n*STATIC\n*BOUNDARY\n");
+    for (std::size_t k = 0; k < model.clamped_nodes.size(); ++k)
+        for (int dof = 1; dof <= 2; ++dof) {
+            deck.integer(model.clamped_nodes[k] + 1);
+            deck.text(dof == 1 ? ", 1, 1, " : ", 2, 2, ");
+            deck.real(dof == 1 ? model.prescribed_x[k] : model.prescribed_y[k]);
+            deck.ch('\n');
+        }
+    deck.text("*CLOAD\n");
+    for (std::size_t k = 0; k < model.load_nodes.size(); ++k) {
+        deck.integer(model.load_nodes[k] + 1);
+        deck.text(", 2, ");
+        deck.real(model.load_forces[2 * k + 1]);
+        deck.ch('\n');
+    }
+    deck.text("*NODE FILE\nU\n*EL FILE\nS, E\n*END STEP\n");
+
+    FileWriter& frd = files.add(job + ".frd");
+    char buf[120];
+    frd.text("    1C\n    1UPGM               qdgen\n");
+    std::snprintf(buf, sizeof buf, "    2C%30zu%37d\n", n, 1);
+    frd.text(buf);
+    for (std::size_t k = 0; k < n; ++k) {
+        frd_id(frd, static_cast<long long>(k + 1));
+        frd_value(frd, model.coords[2 * k]);
+        frd_value(frd, model.coords[2 * k + 1]);
+        frd_value(frd, 0.0);
+        frd.ch('\n');
+    }
+    frd.text(" -3\n");
+    std::snprintf(buf, sizeof buf, "    3C%30zu%37d\n", e, 1);
+    frd.text(buf);
+    for (std::size_t k = 0; k < e; ++k) {
+        std::snprintf(buf, sizeof buf, " -1%10zu    9    0%5d\n -2", k + 1, model.element_material[k] + 1);
+        frd.text(buf);
+        for (int c = 0; c < 4; ++c) {
+            std::snprintf(buf, sizeof buf, "%10d", model.connectivity[4 * k + c] + 1);
+            frd.text(buf);
+        }
+        frd.ch('\n');
+    }
+    frd.text(" -3\n");
+    static const char* const disp_labels[] = {"D1", "D2", "D3", "ALL"};
+    static const char* const stress_labels[] = {"SXX", "SYY", "SZZ", "SXY", "SYZ", "SZX"};
+    static const char* const strain_labels[] = {"EXX", "EYY", "EZZ", "EXY", "EYZ", "EZX"};
+    frd_result_header(frd, "DISP", 4, disp_labels, n);
+    for (std::size_t k = 0; k < n; ++k) {
+        frd_id(frd, static_cast<long long>(k + 1));
+        frd_value(frd, r.displacement[2 * k]);
+        frd_value(frd, r.displacement[2 * k + 1]);
+        frd_value(frd, 0.0);
+        frd.ch('\n');
+    }
+    frd.text(" -3\n");
+    for (int block = 0; block < 2; ++block) {
+        frd_result_header(frd, block == 0 ? "STRESS" : "TOSTRAIN", 6, block == 0 ? stress_labels : strain_labels, n);
+        const std::vector<double>& v = block == 0 ? r.stress : r.strain;
+        const double shear = block == 0 ? 1.0 : 0.5;  // the .frd holds the tensor shear strain
+        for (std::size_t k = 0; k < n; ++k) {
+            frd_id(frd, static_cast<long long>(k + 1));
+            frd_value(frd, v[5 * k]);
+            frd_value(frd, v[5 * k + 1]);
+            frd_value(frd, 0.0);
+            frd_value(frd, shear * v[5 * k + 2]);
+            frd_value(frd, 0.0);
+            frd_value(frd, 0.0);
+            frd.ch('\n');
+        }
+        frd.text(" -3\n");
+    }
+    frd.text(" 9999\n");
+    return files.commit_all(error);
+}
