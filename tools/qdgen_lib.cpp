@@ -297,6 +297,19 @@ void frd_id(FileWriter& f, long long id)
     f.text(buf);
 }
 
+// Records of x, y (2 per node) and a zero z, then the end of the block.
+void frd_plane_vectors(FileWriter& f, const std::vector<double>& xy)
+{
+    for (std::size_t k = 0; k < xy.size() / 2; ++k) {
+        frd_id(f, static_cast<long long>(k + 1));
+        frd_value(f, xy[2 * k]);
+        frd_value(f, xy[2 * k + 1]);
+        frd_value(f, 0.0);
+        f.ch('\n');
+    }
+    f.text(" -3\n");
+}
+
 void frd_result_header(FileWriter& f, const char* name, int components, const char* const* labels, std::size_t nodes)
 {
     char buf[120];
@@ -388,14 +401,7 @@ bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::str
     frd.text("    1C\n    1UPGM               qdgen\n");
     std::snprintf(buf, sizeof buf, "    2C%30zu%37d\n", n, 1);
     frd.text(buf);
-    for (std::size_t k = 0; k < n; ++k) {
-        frd_id(frd, static_cast<long long>(k + 1));
-        frd_value(frd, model.coords[2 * k]);
-        frd_value(frd, model.coords[2 * k + 1]);
-        frd_value(frd, 0.0);
-        frd.ch('\n');
-    }
-    frd.text(" -3\n");
+    frd_plane_vectors(frd, model.coords);
     std::snprintf(buf, sizeof buf, "    3C%30zu%37d\n", e, 1);
     frd.text(buf);
     for (std::size_t k = 0; k < e; ++k) {
@@ -412,14 +418,7 @@ bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::str
     static const char* const stress_labels[] = {"SXX", "SYY", "SZZ", "SXY", "SYZ", "SZX"};
     static const char* const strain_labels[] = {"EXX", "EYY", "EZZ", "EXY", "EYZ", "EZX"};
     frd_result_header(frd, "DISP", 4, disp_labels, n);
-    for (std::size_t k = 0; k < n; ++k) {
-        frd_id(frd, static_cast<long long>(k + 1));
-        frd_value(frd, r.displacement[2 * k]);
-        frd_value(frd, r.displacement[2 * k + 1]);
-        frd_value(frd, 0.0);
-        frd.ch('\n');
-    }
-    frd.text(" -3\n");
+    frd_plane_vectors(frd, r.displacement);
     for (int block = 0; block < 2; ++block) {
         frd_result_header(frd, block == 0 ? "STRESS" : "TOSTRAIN", 6, block == 0 ? stress_labels : strain_labels, n);
         const std::vector<double>& v = block == 0 ? r.stress : r.strain;
