@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -111,15 +112,17 @@ bool counts_of(DataFile& f, int c[5], std::string* error)
 bool load(const std::string& input_name, const std::string& post_name, int mode, std::string* error)
 {
     std::unique_ptr<DataFile> post(DataFile::open(post_name));
+    std::unique_ptr<DataFile> input(DataFile::open(input_name));
+    int c[5], ci[5];
+    if (input && !counts_of(*input, ci, error)) return false;
     if (!post) {
-        *error = post_name + ": expected the post file, found no readable file";
+        if (mode == 0 && input && ci[3] != 0)
+            *error = input_name + " holds modal data (" + std::to_string(std::abs(ci[3])) + " modes): choose one with --mode K";
+        else
+            *error = post_name + ": expected the post file, found no readable file";
         return false;
     }
-    int c[5];
     if (!counts_of(*post, c, error)) return false;
-    std::unique_ptr<DataFile> input(DataFile::open(input_name));
-    int ci[5];
-    if (input && !counts_of(*input, ci, error)) return false;
     if (input && (ci[0] != c[0] || ci[1] != c[1] || ci[2] != c[2])) {
         *error = input_name + ":2: expected the counts of " + post_name + " (" + std::to_string(c[0]) + " elements, " +
                  std::to_string(c[1]) + " nodes, " + std::to_string(c[2]) + " materials), found " +

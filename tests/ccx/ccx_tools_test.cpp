@@ -354,6 +354,29 @@ TEST(Qd2vtu, VtkReadsBackCountsAndValues)
     EXPECT_EQ(out, want);
 }
 
+// A broken post file: the reader's line, exit status 1, no file; modal data without a mode.
+TEST(Qd2vtu, RefusesBrokenAndModalInputWithOneLine)
+{
+    ScratchDir dir;
+    PlateSpec spec;
+    spec.nx = 2;
+    spec.ny = 1;
+    spec.modes = 2;
+    ASSERT_TRUE(write_plate_model(spec, "beam"));
+    std::string out;
+    EXPECT_EQ(run(std::string(QD2VTU_BINARY) + " beam", &out), 1);
+    EXPECT_EQ(out, "qd2vtu: beam holds modal data (2 modes): choose one with --mode K\n");
+    std::string post = read_file("beam.mod-2.oqd");
+    post.replace(post.find("\n1 "), 3, "\n1 x");
+    write_file("beam.mod-2.oqd", post);
+    const auto before = folder_files(dir.path());
+    EXPECT_EQ(run(std::string(QD2VTU_BINARY) + " --mode 2 beam", &out), 1);
+    EXPECT_EQ(out, "qd2vtu: beam.mod-2.oqd:7: expected a node number of 0 to 5, found \"x1\"\n");
+    EXPECT_EQ(folder_files(dir.path()), before);
+    EXPECT_EQ(run(std::string(QD2VTU_BINARY) + " --mode 1 beam", &out), 0) << out;
+    EXPECT_TRUE(fs::exists("beam.mod-1.vtu"));
+}
+
 // Two ranks of ParaView's batch server each read their own piece.
 TEST(Qd2vtu, ParallelPiecesSplitTheElementsBetweenTwoRanks)
 {
