@@ -113,6 +113,18 @@ std::pair<double, double> view_range(const std::string& view, const std::string&
 
 bool close_to(double a, double b, double rel = 1e-5) { return std::fabs(a - b) <= rel * std::max(1.0, std::fabs(b)); }
 
+// Works in a folder for the scope of the object, then returns to where it was.
+class InFolder {
+public:
+    explicit InFolder(const std::string& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
 std::set<std::string> folder_files(const std::string& dir)
 {
     std::set<std::string> names;
@@ -124,7 +136,7 @@ TEST(CcxPath, StaticPlateConvertsAndLoadsWithTheSolversValues)
 {
     e2e::Session s;
     ASSERT_TRUE(s.ok()) << s.error();
-    fs::current_path(s.dir());
+    InFolder here(s.dir());
     copy_in("examples/ccx/plate.inp");
     copy_in("examples/ccx/plate-mesh.inc");
     solve("plate");
@@ -187,14 +199,13 @@ TEST(CcxPath, StaticPlateConvertsAndLoadsWithTheSolversValues)
     EXPECT_TRUE(close_to(gxy.second, 2 * exy.second, 1e-6)) << gxy.second << " " << exy.second;
     s.key(mesh, "Escape");
     EXPECT_EQ(s.wait_exit(), 0);
-    fs::current_path("/");
 }
 
 TEST(CcxPath, FrequencyRunGivesOneFilePerModeAndTheViewerAsksForIt)
 {
     e2e::Session s;
     ASSERT_TRUE(s.ok()) << s.error();
-    fs::current_path(s.dir());
+    InFolder here(s.dir());
     copy_in("tests/ccx/decks/modes.inp");
     solve("modes");
     std::string out;
@@ -233,7 +244,6 @@ TEST(CcxPath, FrequencyRunGivesOneFilePerModeAndTheViewerAsksForIt)
     ASSERT_NE(mesh, 0u);
     s.key(mesh, "Escape");
     EXPECT_EQ(s.wait_exit(), 0);
-    fs::current_path("/");
 }
 
 // Broken jobs: one message, exit status 1, and not a single file written.
