@@ -246,6 +246,74 @@ TEST(CcxPath, FrequencyRunGivesOneFilePerModeAndTheViewerAsksForIt)
     EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// The generator's plate as a CalculiX job (as the benchmark uses it) comes
+// back as the generator's own input file, and its results to six digits.
+TEST(CcxPath, GeneratedJobConvertsToTheGeneratorsModel)
+{
+    ScratchDir dir;
+    PlateSpec spec;
+    spec.nx = 4;
+    spec.ny = 2;
+    spec.materials = 2;
+    ASSERT_TRUE(write_plate_ccx_job(spec, "gen"));
+    ASSERT_TRUE(write_plate_model(spec, "ref"));
+    std::string out;
+    ASSERT_EQ(run(std::string(CCX2QD_BINARY) + " gen.inp", &out), 0) << out;
+    const auto body = [](const std::string& text) { return text.substr(text.find('\n')); };
+    EXPECT_EQ(body(read_file("gen")), body(read_file("ref")));
+    const auto values = [](const std::string& post, const char* header) {
+        std::vector<double> v;
+        std::istringstream in(post.substr(post.find('\n', post.find(header))));
+        int node;
+        double x;
+        while (in >> node && node >= 0 && in >> x) v.push_back(x);
+        return v;
+    };
+    const std::string gen = read_file("gen.oqd"), ref = read_file("ref.oqd");
+    for (const char* header : {"x displacements", "y displacements"}) {
+        const std::vector<double> a = values(gen, header), b = values(ref, header);
+        ASSERT_EQ(a.size(), 15u);
+        ASSERT_EQ(b.size(), 15u);
+        double scale = 0;
+        for (double x : b) scale = std::max(scale, std::fabs(x));
+        for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-5 * scale) << header << " " << k;
+    }
+}
+
+// Two static steps: the default is the last, --step picks another, and a
+// step that does not exist is refused.
+TEST(CcxPath, StepOptionPicksTheDecksStep)
+{
+    ScratchDir dir;
+    copy_in("examples/ccx/plate.inp");
+    copy_in("examples/ccx/plate-mesh.inc");
+    std::string deck = read_file("plate.inp");
+    const std::size_t step = deck.find("*STEP");
+    // The second step doubles the loads (a *CLOAD of a later step replaces the earlier values).
+    std::string second = deck.substr(step);
+    second.replace(second.find("TIP, 2, -500."), 13, "TIP, 2, -1000.");
+    second.replace(second.find("307, 2, -250."), 13, "307, 2, -500.");
+    second.replace(second.find("307, 1, 100."), 12, "307, 1, 200.");
+    write_file("plate.inp", deck + second);
+    solve("plate");
+    std::string out;
+    ASSERT_EQ(run(std::string(CCX2QD_BINARY) + " plate.inp", &out), 0) << out;
+    EXPECT_NE(out.find("ccx2qd: step 2 (*STATIC), time 2: wrote plate and plate.oqd\n"), std::string::npos) << out;
+    EXPECT_NE(read_file("plate").find("\n20 200 -1500\n"), std::string::npos);
+    const std::string last = read_file("plate.oqd");
+    ASSERT_EQ(run(std::string(CCX2QD_BINARY) + " --step 1 -o first plate.inp", &out), 0) << out;
+    EXPECT_NE(out.find("ccx2qd: step 1 (*STATIC), time 1: wrote first and first.oqd\n"), std::string::npos) << out;
+    EXPECT_NE(read_file("first").find("\n20 100 -750\n"), std::string::npos);
+    // Linear statics: twice the load, twice the tip displacement.
+    const auto tip = [](const std::string& post) {
+        const std::size_t at = post.find("\n20 ", post.find("y displacements"));
+        return std::stod(post.substr(at + 4, 40));
+    };
+    EXPECT_TRUE(close_to(tip(last), 2 * tip(read_file("first.oqd")), 1e-4)) << tip(last);
+    EXPECT_EQ(run(std::string(CCX2QD_BINARY) + " --step 3 plate.inp", &out), 1);
+    EXPECT_EQ(out, "ccx2qd: --step 3: expected a step of 1 to 2 (plate.inp has 2 steps), found 3\n");
+}
+
 // Broken jobs: one message, exit status 1, and not a single file written.
 struct BadJob {
     const char* what;
