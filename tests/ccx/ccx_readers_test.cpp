@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "tools/ccx_deck.h"
@@ -136,6 +137,9 @@ struct DeckCase {
     const char* message;
 };
 
+// Test listings show the case's name.
+void PrintTo(const DeckCase& c, std::ostream* os) { *os << c.what; }
+
 class CcxDeckErrors : public ::testing::TestWithParam<DeckCase> {};
 
 TEST_P(CcxDeckErrors, NameFileLineExpectedAndFound)
@@ -250,6 +254,8 @@ struct FrdCase {
     std::string text;
     const char* message;
 };
+
+void PrintTo(const FrdCase& c, std::ostream* os) { *os << c.what; }
 
 class CcxFrdErrors : public ::testing::TestWithParam<FrdCase> {};
 

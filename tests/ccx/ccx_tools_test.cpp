@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -323,6 +324,9 @@ struct BadJob {
     bool remove_frd;
     const char* message;
 };
+
+// Test listings show the case's name.
+void PrintTo(const BadJob& c, std::ostream* os) { *os << c.what; }
 
 class CcxBadJobs : public ::testing::TestWithParam<BadJob> {};
 
