@@ -189,7 +189,7 @@ public:
         top->name = name;
         top->text = bytes;
         deck_text_ = bytes;
-        // Node and element lines take some 20 bytes or more each.
+        // Most of a large deck is node and element lines: a first guess at their numbers saves regrowing.
         nodes_.reserve(bytes.size() / 48);
         elements_.reserve(bytes.size() / 48);
         file_names_.push_back(name);

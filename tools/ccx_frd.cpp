@@ -95,7 +95,6 @@ public:
     bool next(std::string_view* line)
     {
         if (pos_ >= bytes_.size()) return false;
-        start_ = pos_;
         const void* nl = std::memchr(bytes_.data() + pos_, '\n', bytes_.size() - pos_);
         const std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - bytes_.data()) : bytes_.size();
         *line = bytes_.substr(pos_, stop - pos_);
@@ -105,12 +104,11 @@ public:
         return true;
     }
     int number() const { return number_; }
-    std::size_t start() const { return start_; }  // where the last line began
     std::size_t pos() const { return std::min(pos_, bytes_.size()); }
 
 private:
     std::string_view bytes_;
-    std::size_t pos_ = 0, start_ = 0;
+    std::size_t pos_ = 0;
     int number_ = 0;
 };
 
