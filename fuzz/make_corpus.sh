@@ -8,7 +8,7 @@ qdgen=${1:?usage: fuzz/make_corpus.sh QDGEN_BINARY}
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=$here/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{input_reader,post_reader,view_file,file_names}
+mkdir -p "$corpus"/{input_reader,post_reader,view_file,file_names,ccx_deck,ccx_frd}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -112,4 +112,22 @@ name '\000x'
 name '\001a_model_name_well_beyond_thirty_characters\n2'
 name '\000a_model_name_well_beyond_thirty_characters.oqd'
 name '\001a_model_name_well_beyond_thirty_characters.mod-2.oqd'
+# CalculiX decks: the example (whole, and with its include pointing at the
+# fuzz target's built-in mesh), the frequency deck; the example's results as
+# ccx writes them, cut short, and with a value that is not a number.
+d=$corpus/ccx_deck
+cp "$here/../examples/ccx/plate.inp" "$d/plate.inp"
+sed 's/INPUT=plate-mesh.inc/INPUT=mesh.inc/' "$here/../examples/ccx/plate.inp" > "$d/plate-small-mesh.inp"
+sed -e "/^\*INCLUDE/r $here/../examples/ccx/plate-mesh.inc" -e '/^\*INCLUDE/d' "$here/../examples/ccx/plate.inp" > "$d/plate-flat.inp"
+cp "$here/../tests/ccx/decks/modes.inp" "$d/modes.inp"
+if command -v ccx >/dev/null 2>&1; then
+  cp "$here/../examples/ccx/plate.inp" "$here/../examples/ccx/plate-mesh.inc" "$work/"
+  (cd "$work" && OMP_NUM_THREADS=1 ccx -i plate >/dev/null 2>&1)
+  r=$corpus/ccx_frd
+  cp "$work/plate.frd" "$r/plate.frd"
+  head -n 100 "$work/plate.frd" > "$r/cut.frd"
+  sed '0,/^ -1       101/s/^ -1       101 0.00000E+00/ -1       101 0.0000xE+00/' "$work/plate.frd" > "$r/bad-number.frd"
+else
+  echo "make_corpus: ccx is missing; the ccx_frd seeds are left out" >&2
+fi
 echo "fuzz corpus written to $corpus"

@@ -6,28 +6,41 @@
 # into a PNG (no X server needed), echoing what it reads the way the viewer
 # does, and the script says where the picture is.
 #
-# Usage: scripts/run-example.sh [MODEL]     MODEL: plate or modal (examples/)
+# Usage: scripts/run-example.sh [MODEL]     MODEL: plate or modal (examples/),
+#        or ccx: the CalculiX deck examples/ccx/plate.inp, solved by ccx and
+#        converted by ccx2qd first
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 model=${1:-plate}
-if [ ! -f "examples/$model" ]; then
+calculix=0
+if [ "$model" = ccx ]; then
+  calculix=1
+  model=plate
+elif [ ! -f "examples/$model" ]; then
   echo "run-example: there is no example model examples/$model" >&2
   exit 2
 fi
 
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target teldra qdrender -j "$(nproc)"
+cmake --build build --target teldra qdrender ccx2qd -j "$(nproc)"
 
 out=out/example
 rm -rf "$out"
 mkdir -p "$out"
-cp "examples/$model" "$out/"
-for f in "examples/$model".*; do
-  [ -e "$f" ] && cp "$f" "$out/"
-done
+if [ "$calculix" = 1 ]; then
+  # The whole path: deck -> ccx -> ccx2qd -> teldra.
+  cp examples/ccx/* "$out/"
+  (cd "$out" && OMP_NUM_THREADS=1 ccx -i plate >ccx.log 2>&1 || { cat ccx.log >&2; exit 1; }) || exit 1
+  (cd "$out" && "$root/build/tools/ccx2qd" plate.inp) || exit 1
+else
+  cp "examples/$model" "$out/"
+  for f in "examples/$model".*; do
+    [ -e "$f" ] && cp "$f" "$out/"
+  done
+fi
 cd "$out"
 teldra="$root/build/teldra"
 

@@ -15,12 +15,14 @@ const char* const usage_text =
     "usage: qdgen [--nx N] [--ny N] [--length L] [--height H] [--x0 X] [--y0 Y]\n"
     "             [--materials M] [--modes K] [--load P] [--youngs E] [--poisson NU]\n"
     "             [--theory T] [--title TEXT] [--input-stresses] [--linear-xx] [--no-input]\n"
-    "             [--no-post] NAME\n"
+    "             [--no-post] [--ccx] NAME\n"
     "Writes the input file NAME and the post file NAME.oqd of an nx x ny element\n"
     "cantilever plate (clamped at the left edge, end load P at the right edge);\n"
     "with --linear-xx its results are a stretch: strain and stress xx growing\n"
     "linearly from the left edge, every other component zero;\n"
     "with --modes K also the mode post files NAME.mod-1.oqd .. NAME.mod-K.oqd.\n"
+    "With --ccx it writes the plate as a finished CalculiX job instead: the deck\n"
+    "NAME.inp and its results NAME.frd (static step), for trying ccx2qd.\n"
     "Defaults: --nx 10 --ny 5 --length 10 --height 5 --x0 0 --y0 0 --materials 1\n"
     "          --modes 0 --load 1000 --youngs 200000 --poisson 0.3 --theory 1\n";
 
@@ -51,6 +53,7 @@ int main(int argc, char** argv)
 {
     PlateSpec spec;
     std::string name;
+    bool ccx = false;
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
         if (arg == "--help" || arg == "-h") {
@@ -67,6 +70,10 @@ int main(int argc, char** argv)
         }
         if (arg == "--linear-xx") {
             spec.linear_xx = true;
+            continue;
+        }
+        if (arg == "--ccx") {
+            ccx = true;
             continue;
         }
         if (arg == "--input-stresses") {
@@ -115,7 +122,7 @@ int main(int argc, char** argv)
     const std::string problem = check_plate_spec(spec);
     if (!problem.empty()) return usage(problem);
     std::string error;
-    if (!write_plate_model(spec, name, &error)) {
+    if (!(ccx ? write_plate_ccx_job(spec, name, &error) : write_plate_model(spec, name, &error))) {
         std::fprintf(stderr, "qdgen: %s\n", error.c_str());
         return 1;
     }

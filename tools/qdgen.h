@@ -109,3 +109,11 @@ using ::PlateResults;
 using ::PlateSpec;
 using ::write_plate_model;
 }  // namespace qdgen
+
+// Writes the plate as a finished CalculiX job: the deck JOB.inp (node and
+// element ids = index + 1, CPS4, one element set and section per material,
+// the clamped edge as *BOUNDARY values, the end load as *CLOAD) and the ASCII
+// results JOB.frd of its static step, with this generator's closed-form
+// results in CalculiX's layout (E12.5 values; EXY the tensor shear). For
+// benchmarks and tests of the importer; the deck is never given to ccx.
+bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::string* error = nullptr);

@@ -2,6 +2,8 @@
 // text of the input and post files.
 #include "tools/qdgen.h"
 
+#include "tools/qd_writer.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -14,96 +16,12 @@ namespace {
 
 constexpr int max_modes = 999;
 
-// Output through one large buffer: the files of a 1000 x 1000 plate hold
-// some twenty million numbers, too many for one fprintf each.
-class FileWriter {
-public:
-    explicit FileWriter(const std::string& name) : name_(name)
-    {
-        file_ = std::fopen(name.c_str(), "wb");
-        if (!file_) error_ = "cannot write " + name + ": " + std::strerror(errno);
-        buffer_.resize(capacity);
-    }
-    ~FileWriter()
-    {
-        if (file_) std::fclose(file_);
-    }
-    FileWriter(const FileWriter&) = delete;
-    FileWriter& operator=(const FileWriter&) = delete;
-
-    bool ok() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-
-    void text(const char* s)
-    {
-        const size_t n = std::strlen(s);
-        reserve(n);
-        std::memcpy(buffer_.data() + used_, s, n);
-        used_ += n;
-    }
-    void text(const std::string& s) { text(s.c_str()); }
-    void ch(char c)
-    {
-        reserve(1);
-        buffer_[used_++] = c;
-    }
-    void integer(long long v)
-    {
-        reserve(24);
-        used_ = std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), v).ptr - buffer_.data();
-    }
-    // Shortest text that reads back as exactly v.
-    void real(double v)
-    {
-        if (v == 0.0) v = 0.0;  // no "-0"
-        reserve(32);
-        used_ = std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), v).ptr - buffer_.data();
-    }
-
-    // Writes out what is buffered and closes the file.
-    bool finish()
-    {
-        flush();
-        if (file_ && std::fclose(file_) != 0 && ok()) error_ = "cannot write " + name_ + ": " + std::strerror(errno);
-        file_ = nullptr;
-        return ok();
-    }
-
-private:
-    static constexpr size_t capacity = 1 << 22;
-
-    void reserve(size_t n)
-    {
-        if (used_ + n > buffer_.size()) flush();
-    }
-    void flush()
-    {
-        if (file_ && used_ > 0 && std::fwrite(buffer_.data(), 1, used_, file_) != used_ && ok())
-            error_ = "cannot write " + name_ + ": " + std::strerror(errno);
-        used_ = 0;
-    }
-
-    std::string name_;
-    std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
-    size_t used_ = 0;
-    std::string error_;
-};
-
 int node_of(const PlateSpec& spec, int i, int j) { return j * (spec.nx + 1) + i; }
 
 // x, y of node (i, j); computed from the corner and the fraction so that the
 // far edges land exactly on x0 + length and y0 + height.
 double node_x(const PlateSpec& spec, int i) { return spec.x0 + spec.length * i / spec.nx; }
 double node_y(const PlateSpec& spec, int j) { return spec.y0 + spec.height * j / spec.ny; }
-
-void principal(double xx, double yy, double xy, double& first, double& second)
-{
-    const double centre = 0.5 * (xx + yy);
-    const double radius = std::hypot(0.5 * (xx - yy), xy);
-    first = centre + radius;
-    second = centre - radius;
-}
 
 struct Material {
     double E, nu, G, I, c, P, L;
@@ -161,26 +79,6 @@ void mode_field(const PlateSpec& spec, int k, double s, double eta, double out[5
     out[4] = 0.0;
 }
 
-void write_section_header(FileWriter& f, const char* text)
-{
-    f.text(text);
-    f.ch('\n');
-}
-
-void write_counts(FileWriter& f, const PlateSpec& spec, const PlateModel& model)
-{
-    f.integer(model.element_count);
-    f.ch(' ');
-    f.integer(model.node_count);
-    f.ch(' ');
-    f.integer(model.material_count);
-    f.ch(' ');
-    f.integer(spec.header_modes ? *spec.header_modes : spec.modes);
-    f.ch(' ');
-    f.integer(spec.theory);
-    f.ch('\n');
-}
-
 std::string default_title(const PlateSpec& spec)
 {
     char buf[200];
@@ -193,140 +91,47 @@ std::string default_title(const PlateSpec& spec)
 void write_mesh(FileWriter& f, const PlateSpec& spec, const PlateModel& model, const std::vector<double>& coords,
                 const char* coordinate_header)
 {
-    f.text(spec.title.empty() ? default_title(spec) : spec.title);
-    f.ch('\n');
-    write_counts(f, spec, model);
-    write_section_header(f, "materials: number, Emod, nu, density");
-    for (int m = 0; m < model.material_count; ++m) {
-        f.integer(m);
-        for (int k = 0; k < 3; ++k) {
-            f.ch(' ');
-            f.real(model.materials[3 * m + k]);
-        }
-        f.ch('\n');
-    }
-    write_section_header(f, "connectivity: element, four nodes counter-clockwise, material");
-    for (int e = 0; e < model.element_count; ++e) {
-        f.integer(e);
-        for (int k = 0; k < 4; ++k) {
-            f.ch(' ');
-            f.integer(model.connectivity[4 * e + k]);
-        }
-        f.ch(' ');
-        f.integer(model.element_material[e]);
-        f.ch('\n');
-    }
-    write_section_header(f, coordinate_header);
-    for (int n = 0; n < model.node_count; ++n) {
-        f.integer(n);
-        f.ch(' ');
-        f.real(coords[2 * n]);
-        f.ch(' ');
-        f.real(coords[2 * n + 1]);
-        f.ch('\n');
-    }
-}
-
-void end_list(FileWriter& f) { f.text("-1\n"); }
-
-// A list section of node records with `width` values each, taken from
-// values[stride * n + first ...] for every node n.
-void write_node_list(FileWriter& f, const char* header, int node_count, const std::vector<double>& values,
-                     int stride, int first, int width)
-{
-    write_section_header(f, header);
-    for (int n = 0; n < node_count; ++n) {
-        f.integer(n);
-        for (int k = 0; k < width; ++k) {
-            f.ch(' ');
-            f.real(values[static_cast<size_t>(stride) * n + first + k]);
-        }
-        f.ch('\n');
-    }
-    end_list(f);
+    QdCounts counts;
+    counts.elements = model.element_count;
+    counts.nodes = model.node_count;
+    counts.materials = model.material_count;
+    counts.modes = spec.header_modes ? *spec.header_modes : spec.modes;
+    counts.theory = spec.theory;
+    write_title_and_counts(f, spec.title.empty() ? default_title(spec) : spec.title, counts);
+    write_materials(f, model.materials);
+    write_connectivity(f, model.connectivity, model.element_material);
+    write_coordinates(f, coordinate_header, coords);
 }
 
 void write_forces(FileWriter& f, const PlateModel& model, bool with_loads)
 {
-    write_section_header(f, "forces: node, force x, force y (ends with -1)");
-    if (with_loads) {
-        for (size_t k = 0; k < model.load_nodes.size(); ++k) {
-            f.integer(model.load_nodes[k]);
-            f.ch(' ');
-            f.real(model.load_forces[2 * k]);
-            f.ch(' ');
-            f.real(model.load_forces[2 * k + 1]);
-            f.ch('\n');
-        }
-    }
-    end_list(f);
+    write_value_list(f, qd_headers::forces, with_loads ? model.load_nodes : std::vector<int>{}, model.load_forces, 2);
 }
 
-bool write_input_file(const PlateSpec& spec, const PlateModel& model, const PlateResults* stresses,
-                      const std::string& name, std::string* error)
+void write_input_file(FileWriter& f, const PlateSpec& spec, const PlateModel& model, const PlateResults* stresses)
 {
-    FileWriter f(name);
-    if (f.ok()) {
-        write_mesh(f, spec, model, model.coords, "coordinates: node, x, y");
-        write_section_header(f, "prescribed x displacements: node, value (ends with -1)");
-        for (size_t k = 0; k < model.clamped_nodes.size(); ++k) {
-            f.integer(model.clamped_nodes[k]);
-            f.ch(' ');
-            f.real(model.prescribed_x[k]);
-            f.ch('\n');
-        }
-        end_list(f);
-        write_section_header(f, "prescribed y displacements: node, value (ends with -1)");
-        for (size_t k = 0; k < model.clamped_nodes.size(); ++k) {
-            f.integer(model.clamped_nodes[k]);
-            f.ch(' ');
-            f.real(model.prescribed_y[k]);
-            f.ch('\n');
-        }
-        end_list(f);
-        write_forces(f, model, true);
-        if (stresses) {
-            write_node_list(f, "nodal stresses: node, xx, yy, xy (ends with -1)", model.node_count,
-                            stresses->stress, 5, 0, 3);
-        } else {
-            write_section_header(f, "nodal stresses: node, xx, yy, xy (ends with -1)");
-            end_list(f);
-        }
-    }
-    if (!f.finish()) {
-        if (error) *error = f.error();
-        return false;
-    }
-    return true;
+    write_mesh(f, spec, model, model.coords, qd_headers::coordinates);
+    write_value_list(f, qd_headers::prescribed_x, model.clamped_nodes, model.prescribed_x, 1);
+    write_value_list(f, qd_headers::prescribed_y, model.clamped_nodes, model.prescribed_y, 1);
+    write_forces(f, model, true);
+    if (stresses)
+        write_node_results(f, qd_headers::stresses, static_cast<std::size_t>(model.node_count),
+                           stresses->stress.data(), 5, 0, 3);
+    else
+        write_value_list(f, qd_headers::stresses, {}, {}, 3);
 }
 
-bool write_post_file(const PlateSpec& spec, const PlateModel& model, const PlateResults& results, bool with_loads,
-                     const std::string& name, std::string* error)
+void write_post_file(FileWriter& f, const PlateSpec& spec, const PlateModel& model, const PlateResults& results,
+                     bool with_loads)
 {
-    FileWriter f(name);
-    if (f.ok()) {
-        std::vector<double> deformed(model.coords);
-        for (size_t k = 0; k < deformed.size(); ++k) deformed[k] += results.displacement[k];
-        write_mesh(f, spec, model, deformed, "deformed coordinates: node, x, y");
-        write_node_list(f, "x displacements: node, value (ends with -1)", model.node_count, results.displacement, 2,
-                        0, 1);
-        write_node_list(f, "y displacements: node, value (ends with -1)", model.node_count, results.displacement, 2,
-                        1, 1);
-        write_forces(f, model, with_loads);
-        write_node_list(f, "nodal stresses: node, xx, yy, xy (ends with -1)", model.node_count, results.stress, 5,
-                        0, 3);
-        write_node_list(f, "principal stresses: node, I, II (ends with -1)", model.node_count, results.stress, 5, 3,
-                        2);
-        write_node_list(f, "nodal strains: node, xx, yy, xy (ends with -1)", model.node_count, results.strain, 5, 0,
-                        3);
-        write_node_list(f, "principal strains: node, I, II (ends with -1)", model.node_count, results.strain, 5, 3,
-                        2);
-    }
-    if (!f.finish()) {
-        if (error) *error = f.error();
-        return false;
-    }
-    return true;
+    std::vector<double> deformed(model.coords);
+    for (size_t k = 0; k < deformed.size(); ++k) deformed[k] += results.displacement[k];
+    const std::size_t nodes = static_cast<std::size_t>(model.node_count);
+    write_mesh(f, spec, model, deformed, qd_headers::deformed);
+    write_node_results(f, qd_headers::displacement_x, nodes, results.displacement.data(), 2, 0, 1);
+    write_node_results(f, qd_headers::displacement_y, nodes, results.displacement.data(), 2, 1, 1);
+    write_forces(f, model, with_loads);
+    write_post_results(f, nodes, results.stress, results.strain);
 }
 
 }  // namespace
@@ -437,7 +242,7 @@ PlateResults plate_results(const PlateSpec& spec, int mode)
             strain[0] = f[2];
             strain[1] = f[3];
             strain[2] = f[4];
-            principal(f[2], f[3], 0.5 * f[4], strain[3], strain[4]);
+            principal_values(f[2], f[3], 0.5 * f[4], strain[3], strain[4]);
             if (mode == 0 && spec.linear_xx) {
                 stress[0] = E * f[2];
                 stress[1] = stress[2] = 0.0;
@@ -452,7 +257,7 @@ PlateResults plate_results(const PlateSpec& spec, int mode)
                 stress[1] = k * (f[3] + nu * f[2]);
                 stress[2] = G * f[4];
             }
-            principal(stress[0], stress[1], stress[2], stress[3], stress[4]);
+            principal_values(stress[0], stress[1], stress[2], stress[3], stress[4]);
         }
     }
     // Zero results are written as "0"; keep the values the same (no -0).
@@ -480,15 +285,171 @@ bool write_plate_model(const PlateSpec& spec, const std::string& input_name, std
     }
     const PlateModel model = build_plate(spec);
     const PlateResults statics = plate_results(spec, 0);
-    if (spec.write_input &&
-        !write_input_file(spec, model, spec.input_stresses ? &statics : nullptr, input_name, error))
-        return false;
+    OutputSet files;
+    if (spec.write_input) write_input_file(files.add(input_name), spec, model, spec.input_stresses ? &statics : nullptr);
     if (spec.write_post) {
-        if (!write_post_file(spec, model, statics, true, plate_post_name(input_name, 0), error)) return false;
-        for (int k = 1; k <= spec.modes; ++k) {
-            if (!write_post_file(spec, model, plate_results(spec, k), false, plate_post_name(input_name, k), error))
-                return false;
+        write_post_file(files.add(plate_post_name(input_name, 0)), spec, model, statics, true);
+        for (int k = 1; k <= spec.modes; ++k)
+            write_post_file(files.add(plate_post_name(input_name, k)), spec, model, plate_results(spec, k), false);
+    }
+    return files.commit_all(error);
+}
+
+namespace {
+
+// One E12.5 field as CalculiX writes it ("-1.23457E-03").
+void frd_value(FileWriter& f, double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%12.5E", v + 0.0);
+    f.text(buf);
+}
+
+void frd_id(FileWriter& f, long long id)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " -1%10lld", id);
+    f.text(buf);
+}
+
+// Records of x, y (2 per node) and a zero z, then the end of the block.
+void frd_plane_vectors(FileWriter& f, const std::vector<double>& xy)
+{
+    for (std::size_t k = 0; k < xy.size() / 2; ++k) {
+        frd_id(f, static_cast<long long>(k + 1));
+        frd_value(f, xy[2 * k]);
+        frd_value(f, xy[2 * k + 1]);
+        frd_value(f, 0.0);
+        f.ch('\n');
+    }
+    f.text(" -3\n");
+}
+
+void frd_result_header(FileWriter& f, const char* name, int components, const char* const* labels, std::size_t nodes)
+{
+    char buf[120];
+    f.text("    1PSTEP                         1           1           1\n");
+    std::snprintf(buf, sizeof buf, "  100CL  101 1.000000000%12zu                     0    1           1\n", nodes);
+    f.text(buf);
+    std::snprintf(buf, sizeof buf, " -4  %-8s%4d    1\n", name, components);
+    f.text(buf);
+    for (int c = 0; c < components; ++c) {
+        std::snprintf(buf, sizeof buf, " -5  %-8s    1    2    %d    0%s\n", labels[c], c + 1,
+                      std::strcmp(labels[c], "ALL") == 0 ? "    1ALL" : "");
+        f.text(buf);
+    }
+}
+
+}  // namespace
+
+bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::string* error)
+{
+    const std::string problem = check_plate_spec(spec);
+    if (!problem.empty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    const PlateModel model = build_plate(spec);
+    const PlateResults r = plate_results(spec, 0);
+    const std::size_t n = static_cast<std::size_t>(model.node_count), e = static_cast<std::size_t>(model.element_count);
+    OutputSet files;
+    FileWriter& deck = files.add(job + ".inp");
+    deck.text("** ");
+    deck.text(spec.title.empty() ? default_title(spec) : spec.title);
+    deck.text("\n*NODE, NSET=NALL\n");
+    for (std::size_t k = 0; k < n; ++k) {
+        deck.integer(static_cast<long long>(k + 1));
+        deck.text(", ");
+        deck.real(model.coords[2 * k]);
+        deck.text(", ");
+        deck.real(model.coords[2 * k + 1]);
+        deck.ch('\n');
+    }
+    for (int m = 0; m < model.material_count; ++m) {
+        deck.text("*ELEMENT, TYPE=CPS4, ELSET=M");
+        deck.integer(m);
+        deck.ch('\n');
+        for (std::size_t k = 0; k < e; ++k) {
+            if (model.element_material[k] != m) continue;
+            deck.integer(static_cast<long long>(k + 1));
+            for (int c = 0; c < 4; ++c) {
+                deck.text(", ");
+                deck.integer(model.connectivity[4 * k + c] + 1);
+            }
+            deck.ch('\n');
         }
     }
-    return true;
+    for (int m = 0; m < model.material_count; ++m) {
+        deck.text("*MATERIAL, NAME=MAT");
+        deck.integer(m);
+        deck.text("\n*ELASTIC\n");
+        deck.real(model.materials[3 * m]);
+        deck.text(", ");
+        deck.real(model.materials[3 * m + 1]);
+        deck.text("\n*DENSITY\n");
+        deck.real(model.materials[3 * m + 2]);
+        deck.text("\n*SOLID SECTION, ELSET=M");
+        deck.integer(m);
+        deck.text(", MATERIAL=MAT");
+        deck.integer(m);
+        deck.ch('\n');
+    }
+    deck.text("*STEP\n*STATIC\n*BOUNDARY\n");
+    for (std::size_t k = 0; k < model.clamped_nodes.size(); ++k)
+        for (int dof = 1; dof <= 2; ++dof) {
+            deck.integer(model.clamped_nodes[k] + 1);
+            deck.text(dof == 1 ? ", 1, 1, " : ", 2, 2, ");
+            deck.real(dof == 1 ? model.prescribed_x[k] : model.prescribed_y[k]);
+            deck.ch('\n');
+        }
+    deck.text("*CLOAD\n");
+    for (std::size_t k = 0; k < model.load_nodes.size(); ++k) {
+        deck.integer(model.load_nodes[k] + 1);
+        deck.text(", 2, ");
+        deck.real(model.load_forces[2 * k + 1]);
+        deck.ch('\n');
+    }
+    deck.text("*NODE FILE\nU\n*EL FILE\nS, E\n*END STEP\n");
+
+    FileWriter& frd = files.add(job + ".frd");
+    char buf[120];
+    frd.text("    1C\n    1UPGM               qdgen\n");
+    std::snprintf(buf, sizeof buf, "    2C%30zu%37d\n", n, 1);
+    frd.text(buf);
+    frd_plane_vectors(frd, model.coords);
+    std::snprintf(buf, sizeof buf, "    3C%30zu%37d\n", e, 1);
+    frd.text(buf);
+    for (std::size_t k = 0; k < e; ++k) {
+        std::snprintf(buf, sizeof buf, " -1%10zu    9    0%5d\n -2", k + 1, model.element_material[k] + 1);
+        frd.text(buf);
+        for (int c = 0; c < 4; ++c) {
+            std::snprintf(buf, sizeof buf, "%10d", model.connectivity[4 * k + c] + 1);
+            frd.text(buf);
+        }
+        frd.ch('\n');
+    }
+    frd.text(" -3\n");
+    static const char* const disp_labels[] = {"D1", "D2", "D3", "ALL"};
+    static const char* const stress_labels[] = {"SXX", "SYY", "SZZ", "SXY", "SYZ", "SZX"};
+    static const char* const strain_labels[] = {"EXX", "EYY", "EZZ", "EXY", "EYZ", "EZX"};
+    frd_result_header(frd, "DISP", 4, disp_labels, n);
+    frd_plane_vectors(frd, r.displacement);
+    for (int block = 0; block < 2; ++block) {
+        frd_result_header(frd, block == 0 ? "STRESS" : "TOSTRAIN", 6, block == 0 ? stress_labels : strain_labels, n);
+        const std::vector<double>& v = block == 0 ? r.stress : r.strain;
+        const double shear = block == 0 ? 1.0 : 0.5;  // the .frd holds the tensor shear strain
+        for (std::size_t k = 0; k < n; ++k) {
+            frd_id(frd, static_cast<long long>(k + 1));
+            frd_value(frd, v[5 * k]);
+            frd_value(frd, v[5 * k + 1]);
+            frd_value(frd, 0.0);
+            frd_value(frd, shear * v[5 * k + 2]);
+            frd_value(frd, 0.0);
+            frd_value(frd, 0.0);
+            frd.ch('\n');
+        }
+        frd.text(" -3\n");
+    }
+    frd.text(" 9999\n");
+    return files.commit_all(error);
 }

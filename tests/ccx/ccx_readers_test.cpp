@@ -1,0 +1,299 @@
+// The deck and .frd readers on decks and results in memory: numbering by
+// ascending id, sets, sections, supports and loads, and the messages of
+// broken input.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "tools/ccx_deck.h"
+#include "tools/ccx_frd.h"
+
+namespace {
+
+// Two elements, ids out of order, nodes listed in descending id order.
+const std::string base_deck =
+    "** two elements\n"
+    "*Node, nset=ALLN\n"
+    "30, 2., 1.\n"
+    "20, 1., 1.\n"
+    "10, 0., 1.\n"
+    "3, 2., 0.\n"
+    "2, 1., 0.\n"
+    "1, 0., 0.\n"
+    "99, 5., 5.\n"
+    "*ELEMENT, ELSET=RIGHT, TYPE=CPS4\n"
+    "7, 2, 3, 30, 20\n"
+    "*ELEMENT, TYPE=CPS4, ELSET=LEFT\n"
+    "5, 1, 2,\n"
+    "  20, 10\n"
+    "*NSET, NSET=EDGE, GENERATE\n"
+    "1, 10, 9\n"
+    "*NSET, NSET=TIP\n"
+    "3, 30\n"
+    "*ELSET, ELSET=BOTH\n"
+    "LEFT, RIGHT\n"
+    "*MATERIAL, NAME=soft\n"
+    "*ELASTIC\n"
+    "1000., 0.25\n"
+    "*MATERIAL, NAME=HARD\n"
+    "*ELASTIC, TYPE=ISO\n"
+    "2000., 0.3\n"
+    "*DENSITY\n"
+    "2.5\n"
+    "*SOLID SECTION, MATERIAL=HARD, ELSET=RIGHT\n"
+    "*solid section, elset=left, material=SOFT\n"
+    "1.\n"
+    "*STEP\n"
+    "*STATIC\n"
+    "*BOUNDARY\n"
+    "EDGE, 1, 2\n"
+    "2, 2, 2, 0.5\n"
+    "*CLOAD\n"
+    "TIP, 2, -10.\n"
+    "30, 2, -5.\n"
+    "30, 1, 1.\n"
+    "*NODE FILE\n"
+    "U\n"
+    "*EL FILE\n"
+    "S, E\n"
+    "*END STEP\n";
+
+bool read(const std::string& text, CcxDeck* deck, std::string* error, const std::map<std::string, std::string>& files = {})
+{
+    auto include = [&](const std::string& path, std::string* bytes, std::string* problem) {
+        auto it = files.find(path);
+        if (it == files.end()) {
+            *problem = "no readable file " + path;
+            return false;
+        }
+        *bytes = it->second;
+        return true;
+    };
+    return read_ccx_deck("dir/job.inp", text, include, deck, error);
+}
+
+TEST(CcxDeck, NumbersNodesAndElementsByAscendingIdAndLeavesOutUnusedNodes)
+{
+    CcxDeck deck;
+    std::string error;
+    ASSERT_TRUE(read(base_deck, &deck, &error)) << error;
+    EXPECT_EQ(deck.node_ids, (std::vector<int>{1, 2, 3, 10, 20, 30}));
+    EXPECT_EQ(deck.unused_nodes, 1);
+    EXPECT_EQ(deck.coords, (std::vector<double>{0, 0, 1, 0, 2, 0, 0, 1, 1, 1, 2, 1}));
+    EXPECT_EQ(deck.element_ids, (std::vector<int>{5, 7}));
+    // Element 5 came from a continued line; corners stay in deck order.
+    EXPECT_EQ(deck.connectivity, (std::vector<int>{0, 1, 4, 3, 1, 2, 5, 4}));
+    // HARD is used first (by element 7's section), so it is material 0.
+    ASSERT_EQ(deck.materials.size(), 2u);
+    EXPECT_EQ(deck.materials[0].name, "HARD");
+    EXPECT_EQ(deck.materials[0].density, 2.5);
+    EXPECT_EQ(deck.materials[1].name, "SOFT");
+    EXPECT_EQ(deck.materials[1].density, 0.0);
+    EXPECT_EQ(deck.element_material, (std::vector<int>{1, 0}));
+    EXPECT_EQ(deck.theory, 1);
+}
+
+TEST(CcxDeck, SupportsAndLoadsOfTheStep)
+{
+    CcxDeck deck;
+    std::string error;
+    ASSERT_TRUE(read(base_deck, &deck, &error)) << error;
+    ASSERT_EQ(deck.steps.size(), 1u);
+    const CcxStep& s = deck.steps[0];
+    EXPECT_EQ(s.procedure, CcxProcedure::statics);
+    EXPECT_TRUE(s.writes_u && s.writes_s && s.writes_e);
+    EXPECT_EQ(s.where, "dir/job.inp:32");
+    // EDGE = 1 and 10 (indices 0 and 3) in x and y; node 2 (index 1) in y with 0.5.
+    EXPECT_EQ(s.fixed, (std::vector<std::uint8_t>{3, 2, 0, 3, 0, 0}));
+    EXPECT_EQ(s.prescribed[3], 0.5);
+    // Node 30 (index 5) gets -10 and -5 summed, and 1 in x.
+    EXPECT_EQ(s.loaded, (std::vector<std::uint8_t>{0, 0, 2, 0, 0, 3}));
+    EXPECT_EQ(s.forces[2 * 2 + 1], -10.0);
+    EXPECT_EQ(s.forces[2 * 5], 1.0);
+    EXPECT_EQ(s.forces[2 * 5 + 1], -15.0);
+}
+
+TEST(CcxDeck, IncludedFilesAreReadFromTheDecksFolder)
+{
+    const std::size_t cut = base_deck.find("*NSET, NSET=EDGE");
+    const std::string deck_text = base_deck.substr(0, cut) + "*INCLUDE, INPUT=rest.inc\n";
+    CcxDeck deck;
+    std::string error;
+    ASSERT_TRUE(read(deck_text, &deck, &error, {{"dir/rest.inc", base_deck.substr(cut)}})) << error;
+    EXPECT_EQ(deck.steps.size(), 1u);
+    EXPECT_FALSE(read(deck_text, &deck, &error, {}));
+    EXPECT_EQ(error, "dir/job.inp:15: expected a readable file for INPUT=rest.inc, found no readable file dir/rest.inc");
+    // A file that includes itself stops at the nesting limit.
+    EXPECT_FALSE(read("*INCLUDE, INPUT=self.inc\n", &deck, &error, {{"dir/self.inc", "*INCLUDE, INPUT=self.inc\n"}}));
+    EXPECT_EQ(error, "dir/self.inc:1: expected at most 16 nested *INCLUDE files, found one more (does a file include itself?)");
+}
+
+struct DeckCase {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* message;
+};
+
+// Test listings show the case's name.
+void PrintTo(const DeckCase& c, std::ostream* os) { *os << c.what; }
+
+class CcxDeckErrors : public ::testing::TestWithParam<DeckCase> {};
+
+TEST_P(CcxDeckErrors, NameFileLineExpectedAndFound)
+{
+    const DeckCase& c = GetParam();
+    std::string text = base_deck;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, std::string(c.from).size(), c.to);
+    CcxDeck deck;
+    std::string error;
+    EXPECT_FALSE(read(text, &deck, &error));
+    EXPECT_EQ(error, c.message);
+}
+
+const DeckCase deck_cases[] = {
+    {"unsupported_element", "ELSET=RIGHT, TYPE=CPS4", "ELSET=RIGHT, TYPE=CPS8",
+     "dir/job.inp:10: expected an element type CPS4 (plane stress) or CPE4 (plane strain), found TYPE=CPS8"},
+    {"mixed_theories", "TYPE=CPS4, ELSET=LEFT", "TYPE=CPE4, ELSET=LEFT",
+     "dir/job.inp:12: expected elements of one plane theory (CPS4 at dir/job.inp:10), found TYPE=CPE4"},
+    {"bad_number", "20, 1., 1.", "20, 1.x, 1.",
+     "dir/job.inp:4: expected the x coordinate of node 20, found \"1.x\""},
+    {"z_not_zero", "20, 1., 1.", "20, 1., 1., 0.5",
+     "dir/job.inp:4: expected z = 0 for node 20 of a plane model, found z = 0.5"},
+    {"unknown_set_in_list", "LEFT, RIGHT", "LEFT, MIDDLE",
+     "dir/job.inp:20: expected a element number or the name of a element set defined before, found \"MIDDLE\""},
+    {"unknown_boundary_set", "EDGE, 1, 2", "EDGES, 1, 2",
+     "dir/job.inp:35: expected a node number or the name of a node set, found \"EDGES\""},
+    {"unknown_section_set", "ELSET=RIGHT\n", "ELSET=RIGT\n",
+     "dir/job.inp:29: expected an element set defined by *ELSET or *ELEMENT, found ELSET=\"RIGT\""},
+    {"element_without_section", "*solid section, elset=left, material=SOFT\n1.\n", "",
+     "dir/job.inp:13: expected a *SOLID SECTION for element 5, found none that names a set holding it"},
+    {"unknown_node", "7, 2, 3, 30, 20", "7, 2, 3, 31, 20",
+     "dir/job.inp:11: expected nodes defined by *NODE for element 7, found node 31"},
+    {"other_procedure", "*STATIC", "*DYNAMIC",
+     "dir/job.inp:33: expected a step procedure *STATIC or *FREQUENCY, found *DYNAMIC"},
+    {"anisotropic", "*ELASTIC, TYPE=ISO", "*ELASTIC, TYPE=ORTHO",
+     "dir/job.inp:25: expected an isotropic *ELASTIC (TYPE=ISO), found TYPE=ORTHO"},
+    {"missing_modulus", "2000., 0.3", "2000.",
+     "dir/job.inp:26: expected Poisson's ratio (a number), found none"},
+    {"bad_generate", "1, 10, 9", "10, 1",
+     "dir/job.inp:16: expected 1 <= first <= last and a step of 1 or more, found \"10, 1\""},
+    {"duplicate_node", "99, 5., 5.", "20, 5., 5.",
+     "dir/job.inp:9: expected each node defined once, found node 20 again (first at dir/job.inp:4)"},
+    {"unclosed_step", "*END STEP\n", "",
+     "dir/job.inp:44: expected *END STEP to close the last step, found the end of the deck"},
+    {"bad_dof", "TIP, 2, -10.", "TIP, 7, -10.",
+     "dir/job.inp:38: expected a degree of freedom of 1 to 6, found \"7\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CcxDeckErrors, ::testing::ValuesIn(deck_cases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A small .frd of the two-element deck: nodes, one static set with DISP
+// and STRESS (values touching each other, as ccx writes them).
+std::string frd_text(const std::string& disp_tail = "", bool end = true)
+{
+    std::string t =
+        "    1C\n"
+        "    1UUSER\n"
+        "    2C                             6                                     1\n"
+        " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+        " -1         2 1.00000E+00 0.00000E+00 0.00000E+00\n"
+        " -1         3 2.00000E+00 0.00000E+00 0.00000E+00\n"
+        " -1        10 0.00000E+00 1.00000E+00 0.00000E+00\n"
+        " -1        20 1.00000E+00 1.00000E+00 0.00000E+00\n"
+        " -1        30 2.00000E+00 1.00000E+00 0.00000E+00\n"
+        " -3\n"
+        "    1PSTEP                         1           1           1\n"
+        "  100CL  101 1.000000000           6                     0    1           1\n"
+        " -4  DISP        4    1\n"
+        " -5  D1          1    2    1    0\n"
+        " -5  D2          1    2    2    0\n"
+        " -5  D3          1    2    3    0\n"
+        " -5  ALL         1    2    0    0    1ALL\n"
+        " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+        " -1         2-1.50000E-03-2.25000E-02 0.00000E+00\n"
+        " -1         3-2.00000E-03-5.00000E-02 0.00000E+00\n"
+        " -1        10 0.00000E+00 0.00000E+00 0.00000E+00\n"
+        " -1        20 1.50000E-03-2.25000E-02 0.00000E+00\n" +
+        disp_tail +
+        " -3\n";
+    if (end) t += " 9999\n";
+    return t;
+}
+
+const std::string last_disp = " -1        30 2.00000E-03-5.00000E-02 0.00000E+00\n";
+
+TEST(CcxFrd, IndexesSetsAndReadsTouchingValues)
+{
+    const std::string text = frd_text(last_disp);
+    FrdFile frd;
+    std::string error;
+    ASSERT_TRUE(index_frd("job.frd", text, &frd, &error)) << error;
+    EXPECT_EQ(frd.node_ids, (std::vector<int>{1, 2, 3, 10, 20, 30}));
+    ASSERT_EQ(frd.sets.size(), 1u);
+    EXPECT_EQ(frd.sets[0].step, 1);
+    EXPECT_EQ(frd.sets[0].kind, 0);
+    EXPECT_EQ(frd.sets[0].value, 1.0);
+    const FrdBlock* disp = frd.sets[0].block("DISP");
+    ASSERT_NE(disp, nullptr);
+    EXPECT_EQ(disp->components, (std::vector<std::string>{"D1", "D2", "D3"}));
+    const std::vector<int> ids = {1, 2, 3, 10, 20, 30};
+    CcxIdIndex index(ids);
+    std::vector<double> out(12, 7.0);
+    ASSERT_TRUE(read_frd_block(frd, *disp, index, 6, {"D1", "D2"}, 2, out.data(), &error)) << error;
+    EXPECT_EQ(out, (std::vector<double>{0, 0, -1.5e-3, -2.25e-2, -2e-3, -5e-2, 0, 0, 1.5e-3, -2.25e-2, 2e-3, -5e-2}));
+}
+
+struct FrdCase {
+    const char* what;
+    std::string text;
+    const char* message;
+};
+
+void PrintTo(const FrdCase& c, std::ostream* os) { *os << c.what; }
+
+class CcxFrdErrors : public ::testing::TestWithParam<FrdCase> {};
+
+TEST_P(CcxFrdErrors, NameFileLineExpectedAndFound)
+{
+    const FrdCase& c = GetParam();
+    FrdFile frd;
+    std::string error;
+    bool ok = index_frd("job.frd", c.text, &frd, &error);
+    if (ok) {
+        const std::vector<int> ids = {1, 2, 3, 10, 20, 30};
+        CcxIdIndex index(ids);
+        std::vector<double> out(12);
+        ok = read_frd_block(frd, frd.sets.at(0).blocks.at(0), index, 6, {"D1", "D2"}, 2, out.data(), &error);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, c.message);
+}
+
+const FrdCase frd_cases[] = {
+    {"cut_off_in_a_block", frd_text(last_disp).substr(0, frd_text(last_disp).find(" -1        20 1.5")),
+     "job.frd:21: expected -3 at the end of the DISP block (is the .frd cut off?), found the end of the file"},
+    {"cut_off_before_the_end", frd_text(last_disp, false),
+     "job.frd:24: expected the end record 9999 (is the .frd cut off?), found the end of the file"},
+    {"bad_number", frd_text(" -1        30 2.00000E-03-5.0000xE-02 0.00000E+00\n"),
+     "job.frd:23: expected value 2 of 3 (D2) for node 30, found \"-5.0000xE-02\""},
+    {"node_missing", frd_text(""),
+     "job.frd:13: expected values of every node in the DISP block, found none for node 30"},
+    {"unknown_node", frd_text(" -1        31 2.00000E-03-5.00000E-02 0.00000E+00\n"),
+     "job.frd:23: expected a node of the deck's elements in the DISP block, found node 31"},
+    {"short_record", frd_text(" -1        30 2.00000E-03\n"),
+     "job.frd:23: expected value 2 of 3 (D2) for node 30, found the end of the line"},
+    {"foreign_line", "    1C\nhello\n", "job.frd:2: expected a record of a CalculiX .frd (1C, 2C, 3C, 1P, 100C or 9999), found \"hello\""},
+    {"binary", "    1C\n    2C                             6                                     2\n",
+     "job.frd:2: expected an ASCII .frd (ccx's default output format), found the binary format"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CcxFrdErrors, ::testing::ValuesIn(frd_cases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace

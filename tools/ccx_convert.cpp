@@ -1,0 +1,342 @@
+#include "tools/ccx_convert.h"
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "model/data_file.h"
+#include "tools/qdgen.h"
+
+namespace {
+
+const char* procedure_name(CcxProcedure p)
+{
+    return p == CcxProcedure::statics ? "*STATIC" : p == CcxProcedure::frequency ? "*FREQUENCY" : "no procedure";
+}
+
+std::string base_name(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string number(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+
+std::string id_range(const std::vector<int>& ids)
+{
+    return "ids " + std::to_string(ids.front()) + " to " + std::to_string(ids.back()) + " are indices 0 to " +
+           std::to_string(ids.size() - 1);
+}
+
+// The deck's nodes and the .frd's node block must be the same nodes.
+bool same_nodes(const CcxDeck& deck, const FrdFile& frd, const CcxIdIndex& index, std::string* error)
+{
+    const std::string where = frd.name + ":" + std::to_string(frd.node_line) + ": expected ";
+    const std::string what = "the " + std::to_string(deck.node_ids.size()) + " nodes that the elements of " + deck.name +
+                             " use";
+    if (frd.node_ids.size() != deck.node_ids.size()) {
+        *error = where + what + ", found " + std::to_string(frd.node_ids.size()) +
+                 " nodes (are the results of another deck?)";
+        return false;
+    }
+    for (int id : frd.node_ids)
+        if (index.find(id) < 0) {
+            *error = where + what + ", found node " + std::to_string(id) + " (are the results of another deck?)";
+            return false;
+        }
+    return true;
+}
+
+int chosen_step(const CcxDeck& deck, int step)
+{
+    if (step > 0) return step;
+    for (int k = static_cast<int>(deck.steps.size()); k >= 1; --k)
+        if (deck.steps[static_cast<std::size_t>(k - 1)].procedure == CcxProcedure::statics) return k;
+    return static_cast<int>(deck.steps.size());
+}
+
+// The message for a step that does not ask for all of U, S and E.
+std::string missing_requests(const CcxStep& s, int k)
+{
+    std::vector<const char*> missing;
+    if (!s.writes_u) missing.push_back("U");
+    if (!s.writes_s) missing.push_back("S");
+    if (!s.writes_e) missing.push_back("E");
+    std::string found = "no ";
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        found += std::string(i == 0 ? "" : i + 1 == missing.size() ? " or " : ", ") + missing[i];
+    return s.where + ": expected step " + std::to_string(k) + " to write U, S and E into the .frd, found " + found +
+           "; add these lines inside the step and run ccx again:\n*NODE FILE\nU\n*EL FILE\nS, E";
+}
+
+struct NodeResults {
+    std::vector<double> displacement;  // 2 per node
+    std::vector<double> stress;        // 5 per node: xx, yy, xy, I, II
+    std::vector<double> strain;        // 5 per node: xx, yy, engineering xy, I, II
+};
+
+const FrdBlock* strain_block(const FrdSet& set)
+{
+    const FrdBlock* b = set.block("TOSTRAIN");
+    return b ? b : set.block("STRAIN");
+}
+
+bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxIdIndex& index, std::size_t n,
+              NodeResults* r, std::string* error)
+{
+    const FrdBlock* disp = set.block("DISP");
+    const FrdBlock* stress = set.block("STRESS");
+    const FrdBlock* strain = strain_block(set);
+    const char* absent = !disp ? "DISP" : !stress ? "STRESS" : !strain ? "TOSTRAIN (or STRAIN)" : nullptr;
+    if (absent) {
+        std::string found;
+        for (const FrdBlock& b : set.blocks) found += (found.empty() ? "" : ", ") + b.name;
+        *error = frd.name + ":" + std::to_string(set.line) + ": expected a " + absent + " block in the results of step " +
+                 std::to_string(step) + ", found " + (found.empty() ? std::string("none") : "only " + found);
+        return false;
+    }
+    r->displacement.assign(2 * n, 0.0);
+    r->stress.assign(5 * n, 0.0);
+    r->strain.assign(5 * n, 0.0);
+    // The three blocks are independent: they are read side by side.
+    std::string problems[3];
+    bool read[3] = {false, false, false};
+    {
+        std::jthread d([&] { read[0] = read_frd_block(frd, *disp, index, n, {"D1", "D2"}, 2, r->displacement.data(), &problems[0]); });
+        std::jthread s([&] { read[1] = read_frd_block(frd, *stress, index, n, {"SXX", "SYY", "SXY"}, 5, r->stress.data(), &problems[1]); });
+        read[2] = read_frd_block(frd, *strain, index, n, {"EXX", "EYY", "EXY"}, 5, r->strain.data(), &problems[2]);
+    }
+    for (int b = 0; b < 3; ++b)
+        if (!read[b]) {
+            *error = problems[b];
+            return false;
+        }
+    for (std::size_t k = 0; k < n; ++k) {
+        double* s = &r->stress[5 * k];
+        principal_values(s[0], s[1], s[2], s[3], s[4]);
+        double* e = &r->strain[5 * k];
+        // CalculiX prints the tensor shear; the viewer's files hold the engineering shear.
+        principal_values(e[0], e[1], e[2], e[3], e[4]);
+        e[2] *= 2.0;
+    }
+    return true;
+}
+
+struct Lists {
+    std::vector<int> x_nodes, y_nodes, force_nodes;
+    std::vector<double> x_values, y_values, force_values;
+};
+
+Lists boundary_lists(const CcxStep& s)
+{
+    Lists l;
+    for (std::size_t k = 0; k < s.fixed.size(); ++k) {
+        const int node = static_cast<int>(k);
+        if (s.fixed[k] & 1) {
+            l.x_nodes.push_back(node);
+            l.x_values.push_back(s.prescribed[2 * k]);
+        }
+        if (s.fixed[k] & 2) {
+            l.y_nodes.push_back(node);
+            l.y_values.push_back(s.prescribed[2 * k + 1]);
+        }
+        if (s.loaded[k]) {
+            l.force_nodes.push_back(node);
+            l.force_values.push_back(s.forces[2 * k]);
+            l.force_values.push_back(s.forces[2 * k + 1]);
+        }
+    }
+    return l;
+}
+
+std::vector<double> material_table(const CcxDeck& deck)
+{
+    std::vector<double> props;
+    for (const CcxMaterial& m : deck.materials) {
+        props.push_back(m.youngs);
+        props.push_back(m.poisson);
+        props.push_back(m.density);
+    }
+    return props;
+}
+
+void write_mesh(FileWriter& f, const CcxDeck& deck, const std::string& title, const QdCounts& counts,
+                const std::vector<double>& props, const std::vector<double>& coords, const char* coordinate_header)
+{
+    write_title_and_counts(f, title, counts);
+    write_materials(f, props);
+    write_connectivity(f, deck.connectivity, deck.element_material);
+    write_coordinates(f, coordinate_header, coords);
+}
+
+}  // namespace
+
+bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step_option,
+                         OutputSet* files, std::string* summary, std::string* error)
+{
+    const std::size_t n = deck.node_ids.size();
+    CcxIdIndex index(deck.node_ids);
+    if (!same_nodes(deck, frd, index, error)) return false;
+    if (deck.steps.empty()) {
+        *error = deck.name + ": expected a *STEP with *STATIC or *FREQUENCY, found none";
+        return false;
+    }
+    const int steps = static_cast<int>(deck.steps.size());
+    if (step_option > steps) {
+        *error = "--step " + std::to_string(step_option) + ": expected a step of 1 to " + std::to_string(steps) + " (" +
+                 deck.name + " has " + std::to_string(steps) + (steps == 1 ? " step" : " steps") + "), found " +
+                 std::to_string(step_option);
+        return false;
+    }
+    const int k = chosen_step(deck, step_option);
+    const CcxStep& step = deck.steps[static_cast<std::size_t>(k - 1)];
+    if (!(step.writes_u && step.writes_s && step.writes_e)) {
+        *error = missing_requests(step, k);
+        return false;
+    }
+    const bool modal = step.procedure == CcxProcedure::frequency;
+    std::vector<const FrdSet*> sets;
+    for (const FrdSet& s : frd.sets)
+        if (s.step == k) {
+            if (!modal) sets.clear();  // a static step's last increment is its result
+            sets.push_back(&s);
+        }
+    if (sets.empty()) {
+        *error = frd.name + ":" + std::to_string(frd.lines) + ": expected results of step " + std::to_string(k) + " (" +
+                 procedure_name(step.procedure) + ", " + step.where + "), found none (did ccx finish the step?)";
+        return false;
+    }
+    for (const FrdSet* s : sets)
+        if ((s->kind == 2) != modal) {
+            *error = frd.name + ":" + std::to_string(s->line) + ": expected " +
+                     (modal ? "the modes of a *FREQUENCY step" : "the results of a *STATIC step") + " for step " +
+                     std::to_string(k) + ", found analysis type " + std::to_string(s->kind) +
+                     " (are the results of another deck?)";
+            return false;
+        }
+
+    const std::string job = base_name(output);
+    const int modes = modal ? static_cast<int>(sets.size()) : 0;
+    QdCounts counts;
+    counts.elements = static_cast<int>(deck.element_ids.size());
+    counts.nodes = static_cast<int>(n);
+    counts.materials = static_cast<int>(deck.materials.size());
+    counts.modes = modes;
+    counts.theory = deck.theory;
+    const std::vector<double> props = material_table(deck);
+    const Lists lists = boundary_lists(step);
+    const char* theory = deck.theory == 1 ? "plane stress" : "plane strain";
+
+    FileWriter& input = files->add(output);
+    const std::string input_title = "CalculiX job " + job + ": " + deck.element_type + " " + theory + ", step " +
+                                    std::to_string(k) + " (" + procedure_name(step.procedure) + ")";
+    // The input file needs no results: it is written while the results are read.
+    std::jthread input_writer([&] {
+        write_mesh(input, deck, input_title, counts, props, deck.coords, qd_headers::coordinates);
+        write_value_list(input, qd_headers::prescribed_x, lists.x_nodes, lists.x_values, 1);
+        write_value_list(input, qd_headers::prescribed_y, lists.y_nodes, lists.y_values, 1);
+        write_value_list(input, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
+        write_value_list(input, qd_headers::stresses, {}, {}, 3);
+        input.finish();
+    });
+
+    std::string written = output;
+    NodeResults r;
+    std::vector<double> deformed(2 * n);
+    for (std::size_t m = 0; m < sets.size(); ++m) {
+        const FrdSet& set = *sets[m];
+        if (!read_set(frd, set, k, index, n, &r, error)) return false;
+        for (std::size_t c = 0; c < 2 * n; ++c) deformed[c] = deck.coords[c] + r.displacement[c];
+        const int mode = modal ? static_cast<int>(m) + 1 : 0;
+        const std::string name = plate_post_name(output, mode);
+        std::string title = "CalculiX job " + job + ", step " + std::to_string(k);
+        title += modal ? ", mode " + std::to_string(mode) + " of " + std::to_string(modes) + ", frequency " +
+                             number(set.value) + " cycles/time"
+                       : ", time " + number(set.value);
+        FileWriter& post = files->add(name);
+        // A million nodes are some fifteen million numbers: the sections are
+        // formatted in parallel in memory and written in order.
+        FileWriter parts[4];
+        {
+            std::jthread mesh([&] { write_mesh(parts[0], deck, title, counts, props, deformed, qd_headers::deformed); });
+            std::jthread moves([&] {
+                write_node_results(parts[1], qd_headers::displacement_x, n, r.displacement.data(), 2, 0, 1);
+                write_node_results(parts[1], qd_headers::displacement_y, n, r.displacement.data(), 2, 1, 1);
+                if (modal)
+                    write_value_list(parts[1], qd_headers::forces, {}, {}, 2);
+                else
+                    write_value_list(parts[1], qd_headers::forces, lists.force_nodes, lists.force_values, 2);
+            });
+            std::jthread stresses([&] {
+                write_node_results(parts[2], qd_headers::stresses, n, r.stress.data(), 5, 0, 3);
+                write_node_results(parts[2], qd_headers::principal_stresses, n, r.stress.data(), 5, 3, 2);
+            });
+            write_node_results(parts[3], qd_headers::strains, n, r.strain.data(), 5, 0, 3);
+            write_node_results(parts[3], qd_headers::principal_strains, n, r.strain.data(), 5, 3, 2);
+        }
+        for (FileWriter& part : parts) post.append(part);
+        if (!post.finish()) break;  // the first failed write ends the run; commit_all reports it
+    }
+    written += " and " + plate_post_name(output, modal ? 1 : 0);
+    if (modes > 1) written += " to " + plate_post_name(output, modes);
+
+    std::string s = "ccx2qd: " + deck.name + ": " + std::to_string(n) + " nodes (" + id_range(deck.node_ids) + "), " +
+                    std::to_string(deck.element_ids.size()) + " elements (" + id_range(deck.element_ids) + "), " +
+                    std::to_string(deck.materials.size()) + (deck.materials.size() == 1 ? " material, " : " materials, ") +
+                    deck.element_type + " " + theory + " (plane theory " + std::to_string(deck.theory) + ")\n";
+    if (deck.unused_nodes > 0)
+        s += "ccx2qd: " + std::to_string(deck.unused_nodes) + (deck.unused_nodes == 1 ? " node" : " nodes") +
+             " of *NODE used by no element left out\n";
+    for (const std::string& note : deck.notes) s += "ccx2qd: note: " + note + "\n";
+    s += "ccx2qd: step " + std::to_string(k) + " (" + procedure_name(step.procedure) + ")";
+    if (modal)
+        s += ", " + std::to_string(modes) + (modes == 1 ? " mode" : " modes") + ", frequencies " + number(sets.front()->value) +
+             " to " + number(sets.back()->value) + " cycles/time";
+    else
+        s += ", time " + number(sets.front()->value);
+    s += ": wrote " + written + "\n";
+    *summary = s;
+    return true;
+}
+
+bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::string* error)
+{
+    std::string deck_path = options.job, job = options.job;
+    const bool has_suffix = job.size() > 4 && job.compare(job.size() - 4, 4, ".inp") == 0;
+    if (has_suffix)
+        job.resize(job.size() - 4);
+    else
+        deck_path = job + ".inp";
+    CcxDeck deck;
+    FrdFile frd;
+    const std::string frd_path = job + ".frd";
+    std::unique_ptr<DataFile> frd_file(DataFile::open(frd_path));
+    // The deck and the results are read side by side; the deck's message comes first.
+    std::string frd_problem;
+    bool indexed = false, deck_read = false;
+    {
+        std::jthread results([&] {
+            if (frd_file) indexed = index_frd(frd_path, std::string_view(frd_file->begin(), frd_file->size()), &frd, &frd_problem);
+        });
+        deck_read = read_ccx_deck_file(deck_path, &deck, error);
+    }
+    if (!deck_read) return false;
+    if (!frd_file) {
+        *error = frd_path + ": expected the results of " + deck_path + " (run \"ccx -i " + job +
+                 "\" first), found no readable file";
+        return false;
+    }
+    if (!indexed) {
+        *error = frd_problem;
+        return false;
+    }
+    OutputSet files;
+    const std::string output = options.output.empty() ? job : options.output;
+    if (!convert_ccx_results(deck, frd, output, options.step, &files, summary, error)) return false;
+    return files.commit_all(error);
+}

@@ -1,0 +1,25 @@
+// ccx2qd's conversion: a CalculiX deck and its .frd results become the
+// viewer's input file and post file (one post file per mode of a frequency
+// step). All output files are written whole at the end, or none at all.
+#pragma once
+
+#include <string>
+
+#include "tools/ccx_deck.h"
+#include "tools/ccx_frd.h"
+#include "tools/qd_writer.h"
+
+struct Ccx2qdOptions {
+    std::string job;     // JOB.inp, or JOB
+    std::string output;  // output name; empty: the job's path without ".inp"
+    int step = 0;        // step of the deck, from 1; 0: the last static step (the last step when none is static)
+};
+
+// Reads JOB.inp and JOB.frd and writes the files. True with the lines of the
+// summary in *summary; false with one message in *error and no file written.
+bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::string* error);
+
+// The same on a deck and results already in memory, into `files` (not yet
+// committed). `output` is the output name.
+bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step,
+                         OutputSet* files, std::string* summary, std::string* error);

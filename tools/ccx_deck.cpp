@@ -1,0 +1,886 @@
+#include "tools/ccx_deck.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <sstream>
+
+#include "model/data_file.h"
+
+namespace {
+
+constexpr int include_depth_limit = 16;
+// Set members that GENERATE may create in one deck; far above any plane
+// model, low enough that a typing slip cannot exhaust memory.
+constexpr long long set_member_limit = 50'000'000;
+
+struct Where {
+    int file = 0;
+    int line = 0;
+};
+
+// One source of lines: the deck or an included file.
+struct Source {
+    std::string name;
+    std::string owned;  // bytes of an included file
+    std::string_view text;
+    std::size_t pos = 0;
+    int line = 0;
+    int file = 0;
+};
+
+std::string upper(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// The fields of a line; the vector is reused by the next call, so callers
+// take what they need before splitting another line.
+const std::vector<std::string_view>& split_fields(std::string_view line)
+{
+    static thread_local std::vector<std::string_view> fields;
+    fields.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos
+                                                                                  : comma - start)));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    while (!fields.empty() && fields.back().empty()) fields.pop_back();
+    return fields;
+}
+
+bool parse_int(std::string_view s, long long* v)
+{
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool parse_real(std::string_view s, double* v)
+{
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+' || (s.front() == '-' && s.size() > 1 && s[1] == '+')) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+    if (ec == std::errc() && p == s.data() + s.size()) return std::isfinite(*v);
+    if (s.find_first_of("dD") == std::string_view::npos || s.size() > 64) return false;
+    // Fortran's exponent letter D, which CalculiX accepts too.
+    char buf[64];
+    for (std::size_t i = 0; i < s.size(); ++i) buf[i] = (s[i] == 'd' || s[i] == 'D') ? 'e' : s[i];
+    auto [q, ec2] = std::from_chars(buf, buf + s.size(), *v);
+    return ec2 == std::errc() && q == buf + s.size() && std::isfinite(*v);
+}
+
+std::string found_word(std::string_view s) { return s.empty() ? std::string("an empty field") : quote_word(s); }
+
+struct Keyword {
+    std::string name;                                  // upper case, single blanks
+    std::vector<std::pair<std::string, std::string>> params;  // upper-case names, trimmed values
+    const std::string* param(const char* key) const
+    {
+        for (const auto& p : params)
+            if (p.first == key) return &p.second;
+        return nullptr;
+    }
+};
+
+Keyword parse_keyword(std::string_view line)
+{
+    Keyword k;
+    const auto fields = split_fields(line.substr(1));
+    if (fields.empty()) return k;
+    std::string name;
+    bool blank = false;
+    for (char c : upper(fields[0])) {
+        if (c == ' ' || c == '\t') {
+            blank = true;
+            continue;
+        }
+        if (blank && !name.empty()) name += ' ';
+        blank = false;
+        name += c;
+    }
+    k.name = name;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        const std::size_t eq = fields[i].find('=');
+        if (eq == std::string_view::npos)
+            k.params.emplace_back(upper(trim(fields[i])), std::string());
+        else
+            k.params.emplace_back(upper(trim(fields[i].substr(0, eq))), std::string(trim(fields[i].substr(eq + 1))));
+    }
+    return k;
+}
+
+// A boundary or load line, kept until the node numbering is known.
+struct BoundaryEvent {
+    int step = -1;  // -1: model data before the first step
+    bool load = false;
+    bool clear = false;  // OP=NEW: the keyword drops what earlier steps set
+    std::string target;  // node id or set name as written
+    int first = 0, last = 0;
+    double value = 0;
+    Where where;
+};
+
+struct Section {
+    std::string elset, material;
+    Where where;
+};
+
+struct RawElement {
+    long long id;
+    long long nodes[4];
+    Where where;
+};
+
+struct RawNode {
+    long long id;
+    double x, y;
+    Where where;
+};
+
+enum class Data {
+    none,       // data lines of a keyword without meaning here
+    node,
+    element,
+    nset,
+    elset,
+    elastic,
+    density,
+    section,    // the thickness line of *SOLID SECTION
+    boundary,
+    cload,
+    frequency,
+    node_file,
+    el_file,
+};
+
+class DeckReader {
+public:
+    DeckReader(const CcxIncludeReader& include, CcxDeck* deck, std::string* error)
+        : include_(include), deck_(*deck), error_(*error)
+    {
+    }
+
+    bool read(const std::string& name, std::string_view bytes)
+    {
+        deck_ = CcxDeck();
+        deck_.name = name;
+        const std::size_t slash = name.rfind('/');
+        folder_ = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+        auto top = std::make_unique<Source>();
+        top->name = name;
+        top->text = bytes;
+        deck_text_ = bytes;
+        // Most of a large deck is node and element lines: a first guess at their numbers saves regrowing.
+        nodes_.reserve(bytes.size() / 48);
+        elements_.reserve(bytes.size() / 48);
+        file_names_.push_back(name);
+        sources_.push_back(std::move(top));
+        Where where;
+        std::string_view line;
+        while (next_line(&line, &where)) {
+            if (line[0] == '*') {
+                if (!keyword(line, where)) return false;
+            } else if (!data(line, where)) {
+                return false;
+            }
+        }
+        return failed_ ? false : finish();
+    }
+
+private:
+    // ---- lines ---------------------------------------------------------------
+    // The next line that is neither blank nor a comment, from the innermost source.
+    bool next_line(std::string_view* line, Where* where)
+    {
+        while (!sources_.empty()) {
+            Source& s = *sources_.back();
+            if (s.pos >= s.text.size()) {
+                sources_.pop_back();
+                continue;
+            }
+            const std::size_t nl = s.text.find('\n', s.pos);
+            const std::size_t stop = nl == std::string_view::npos ? s.text.size() : nl;
+            std::string_view raw = s.text.substr(s.pos, stop - s.pos);
+            s.pos = stop + 1;
+            ++s.line;
+            raw = trim(raw);
+            if (raw.empty() || (raw.size() >= 2 && raw[0] == '*' && raw[1] == '*')) continue;
+            *line = raw;
+            where->file = s.file;
+            where->line = s.line;
+            return true;
+        }
+        return false;
+    }
+
+    std::string at(Where w) const { return file_names_[static_cast<std::size_t>(w.file)] + ":" + std::to_string(w.line); }
+
+    bool fail(Where w, const std::string& expected, const std::string& found)
+    {
+        if (!failed_) error_ = at(w) + ": expected " + expected + ", found " + found;
+        failed_ = true;
+        return false;
+    }
+
+    // ---- keywords ------------------------------------------------------------
+    bool keyword(std::string_view line, Where where)
+    {
+        const Keyword k = parse_keyword(line);
+        mode_ = Data::none;
+        const std::string& n = k.name;
+        if (n == "INCLUDE") return include(k, where);
+        if (n == "NODE") {
+            mode_ = Data::node;
+            set_name_ = param_upper(k, "NSET");
+            return true;
+        }
+        if (n == "ELEMENT") return element_keyword(k, where);
+        if (n == "NSET" || n == "ELSET") {
+            const bool nodes = n == "NSET";
+            const std::string* name = k.param(nodes ? "NSET" : "ELSET");
+            if (name == nullptr || name->empty())
+                return fail(where, std::string(nodes ? "NSET=" : "ELSET=") + "name on *" + n, "none");
+            set_name_ = upper(*name);
+            generate_ = k.param("GENERATE") != nullptr;
+            mode_ = nodes ? Data::nset : Data::elset;
+            (nodes ? nsets_ : elsets_)[set_name_];
+            return true;
+        }
+        if (n == "MATERIAL") {
+            const std::string* name = k.param("NAME");
+            if (name == nullptr || name->empty()) return fail(where, "NAME= on *MATERIAL", "none");
+            material_ = upper(*name);
+            if (materials_.count(material_))
+                return fail(where, "a new material name", "material " + quote_word(material_) + " defined again");
+            materials_[material_] = MaterialEntry{where, false, 0, 0, 0};
+            return true;
+        }
+        if (n == "ELASTIC" || n == "DENSITY") {
+            if (material_.empty()) return fail(where, "*" + n + " after a *MATERIAL", "no *MATERIAL before it");
+            if (n == "ELASTIC") {
+                const std::string* type = k.param("TYPE");
+                if (type && upper(*type) != "ISO")
+                    return fail(where, "an isotropic *ELASTIC (TYPE=ISO)", "TYPE=" + upper(*type));
+            }
+            mode_ = n == "ELASTIC" ? Data::elastic : Data::density;
+            return true;
+        }
+        if (n == "SOLID SECTION") {
+            const std::string* elset = k.param("ELSET");
+            const std::string* material = k.param("MATERIAL");
+            if (elset == nullptr || elset->empty()) return fail(where, "ELSET= on *SOLID SECTION", "none");
+            if (material == nullptr || material->empty()) return fail(where, "MATERIAL= on *SOLID SECTION", "none");
+            sections_.push_back(Section{upper(*elset), upper(*material), where});
+            mode_ = Data::section;
+            return true;
+        }
+        if (n == "STEP") {
+            if (in_step_) return fail(where, "*END STEP before the next *STEP", "*STEP");
+            CcxStep step;
+            if (!deck_.steps.empty()) {
+                step.writes_u = deck_.steps.back().writes_u;
+                step.writes_s = deck_.steps.back().writes_s;
+                step.writes_e = deck_.steps.back().writes_e;
+            }
+            step.where = at(where);
+            deck_.steps.push_back(step);
+            in_step_ = true;
+            return true;
+        }
+        if (n == "END STEP") {
+            if (!in_step_) return fail(where, "*STEP before *END STEP", "*END STEP");
+            if (deck_.steps.back().procedure == CcxProcedure::none)
+                return fail(where, "a procedure (*STATIC or *FREQUENCY) in the step", "*END STEP");
+            in_step_ = false;
+            return true;
+        }
+        if (n == "STATIC" || n == "FREQUENCY") {
+            if (!in_step_) return fail(where, "*" + n + " inside a *STEP", "*" + n + " outside of one");
+            CcxStep& step = deck_.steps.back();
+            if (step.procedure != CcxProcedure::none)
+                return fail(where, "one procedure per step", "*" + n + " after another");
+            step.procedure = n == "STATIC" ? CcxProcedure::statics : CcxProcedure::frequency;
+            if (n == "FREQUENCY") mode_ = Data::frequency;
+            return true;
+        }
+        if (is_other_procedure(n))
+            return fail(where, "a step procedure *STATIC or *FREQUENCY", "*" + n);
+        if (n == "BOUNDARY" || n == "CLOAD") {
+            const std::string* op = k.param("OP");
+            mode_ = n == "BOUNDARY" ? Data::boundary : Data::cload;
+            if (op && upper(*op) == "NEW") {
+                BoundaryEvent e;
+                e.step = current_step();
+                e.load = n == "CLOAD";
+                e.clear = true;
+                e.where = where;
+                events_.push_back(e);
+            }
+            return true;
+        }
+        if (n == "NODE FILE" || n == "NODE OUTPUT" || n == "EL FILE" || n == "ELEMENT OUTPUT") {
+            const bool nodes = n[0] == 'N';
+            if (!deck_.steps.empty() && in_step_) {
+                CcxStep& step = deck_.steps.back();
+                if (nodes)
+                    step.writes_u = false;
+                else
+                    step.writes_s = step.writes_e = false;
+            }
+            mode_ = nodes ? Data::node_file : Data::el_file;
+            return true;
+        }
+        if (!is_quiet(n))
+            deck_.notes.push_back(at(where) + ": *" + n + " has no counterpart in the viewer's files; read past");
+        return true;
+    }
+
+    static bool is_other_procedure(const std::string& n)
+    {
+        static const char* const names[] = {"DYNAMIC", "MODAL DYNAMIC", "STEADY STATE DYNAMICS", "BUCKLE",
+                                            "HEAT TRANSFER", "COUPLED TEMPERATURE-DISPLACEMENT",
+                                            "UNCOUPLED TEMPERATURE-DISPLACEMENT", "VISCO", "COMPLEX FREQUENCY",
+                                            "GREEN", "SENSITIVITY", "ELECTROMAGNETICS", "CFD", "NO ANALYSIS",
+                                            "SUBSTRUCTURE GENERATE", "CRACK PROPAGATION", "FEASIBLE DIRECTION"};
+        return std::find(std::begin(names), std::end(names), n) != std::end(names);
+    }
+
+    // Keywords that only steer the solver's printout or the look of its run.
+    static bool is_quiet(const std::string& n)
+    {
+        static const char* const names[] = {"HEADING", "NODE PRINT", "EL PRINT", "CONTACT PRINT", "CONTACT FILE",
+                                            "SECTION PRINT", "OUTPUT", "RESTART", "SUMMARY"};
+        return std::find(std::begin(names), std::end(names), n) != std::end(names);
+    }
+
+    int current_step() const { return in_step_ ? static_cast<int>(deck_.steps.size()) - 1 : -1; }
+
+    static std::string param_upper(const Keyword& k, const char* key)
+    {
+        const std::string* v = k.param(key);
+        return v ? upper(*v) : std::string();
+    }
+
+    bool include(const Keyword& k, Where where)
+    {
+        const std::string* input = k.param("INPUT");
+        if (input == nullptr || input->empty()) return fail(where, "INPUT=file on *INCLUDE", "none");
+        if (sources_.size() >= include_depth_limit)
+            return fail(where, "at most " + std::to_string(include_depth_limit) + " nested *INCLUDE files",
+                        "one more (does a file include itself?)");
+        std::string path = (*input)[0] == '/' ? *input : folder_ + *input;
+        auto src = std::make_unique<Source>();
+        std::string problem;
+        if (!include_ || !include_(path, &src->owned, &problem))
+            return fail(where, "a readable file for INPUT=" + *input,
+                        problem.empty() ? std::string("none") : problem);
+        src->name = path;
+        src->text = src->owned;
+        src->file = static_cast<int>(file_names_.size());
+        file_names_.push_back(path);
+        sources_.push_back(std::move(src));
+        return true;
+    }
+
+    bool element_keyword(const Keyword& k, Where where)
+    {
+        const std::string* type = k.param("TYPE");
+        if (type == nullptr || type->empty()) return fail(where, "TYPE=CPS4 or TYPE=CPE4 on *ELEMENT", "no TYPE");
+        const std::string t = upper(*type);
+        if (t != "CPS4" && t != "CPE4")
+            return fail(where, "an element type CPS4 (plane stress) or CPE4 (plane strain)", "TYPE=" + t);
+        if (!deck_.element_type.empty() && deck_.element_type != t)
+            return fail(where, "elements of one plane theory (" + deck_.element_type + " at " + type_where_ + ")",
+                        "TYPE=" + t);
+        if (deck_.element_type.empty()) type_where_ = at(where);
+        deck_.element_type = t;
+        deck_.theory = t == "CPS4" ? 1 : 2;
+        set_name_ = param_upper(k, "ELSET");
+        if (!set_name_.empty()) elsets_[set_name_];
+        mode_ = Data::element;
+        return true;
+    }
+
+    // ---- data lines ----------------------------------------------------------
+    bool data(std::string_view line, Where where)
+    {
+        switch (mode_) {
+        case Data::none:
+        case Data::section:
+            return true;
+        case Data::node: return node_line(line, where);
+        case Data::element: return element_line(line, where);
+        case Data::nset: return set_line(line, where, true);
+        case Data::elset: return set_line(line, where, false);
+        case Data::elastic: {
+            const auto& f = split_fields(line);
+            MaterialEntry& m = materials_[material_];
+            if (f.empty() || !parse_real(f[0], &m.youngs))
+                return fail(where, "Young's modulus (a number)", f.empty() ? "none" : found_word(f[0]));
+            if (f.size() < 2 || !parse_real(f[1], &m.poisson))
+                return fail(where, "Poisson's ratio (a number)", f.size() < 2 ? "none" : found_word(f[1]));
+            m.elastic = true;
+            mode_ = Data::none;
+            return true;
+        }
+        case Data::density: {
+            const auto& f = split_fields(line);
+            if (f.empty() || !parse_real(f[0], &materials_[material_].density))
+                return fail(where, "a density (a number)", f.empty() ? "none" : found_word(f[0]));
+            mode_ = Data::none;
+            return true;
+        }
+        case Data::frequency: {
+            const auto& f = split_fields(line);
+            long long modes = 0;
+            if (f.empty() || !parse_int(f[0], &modes) || modes < 1 || modes > 999)
+                return fail(where, "the number of modes (1 to 999)", f.empty() ? "none" : found_word(f[0]));
+            deck_.steps.back().requested_modes = static_cast<int>(modes);
+            mode_ = Data::none;
+            return true;
+        }
+        case Data::boundary:
+        case Data::cload: return boundary_line(line, where, mode_ == Data::cload);
+        case Data::node_file:
+        case Data::el_file:
+            if (in_step_) {
+                CcxStep& step = deck_.steps.back();
+                for (auto f : split_fields(line)) {
+                    const std::string v = upper(f);
+                    if (mode_ == Data::node_file && v == "U") step.writes_u = true;
+                    if (mode_ == Data::el_file && v == "S") step.writes_s = true;
+                    if (mode_ == Data::el_file && v == "E") step.writes_e = true;
+                }
+            }
+            return true;
+        }
+        return true;
+    }
+
+    bool node_line(std::string_view line, Where where)
+    {
+        const auto& f = split_fields(line);
+        RawNode n{};
+        n.where = where;
+        if (f.empty() || !parse_int(f[0], &n.id) || n.id < 1 || n.id > 2147483647)
+            return fail(where, "a node number (1 to 2147483647)", f.empty() ? "none" : found_word(f[0]));
+        if (f.size() < 3) return fail(where, "node " + std::to_string(n.id) + ", x, y", "only " + std::to_string(f.size()) + " fields");
+        if (!parse_real(f[1], &n.x)) return fail(where, "the x coordinate of node " + std::to_string(n.id), found_word(f[1]));
+        if (!parse_real(f[2], &n.y)) return fail(where, "the y coordinate of node " + std::to_string(n.id), found_word(f[2]));
+        if (f.size() > 3) {
+            double z = 0;
+            if (!parse_real(f[3], &z)) return fail(where, "the z coordinate of node " + std::to_string(n.id), found_word(f[3]));
+            if (z != 0.0)
+                return fail(where, "z = 0 for node " + std::to_string(n.id) + " of a plane model", "z = " + std::string(f[3]));
+        }
+        nodes_.push_back(n);
+        if (!set_name_.empty() && !add_member(nsets_[set_name_], n.id, where)) return false;
+        return true;
+    }
+
+    bool element_line(std::string_view first, Where where)
+    {
+        // An element line that ends with a comma goes on in the next line.
+        std::string joined;
+        std::string_view line = first;
+        while (!line.empty() && line.back() == ',' && split_fields(line).size() < 5) {
+            Where next_where;
+            std::string_view next;
+            if (!next_line(&next, &next_where) || next[0] == '*')
+                return fail(where, "the rest of the element on the next line", next.empty() ? "the end of the file" : found_word(next));
+            if (joined.empty()) joined = first;
+            joined += next;
+            line = joined;
+        }
+        const auto& f = split_fields(line);
+        RawElement e{};
+        e.where = where;
+        if (f.empty() || !parse_int(f[0], &e.id) || e.id < 1 || e.id > 2147483647)
+            return fail(where, "an element number (1 to 2147483647)", f.empty() ? "none" : found_word(f[0]));
+        if (f.size() != 5)
+            return fail(where, "element " + std::to_string(e.id) + " and its 4 nodes",
+                        std::to_string(f.size() - 1) + " nodes");
+        for (int k = 0; k < 4; ++k)
+            if (!parse_int(f[k + 1], &e.nodes[k]) || e.nodes[k] < 1)
+                return fail(where, "a node number for corner " + std::to_string(k + 1) + " of element " + std::to_string(e.id),
+                            found_word(f[k + 1]));
+        elements_.push_back(e);
+        if (!set_name_.empty() && !add_member(elsets_[set_name_], e.id, where)) return false;
+        return true;
+    }
+
+    bool add_member(std::vector<long long>& set, long long id, Where where)
+    {
+        if (++members_ > set_member_limit)
+            return fail(where, "at most " + std::to_string(set_member_limit) + " set members in the deck", "more");
+        set.push_back(id);
+        return true;
+    }
+
+    bool set_line(std::string_view line, Where where, bool nodes)
+    {
+        auto& sets = nodes ? nsets_ : elsets_;
+        std::vector<long long>& set = sets[set_name_];
+        const auto& f = split_fields(line);
+        const char* kind = nodes ? "node" : "element";
+        if (generate_) {
+            long long a = 0, b = 0, step = 1;
+            if (f.size() < 2 || f.size() > 3 || !parse_int(f[0], &a) || !parse_int(f[1], &b) ||
+                (f.size() == 3 && !parse_int(f[2], &step)))
+                return fail(where, "first, last[, step] of GENERATE", quote_word(line));
+            if (a < 1 || b < a || step < 1)
+                return fail(where, "1 <= first <= last and a step of 1 or more", quote_word(line));
+            if ((b - a) / step + 1 + members_ > set_member_limit)
+                return fail(where, "at most " + std::to_string(set_member_limit) + " set members in the deck",
+                            quote_word(line));
+            for (long long id = a; id <= b; id += step)
+                if (!add_member(set, id, where)) return false;
+            return true;
+        }
+        for (auto field : f) {
+            if (field.empty()) continue;
+            long long id = 0;
+            if (parse_int(field, &id)) {
+                if (id < 1) return fail(where, std::string("a ") + kind + " number of 1 or more", found_word(field));
+                if (!add_member(set, id, where)) return false;
+                continue;
+            }
+            auto named = sets.find(upper(field));
+            if (named == sets.end() || named->first == set_name_)
+                return fail(where, std::string("a ") + kind + " number or the name of a " + kind + " set defined before",
+                            found_word(field));
+            std::vector<long long> members = named->second;
+            for (long long m : members)
+                if (!add_member(set, m, where)) return false;
+        }
+        return true;
+    }
+
+    bool boundary_line(std::string_view line, Where where, bool load)
+    {
+        const auto& f = split_fields(line);
+        BoundaryEvent e;
+        e.step = current_step();
+        e.load = load;
+        e.where = where;
+        if (f.empty()) return fail(where, "a node or node set", "an empty line");
+        e.target = std::string(f[0]);
+        long long first = 0, last = 0;
+        if (f.size() < 2 || !parse_int(f[1], &first) || first < 1 || first > 6)
+            return fail(where, "a degree of freedom of 1 to 6", f.size() < 2 ? "none" : found_word(f[1]));
+        last = first;
+        if (load) {
+            if (f.size() < 3 || !parse_real(f[2], &e.value))
+                return fail(where, "the value of the force", f.size() < 3 ? "none" : found_word(f[2]));
+        } else {
+            if (f.size() >= 3 && !f[2].empty() && (!parse_int(f[2], &last) || last < first || last > 6))
+                return fail(where, "a last degree of freedom of " + std::to_string(first) + " to 6", found_word(f[2]));
+            if (f.size() >= 4 && !parse_real(f[3], &e.value))
+                return fail(where, "the prescribed value (a number)", found_word(f[3]));
+        }
+        e.first = static_cast<int>(first);
+        e.last = static_cast<int>(last);
+        events_.push_back(e);
+        return true;
+    }
+
+    // ---- the end: numbering and checks ---------------------------------------
+    bool finish()
+    {
+        if (in_step_) return fail(last_where(), "*END STEP to close the last step", "the end of the deck");
+        if (elements_.empty()) return fail(last_where(), "*ELEMENT, TYPE=CPS4 or CPE4 with elements", "none in the deck");
+        if (!numbering()) return false;
+        if (!resolve_sections()) return false;
+        return resolve_boundaries();
+    }
+
+    // The deck's last line, for what is missing at its end.
+    Where last_where() const
+    {
+        Where w;
+        w.line = static_cast<int>(std::count(deck_text_.begin(), deck_text_.end(), '\n'));
+        if (!deck_text_.empty() && deck_text_.back() != '\n') ++w.line;
+        w.line = std::max(1, w.line);
+        return w;
+    }
+
+    bool numbering()
+    {
+        // Decks list their nodes and elements mostly in order already.
+        auto node_order = [](const RawNode& a, const RawNode& b) { return a.id < b.id; };
+        if (!std::is_sorted(nodes_.begin(), nodes_.end(), node_order)) order_by_id(nodes_);
+        for (std::size_t i = 1; i < nodes_.size(); ++i)
+            if (nodes_[i].id == nodes_[i - 1].id)
+                return fail(std::max(nodes_[i].where, nodes_[i - 1].where, by_place),
+                            "each node defined once", "node " + std::to_string(nodes_[i].id) + " again (first at " +
+                                                           at(std::min(nodes_[i].where, nodes_[i - 1].where, by_place)) + ")");
+        auto element_order = [](const RawElement& a, const RawElement& b) { return a.id < b.id; };
+        if (!std::is_sorted(elements_.begin(), elements_.end(), element_order)) order_by_id(elements_);
+        for (std::size_t i = 1; i < elements_.size(); ++i)
+            if (elements_[i].id == elements_[i - 1].id)
+                return fail(std::max(elements_[i].where, elements_[i - 1].where, by_place), "each element defined once",
+                            "element " + std::to_string(elements_[i].id) + " again (first at " +
+                                at(std::min(elements_[i].where, elements_[i - 1].where, by_place)) + ")");
+        std::vector<int> all_ids(nodes_.size());
+        for (std::size_t i = 0; i < nodes_.size(); ++i) all_ids[i] = static_cast<int>(nodes_[i].id);
+        CcxIdIndex all(all_ids);
+        std::vector<char> used(nodes_.size(), 0);
+        for (const RawElement& e : elements_)
+            for (long long n : e.nodes) {
+                const int i = all.find(n);
+                if (i < 0)
+                    return fail(e.where, "nodes defined by *NODE for element " + std::to_string(e.id),
+                                "node " + std::to_string(n));
+                used[static_cast<std::size_t>(i)] = 1;
+            }
+        std::vector<int> index_of(nodes_.size(), -1);
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            if (!used[i]) {
+                ++deck_.unused_nodes;
+                continue;
+            }
+            index_of[i] = static_cast<int>(deck_.node_ids.size());
+            deck_.node_ids.push_back(static_cast<int>(nodes_[i].id));
+            deck_.coords.push_back(nodes_[i].x);
+            deck_.coords.push_back(nodes_[i].y);
+        }
+        deck_.element_ids.reserve(elements_.size());
+        deck_.connectivity.reserve(4 * elements_.size());
+        for (const RawElement& e : elements_) {
+            deck_.element_ids.push_back(static_cast<int>(e.id));
+            for (long long n : e.nodes) deck_.connectivity.push_back(index_of[static_cast<std::size_t>(all.find(n))]);
+        }
+        return true;
+    }
+
+    // Puts records in ascending id order, equal ids side by side. Dense ids
+    // (the usual case) are placed by a table in one pass, others sorted.
+    template <class Record>
+    static void order_by_id(std::vector<Record>& records)
+    {
+        long long low = records.front().id, high = low;
+        for (const Record& r : records) {
+            low = std::min(low, r.id);
+            high = std::max(high, r.id);
+        }
+        const std::size_t n = records.size();
+        if (high - low > 4 * static_cast<long long>(n) + 1024) {
+            std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.id < b.id; });
+            return;
+        }
+        std::vector<std::uint32_t> count(static_cast<std::size_t>(high - low) + 2, 0);
+        for (const Record& r : records) ++count[static_cast<std::size_t>(r.id - low) + 1];
+        for (std::size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
+        std::vector<Record> sorted(n);
+        for (const Record& r : records) sorted[count[static_cast<std::size_t>(r.id - low)]++] = r;
+        records.swap(sorted);
+    }
+
+    static bool by_place(const Where& a, const Where& b) { return a.file != b.file ? a.file < b.file : a.line < b.line; }
+
+    bool resolve_sections()
+    {
+        CcxIdIndex elements(deck_.element_ids);
+        deck_.element_material.assign(deck_.element_ids.size(), -1);
+        std::map<std::string, int> number;
+        for (const Section& s : sections_) {
+            auto set = elsets_.find(s.elset);
+            if (set == elsets_.end())
+                return fail(s.where, "an element set defined by *ELSET or *ELEMENT", "ELSET=" + quote_word(s.elset));
+            auto m = materials_.find(s.material);
+            if (m == materials_.end())
+                return fail(s.where, "a material defined by *MATERIAL", "MATERIAL=" + quote_word(s.material));
+            if (!m->second.elastic)
+                return fail(m->second.where, "*ELASTIC for material " + quote_word(s.material), "none");
+            auto [it, added] = number.emplace(s.material, static_cast<int>(deck_.materials.size()));
+            if (added) deck_.materials.push_back(CcxMaterial{s.material, m->second.youngs, m->second.poisson, m->second.density});
+            for (long long id : set->second) {
+                const int e = elements.find(id);
+                if (e < 0)
+                    return fail(s.where, "elements of the deck in set " + quote_word(s.elset), "element " + std::to_string(id));
+                deck_.element_material[static_cast<std::size_t>(e)] = it->second;
+            }
+        }
+        for (std::size_t e = 0; e < deck_.element_material.size(); ++e)
+            if (deck_.element_material[e] < 0)
+                return fail(elements_[e].where, "a *SOLID SECTION for element " + std::to_string(elements_[e].id),
+                            sections_.empty() ? std::string("no *SOLID SECTION in the deck")
+                                              : std::string("none that names a set holding it"));
+        return true;
+    }
+
+    bool resolve_boundaries()
+    {
+        const std::size_t n = deck_.node_ids.size();
+        CcxIdIndex nodes(deck_.node_ids);
+        std::vector<int> all_ids;
+        for (const RawNode& r : nodes_) all_ids.push_back(static_cast<int>(r.id));
+        CcxIdIndex defined(all_ids);
+        std::vector<std::uint8_t> fixed(n, 0), loaded(n, 0);
+        std::vector<double> prescribed(2 * n, 0.0), forces(2 * n, 0.0);
+        std::vector<int> load_step(2 * n, -2);  // the step whose *CLOAD lines set each force last
+        std::size_t next = 0;
+        std::vector<int> targets;
+        for (int step = -1; step < static_cast<int>(deck_.steps.size()); ++step) {
+            for (; next < events_.size() && events_[next].step == step; ++next) {
+                const BoundaryEvent& e = events_[next];
+                if (e.clear) {
+                    if (e.load) {
+                        std::fill(loaded.begin(), loaded.end(), 0);
+                        std::fill(forces.begin(), forces.end(), 0.0);
+                    } else {
+                        std::fill(fixed.begin(), fixed.end(), 0);
+                        std::fill(prescribed.begin(), prescribed.end(), 0.0);
+                    }
+                    continue;
+                }
+                if (!target_nodes(e, nodes, defined, &targets)) return false;
+                for (int i : targets) {
+                    const std::size_t k = static_cast<std::size_t>(i);
+                    for (int dof = std::max(e.first, 1); dof <= std::min(e.last, 2); ++dof) {
+                        const std::size_t c = 2 * k + static_cast<std::size_t>(dof - 1);
+                        if (e.load) {
+                            // Within a step the lines add up; a later step replaces the force.
+                            if (load_step[c] != step) forces[c] = 0.0;
+                            load_step[c] = step;
+                            forces[c] += e.value;
+                            loaded[k] |= static_cast<std::uint8_t>(dof);
+                        } else {
+                            prescribed[c] = e.value;
+                            fixed[k] |= static_cast<std::uint8_t>(dof);
+                        }
+                    }
+                }
+            }
+            if (step >= 0) {
+                CcxStep& s = deck_.steps[static_cast<std::size_t>(step)];
+                s.fixed = fixed;
+                s.prescribed = prescribed;
+                s.loaded = loaded;
+                s.forces = forces;
+            }
+        }
+        return true;
+    }
+
+    bool target_nodes(const BoundaryEvent& e, const CcxIdIndex& nodes, const CcxIdIndex& defined, std::vector<int>* out)
+    {
+        out->clear();
+        long long id = 0;
+        auto add = [&](long long node) {
+            const int i = nodes.find(node);
+            if (i >= 0) out->push_back(i);  // a node no element uses carries nothing the viewer shows
+            return i >= 0 || defined.find(node) >= 0;
+        };
+        if (parse_int(e.target, &id)) {
+            if (!add(id)) return fail(e.where, "a node defined by *NODE or a node set", "node " + std::to_string(id));
+            return true;
+        }
+        auto set = nsets_.find(upper(e.target));
+        if (set == nsets_.end()) return fail(e.where, "a node number or the name of a node set", found_word(e.target));
+        for (long long m : set->second)
+            if (!add(m)) return fail(e.where, "nodes defined by *NODE in set " + quote_word(set->first), "node " + std::to_string(m));
+        return true;
+    }
+
+    struct MaterialEntry {
+        Where where;
+        bool elastic = false;
+        double youngs = 0, poisson = 0, density = 0;
+    };
+
+    const CcxIncludeReader& include_;
+    CcxDeck& deck_;
+    std::string& error_;
+    bool failed_ = false;
+    std::string folder_;
+    std::vector<std::unique_ptr<Source>> sources_;
+    std::vector<std::string> file_names_;
+    Data mode_ = Data::none;
+    std::string set_name_;
+    bool generate_ = false;
+    long long members_ = 0;
+    std::string material_;
+    std::string type_where_;
+    bool in_step_ = false;
+    std::string_view deck_text_;
+    std::vector<RawNode> nodes_;
+    std::vector<RawElement> elements_;
+    std::map<std::string, std::vector<long long>> nsets_, elsets_;
+    std::map<std::string, MaterialEntry> materials_;
+    std::vector<Section> sections_;
+    std::vector<BoundaryEvent> events_;
+};
+
+bool read_whole_file(const std::string& path, std::string* bytes, std::string* error)
+{
+    std::unique_ptr<DataFile> f(DataFile::open(path));
+    if (!f) {
+        if (error) *error = "no readable file " + path;
+        return false;
+    }
+    bytes->assign(f->begin(), f->size());
+    return true;
+}
+
+}  // namespace
+
+CcxIdIndex::CcxIdIndex(const std::vector<int>& sorted_ids) : ids_(sorted_ids)
+{
+    if (ids_.empty()) return;
+    const long long span = static_cast<long long>(ids_.back()) - ids_.front() + 1;
+    if (span <= 4 * static_cast<long long>(ids_.size()) + 1024) {
+        lowest_ = ids_.front();
+        table_.assign(static_cast<std::size_t>(span), -1);
+        for (std::size_t i = 0; i < ids_.size(); ++i) table_[static_cast<std::size_t>(ids_[i] - lowest_)] = static_cast<int>(i);
+    }
+}
+
+int CcxIdIndex::find(long long id) const
+{
+    if (!table_.empty()) {
+        const long long k = id - lowest_;
+        return k >= 0 && k < static_cast<long long>(table_.size()) ? table_[static_cast<std::size_t>(k)] : -1;
+    }
+    auto it = std::lower_bound(ids_.begin(), ids_.end(), id, [](int a, long long b) { return a < b; });
+    return it != ids_.end() && *it == id ? static_cast<int>(it - ids_.begin()) : -1;
+}
+
+bool read_ccx_deck(const std::string& name, std::string_view bytes, const CcxIncludeReader& include, CcxDeck* deck,
+                   std::string* error)
+{
+    std::string problem;
+    DeckReader reader(include, deck, &problem);
+    if (reader.read(name, bytes)) return true;
+    if (error) *error = problem;
+    return false;
+}
+
+bool read_ccx_deck_file(const std::string& path, CcxDeck* deck, std::string* error)
+{
+    std::unique_ptr<DataFile> f(DataFile::open(path));
+    if (!f) {
+        if (error) *error = path + ": expected a CalculiX deck, found no readable file";
+        return false;
+    }
+    return read_ccx_deck(path, std::string_view(f->begin(), f->size()), read_whole_file, deck, error);
+}

@@ -1,0 +1,79 @@
+// The CalculiX deck (JOB.inp) as ccx2qd needs it: four-node plane elements,
+// their nodes, sets, materials and sections, the supports and point loads,
+// and the steps with what they ask ccx to write into the .frd.
+//
+// The reader works on bytes in memory and names every problem as
+// file:line: expected ..., found ...; reading files (the deck and its
+// *INCLUDE files) is a thin layer on top.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class CcxProcedure { none, statics, frequency };
+
+// What the deck says about one *STEP.
+struct CcxStep {
+    CcxProcedure procedure = CcxProcedure::none;
+    int requested_modes = 0;        // *FREQUENCY: the number of eigenvalues asked for
+    std::string where;              // "file:line" of the *STEP line
+    bool writes_u = false;          // *NODE FILE asks for U
+    bool writes_s = false;          // *EL FILE asks for S
+    bool writes_e = false;          // *EL FILE asks for E
+    // Supports and point loads in force during the step, per node index.
+    std::vector<std::uint8_t> fixed;  // bit 0: x prescribed, bit 1: y prescribed
+    std::vector<double> prescribed;   // 2 per node: the prescribed x and y values
+    std::vector<std::uint8_t> loaded; // bit 0: a force x given, bit 1: a force y given
+    std::vector<double> forces;       // 2 per node: force x and y, summed over the *CLOAD lines
+};
+
+struct CcxMaterial {
+    std::string name;  // as CalculiX knows it (upper case)
+    double youngs = 0, poisson = 0, density = 0;
+};
+
+struct CcxDeck {
+    std::string name;  // the deck's file name, for messages
+    // Nodes used by the elements, in ascending id order: index = position.
+    std::vector<int> node_ids;
+    std::vector<double> coords;  // x, y per node index
+    int unused_nodes = 0;        // nodes of *NODE that no element uses (left out, as ccx leaves them out of the .frd)
+    // Elements in ascending id order.
+    std::vector<int> element_ids;
+    std::vector<int> connectivity;      // 4 node indices per element, as the deck lists them
+    std::vector<int> element_material;  // index into materials
+    std::vector<CcxMaterial> materials; // in the order sections first use them
+    int theory = 1;                     // 1 plane stress (CPS4), 2 plane strain (CPE4)
+    std::string element_type;           // "CPS4" or "CPE4"
+    std::vector<CcxStep> steps;
+    std::vector<std::string> notes;     // keywords read past without effect on the converted model
+};
+
+// Gives the bytes of a file that *INCLUDE names (already joined to the deck's
+// folder); false with *error set when it cannot.
+using CcxIncludeReader = std::function<bool(const std::string& path, std::string* bytes, std::string* error)>;
+
+// Reads a deck from memory. `name` is used in messages and to place included
+// files (their paths are relative to the deck's folder). False with one line
+// in *error (file:line: expected ..., found ...) on the first problem.
+bool read_ccx_deck(const std::string& name, std::string_view bytes, const CcxIncludeReader& include, CcxDeck* deck,
+                   std::string* error);
+
+// Reads the deck file at `path` and its *INCLUDE files from disk.
+bool read_ccx_deck_file(const std::string& path, CcxDeck* deck, std::string* error);
+
+// Maps CalculiX ids to indices: a table when the ids are dense enough, else a search.
+class CcxIdIndex {
+public:
+    explicit CcxIdIndex(const std::vector<int>& sorted_ids);
+    int find(long long id) const;  // -1 when there is no such id
+    int id(int index) const { return ids_[static_cast<std::size_t>(index)]; }
+
+private:
+    const std::vector<int>& ids_;
+    std::vector<int> table_;
+    int lowest_ = 0;
+};

@@ -1,0 +1,364 @@
+#include "tools/ccx_frd.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "model/data_file.h"
+
+namespace {
+
+constexpr int value_width = 12;
+constexpr int values_per_line = 6;
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view columns(std::string_view line, std::size_t from, std::size_t width)
+{
+    if (from >= line.size()) return {};
+    return line.substr(from, width);
+}
+
+bool parse_int(std::string_view s, long long* v)
+{
+    s = trim(s);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The E12.5 field that ccx writes (" -1.23456E-03"), read without the
+// general conversion: six digits and a power of ten up to 22 are exact
+// doubles, so one multiplication or division rounds as from_chars does.
+bool parse_e12(std::string_view s, double* v)
+{
+    if (s.size() != 12) return false;
+    const char* c = s.data();
+    if ((c[0] != ' ' && c[0] != '-') || c[2] != '.' || c[8] != 'E' || (c[9] != '+' && c[9] != '-')) return false;
+    long long mantissa = 0;
+    for (int i : {1, 3, 4, 5, 6, 7}) {
+        if (c[i] < '0' || c[i] > '9') return false;
+        mantissa = mantissa * 10 + (c[i] - '0');
+    }
+    if (c[10] < '0' || c[10] > '9' || c[11] < '0' || c[11] > '9') return false;
+    int exponent = (c[10] - '0') * 10 + (c[11] - '0');
+    exponent = (c[9] == '-' ? -exponent : exponent) - 5;
+    if (exponent > 22 || exponent < -22) return false;
+    const double m = static_cast<double>(mantissa);
+    const double value = exponent >= 0 ? m * exact_powers[exponent] : m / exact_powers[-exponent];
+    *v = c[0] == '-' ? -value : value;
+    return true;
+}
+
+bool parse_value(std::string_view s, double* v)
+{
+    if (parse_e12(s, v)) return true;
+    s = trim(s);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(*v);
+}
+
+// Whitespace-separated words of a line.
+std::vector<std::string_view> words(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+std::string shown(std::string_view line)
+{
+    line = trim(line);
+    return line.empty() ? std::string("an empty line") : quote_word(line);
+}
+
+// Lines of the file with their numbers.
+class Lines {
+public:
+    explicit Lines(std::string_view bytes) : bytes_(bytes) {}
+    bool next(std::string_view* line)
+    {
+        if (pos_ >= bytes_.size()) return false;
+        const void* nl = std::memchr(bytes_.data() + pos_, '\n', bytes_.size() - pos_);
+        const std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - bytes_.data()) : bytes_.size();
+        *line = bytes_.substr(pos_, stop - pos_);
+        if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+        pos_ = stop + 1;
+        ++number_;
+        return true;
+    }
+    int number() const { return number_; }
+    std::size_t pos() const { return std::min(pos_, bytes_.size()); }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    int number_ = 0;
+};
+
+bool starts(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+class Indexer {
+public:
+    Indexer(const std::string& name, std::string_view bytes, FrdFile* frd, std::string* error)
+        : name_(name), lines_(bytes), frd_(*frd), error_(*error)
+    {
+        frd_ = FrdFile();
+        frd_.name = name;
+        frd_.bytes = bytes;
+    }
+
+    bool run()
+    {
+        std::string_view line;
+        bool ended = false;
+        while (lines_.next(&line)) {
+            if (trim(line).empty()) continue;
+            if (ended) return fail("nothing after the end record 9999", shown(line));
+            if (starts(line, " 9999")) {
+                ended = true;
+            } else if (starts(line, "    1C") || starts(line, "    1U")) {
+                // model header and user lines: names and dates only
+            } else if (starts(line, "    2C")) {
+                if (!node_block(line)) return false;
+            } else if (starts(line, "    3C")) {
+                if (!skip_block(line, "element")) return false;
+            } else if (starts(line, "    1P")) {
+                parameter(line);
+            } else if (starts(line, "  100C")) {
+                if (!result_block(line)) return false;
+            } else {
+                return fail("a record of a CalculiX .frd (1C, 2C, 3C, 1P, 100C or 9999)", shown(line));
+            }
+        }
+        frd_.lines = lines_.number();
+        if (!ended)
+            return fail_at(std::max(1, lines_.number()), "the end record 9999 (is the .frd cut off?)", "the end of the file");
+        if (frd_.node_line == 0) return fail_at(std::max(1, lines_.number()), "a node block (2C)", "none");
+        return true;
+    }
+
+private:
+    bool fail_at(int line, const std::string& expected, const std::string& found)
+    {
+        error_ = name_ + ":" + std::to_string(line) + ": expected " + expected + ", found " + found;
+        return false;
+    }
+    bool fail(const std::string& expected, const std::string& found) { return fail_at(lines_.number(), expected, found); }
+
+    // The format flag at the end of a block header: 0 short, 1 long, 2 and 3 binary.
+    bool id_width(std::string_view header, int* width)
+    {
+        auto w = words(header);
+        long long format = -1;
+        if (w.empty() || !parse_int(w.back(), &format) || format < 0 || format > 3)
+            return fail("a block header ending in its format (0 or 1)", shown(header));
+        if (format >= 2) return fail("an ASCII .frd (ccx's default output format)", "the binary format");
+        *width = format == 1 ? 10 : 5;
+        return true;
+    }
+
+    bool node_block(std::string_view header)
+    {
+        if (frd_.node_line != 0) return fail("one node block", "a second one");
+        frd_.node_line = lines_.number();
+        int width = 10;
+        if (!id_width(header, &width)) return false;
+        std::string_view line;
+        while (lines_.next(&line)) {
+            if (starts(line, " -3")) return true;
+            long long id = 0;
+            if (!starts(line, " -1") || !parse_int(columns(line, 3, static_cast<std::size_t>(width)), &id) || id < 1 ||
+                id > 2147483647)
+                return fail("a node record (-1, node number, x, y, z) or -3", shown(line));
+            frd_.node_ids.push_back(static_cast<int>(id));
+        }
+        return fail("-3 at the end of the node block (is the .frd cut off?)", "the end of the file");
+    }
+
+    bool skip_block(std::string_view, const char* kind)
+    {
+        std::string_view line;
+        while (lines_.next(&line)) {
+            if (starts(line, " -3")) return true;
+            if (!starts(line, " -1") && !starts(line, " -2"))
+                return fail(std::string("an ") + kind + " record (-1 or -2) or -3", shown(line));
+        }
+        return fail(std::string("-3 at the end of the ") + kind + " block (is the .frd cut off?)", "the end of the file");
+    }
+
+    void parameter(std::string_view line)
+    {
+        auto w = words(line);
+        long long v = 0;
+        if (w.empty()) return;
+        if (w[0] == "1PSTEP" && w.size() >= 4 && parse_int(w[3], &v)) step_ = static_cast<int>(v);
+        if (w[0] == "1PMODE" && w.size() >= 2 && parse_int(w[1], &v)) mode_ = static_cast<int>(v);
+    }
+
+    bool result_block(std::string_view header)
+    {
+        const int header_line = lines_.number();
+        double value = 0;
+        long long kind = 0;
+        if (!parse_value(columns(header, 12, 12), &value))
+            return fail("the time or frequency in columns 13 to 24 of 100CL", shown(header));
+        if (!parse_int(columns(header, 56, 2), &kind)) return fail("the analysis type in columns 57 and 58 of 100CL", shown(header));
+        int width = 10;
+        if (!id_width(header, &width)) return false;
+        // The blocks of one result set repeat its 100CL record.
+        const std::string key(trim(columns(header, 6, 18)));
+        if (frd_.sets.empty() || key != set_key_ || frd_.sets.back().step != step_ || frd_.sets.back().mode != mode_) {
+            FrdSet set;
+            set.step = step_;
+            set.kind = static_cast<int>(kind);
+            set.mode = mode_;
+            set.value = value;
+            set.line = header_line;
+            frd_.sets.push_back(set);
+            set_key_ = key;
+        }
+        FrdBlock block;
+        block.id_width = width;
+        std::string_view line;
+        if (!lines_.next(&line)) return fail("the -4 record naming the block (is the .frd cut off?)", "the end of the file");
+        auto w = words(line);
+        long long count = 0;
+        if (w.size() < 3 || w[0] != "-4" || !parse_int(w[2], &count) || count < 1 || count > 100)
+            return fail("the -4 record (name, number of components)", shown(line));
+        block.name = std::string(w[1]);
+        block.line = lines_.number();
+        for (long long c = 0; c < count; ++c) {
+            if (!lines_.next(&line)) return fail("a -5 component record (is the .frd cut off?)", "the end of the file");
+            auto cw = words(line);
+            if (cw.size() < 2 || cw[0] != "-5") return fail("a -5 component record", shown(line));
+            // A sixth number 1 marks a component that is not stored (such as ALL).
+            const bool stored = !(cw.size() >= 7 && cw[6].substr(0, 1) == "1");
+            if (stored) block.components.emplace_back(cw[1]);
+        }
+        if (block.components.empty()) return fail("at least one stored component", "none");
+        block.begin = lines_.pos();
+        block.first_line = lines_.number() + 1;
+        for (;;) {
+            const std::size_t start = lines_.pos();
+            if (!lines_.next(&line))
+                return fail("-3 at the end of the " + block.name + " block (is the .frd cut off?)", "the end of the file");
+            if (starts(line, " -3")) {
+                block.end = start;
+                break;
+            }
+            if (!starts(line, " -1") && !starts(line, " -2"))
+                return fail("a result record (-1 or -2) or -3 in the " + block.name + " block", shown(line));
+        }
+        frd_.sets.back().blocks.push_back(block);
+        return true;
+    }
+
+    std::string name_;
+    Lines lines_;
+    FrdFile& frd_;
+    std::string& error_;
+    int step_ = 0, mode_ = 0;
+    std::string set_key_;
+};
+
+}  // namespace
+
+const FrdBlock* FrdSet::block(std::string_view name) const
+{
+    for (const FrdBlock& b : blocks)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+bool index_frd(const std::string& name, std::string_view bytes, FrdFile* frd, std::string* error)
+{
+    std::string problem;
+    Indexer indexer(name, bytes, frd, &problem);
+    if (indexer.run()) return true;
+    if (error) *error = problem;
+    return false;
+}
+
+bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex& nodes, std::size_t node_count,
+                    const std::vector<std::string>& wanted, int stride, double* out, std::string* error)
+{
+    std::vector<int> slot(block.components.size(), -1);
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        auto it = std::find(block.components.begin(), block.components.end(), wanted[k]);
+        if (it == block.components.end()) {
+            if (error)
+                *error = frd.name + ":" + std::to_string(block.line) + ": expected the component " + wanted[k] +
+                         " in the " + block.name + " block, found none";
+            return false;
+        }
+        slot[static_cast<std::size_t>(it - block.components.begin())] = static_cast<int>(k);
+    }
+    std::vector<char> seen(node_count, 0);
+    std::size_t seen_count = 0;
+    const std::string_view records = frd.bytes.substr(block.begin, block.end - block.begin);
+    Lines lines(records);
+    const int first_line = block.first_line;
+    const std::size_t width = static_cast<std::size_t>(block.id_width);
+    const std::size_t count = block.components.size();
+    auto problem = [&](const std::string& expected, const std::string& found) {
+        if (error)
+            *error = frd.name + ":" + std::to_string(first_line + lines.number() - 1) + ": expected " + expected +
+                     ", found " + found;
+        return false;
+    };
+    std::string_view line;
+    while (lines.next(&line)) {
+        long long id = 0;
+        if (!starts(line, " -1") || !parse_int(columns(line, 3, width), &id))
+            return problem("a -1 record with a node number in the " + block.name + " block", shown(line));
+        const int index = nodes.find(id);
+        if (index < 0)
+            return problem("a node of the deck's elements in the " + block.name + " block", "node " + std::to_string(id));
+        double* target = out + static_cast<std::size_t>(stride) * static_cast<std::size_t>(index);
+        std::size_t got = 0;
+        for (;;) {
+            for (std::size_t k = 0; k < values_per_line && got < count; ++k, ++got) {
+                // Components the conversion does not use are only counted.
+                if (slot[got] < 0 && line.size() >= 3 + width + (k + 1) * value_width) continue;
+                const std::string_view field = columns(line, 3 + width + k * value_width, value_width);
+                double v = 0;
+                if (!parse_value(field, &v))
+                    return problem("value " + std::to_string(got + 1) + " of " + std::to_string(count) + " (" +
+                                       block.components[got] + ") for node " + std::to_string(id),
+                                   field.empty() ? std::string("the end of the line") : quote_word(trim(field)));
+                if (slot[got] >= 0) target[slot[got]] = v;
+            }
+            if (got == count) break;
+            if (!lines.next(&line) || !starts(line, " -2"))
+                return problem("a -2 record with the further values of node " + std::to_string(id), shown(line));
+        }
+        if (!seen[static_cast<std::size_t>(index)]) ++seen_count;
+        seen[static_cast<std::size_t>(index)] = 1;
+    }
+    if (seen_count != node_count) {
+        std::size_t missing = 0;
+        while (missing < node_count && seen[missing]) ++missing;
+        if (error)
+            *error = frd.name + ":" + std::to_string(block.line) + ": expected values of every node in the " + block.name +
+                     " block, found none for node " + std::to_string(nodes.id(static_cast<int>(missing)));
+        return false;
+    }
+    return true;
+}

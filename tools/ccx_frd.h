@@ -1,0 +1,53 @@
+// The ASCII results file of CalculiX (JOB.frd): an index of its node block
+// and result blocks, and the reading of one block's values.
+//
+// Indexing walks the whole file once and checks its structure (every block
+// closed, the file ended by 9999); the values of a block are read only when
+// they are needed, so a job with many modes never holds more than one set of
+// results. Works on bytes in memory; messages are file:line: expected ...,
+// found ....
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/ccx_deck.h"
+
+struct FrdBlock {
+    std::string name;                     // DISP, STRESS, TOSTRAIN, ...
+    std::vector<std::string> components;  // the components stored in each record, in order
+    int line = 0;                         // line of the block's -4 record
+    std::size_t begin = 0, end = 0;       // byte range of its records
+    int first_line = 0;                   // line of its first record
+    int id_width = 10;                    // 10 in the long format, 5 in the short one
+};
+
+// One result set: a time of a static step or a mode of a frequency step.
+struct FrdSet {
+    int step = 0;      // the deck's step (third number of 1PSTEP)
+    int kind = 0;      // analysis type of 100CL: 0 static, 2 frequency, ...
+    int mode = 0;      // 1PMODE, 0 when the set has none
+    double value = 0;  // time, or the frequency in cycles per time
+    int line = 0;      // line of its first 100CL record
+    std::vector<FrdBlock> blocks;
+    const FrdBlock* block(std::string_view name) const;
+};
+
+struct FrdFile {
+    std::string name;
+    std::string_view bytes;
+    std::vector<int> node_ids;  // ids of the node block, in file order
+    int node_line = 0;          // line of the node block's header
+    std::vector<FrdSet> sets;
+    int lines = 0;              // lines in the file
+};
+
+bool index_frd(const std::string& name, std::string_view bytes, FrdFile* frd, std::string* error);
+
+// Reads the named components of every node of a block into
+// out[stride * index + k] (k: position in `wanted`), index from `nodes`.
+// Every node of the index must get its values.
+bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex& nodes, std::size_t node_count,
+                    const std::vector<std::string>& wanted, int stride, double* out, std::string* error);

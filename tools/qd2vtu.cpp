@@ -1,0 +1,233 @@
+// qd2vtu: writes a model of the viewer (input file NAME and post file
+// NAME.oqd, or NAME.mod-K.oqd) as a VTK XML unstructured grid for ParaView.
+// The files are read by the viewer's own readers; their console echo is
+// swallowed, and a reader's problem line becomes the tool's message.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "model/data_file.h"
+#include "model/load_steps.h"
+#include "model/model_store.h"
+#include "model/qd_reader.h"
+#include "tools/qdgen.h"
+#include "tools/vtu_writer.h"
+
+namespace {
+
+const char* const usage_text =
+    "usage: qd2vtu [--mode K] [--pieces N] [-o OUT] NAME\n"
+    "Reads the viewer's input file NAME and post file NAME.oqd (NAME.mod-K.oqd with\n"
+    "--mode K) and writes NAME.vtu, a VTK XML unstructured grid for ParaView: the\n"
+    "undeformed points, the displacement vector, every stress and strain component\n"
+    "(\"stress XX\" ... \"strain II\", named as the viewer's panel names them; strain XY\n"
+    "is the engineering shear), the material of each cell, the prescribed\n"
+    "displacements (\"prescribed\": 1 x, 2 y, 3 both; \"prescribed displacement\") and\n"
+    "the nodal forces (\"force\"), and the viewer's node and element numbers.\n"
+    "\n"
+    "  --mode K    the K-th mode of modal data (NAME.mod-K.oqd; output NAME.mod-K.vtu)\n"
+    "  --pieces N  write OUT.pvtu over N pieces OUT_0.vtu ... OUT_<N-1>.vtu, each a\n"
+    "              contiguous range of elements with the nodes it uses, for\n"
+    "              ParaView's parallel server (mpiexec -n N pvserver)\n"
+    "  -o OUT      output name instead of NAME (or NAME.mod-K)\n"
+    "  --help      show this text\n";
+
+int usage(const std::string& problem)
+{
+    std::fprintf(stderr, "qd2vtu: %s\n", problem.c_str());
+    std::fputs(usage_text, stderr);
+    return 2;
+}
+
+bool parse_count(const char* text, int* out)
+{
+    const char* end = text + std::strlen(text);
+    auto [p, ec] = std::from_chars(text, end, *out);
+    return ec == std::errc() && p == end && p != text;
+}
+
+// Standard output goes into a pipe while the readers echo; only the last
+// lines are kept, for the problem line of a reader that gives up.
+class SwallowedEcho {
+public:
+    SwallowedEcho()
+    {
+        std::fflush(stdout);
+        int fds[2];
+        saved_ = dup(1);
+        if (saved_ < 0 || pipe(fds) != 0) return;
+        dup2(fds[1], 1);
+        close(fds[1]);
+        reader_ = std::thread([this, fd = fds[0]] {
+            char buf[1 << 16];
+            for (;;) {
+                const ssize_t got = read(fd, buf, sizeof buf);
+                if (got <= 0) break;
+                tail_.append(buf, static_cast<std::size_t>(got));
+                if (tail_.size() > (1 << 16)) tail_.erase(0, tail_.size() - 4096);
+            }
+            close(fd);
+        });
+    }
+    // Gives stdout back; returns the reader's problem line, if any.
+    std::string finish()
+    {
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            dup2(saved_, 1);
+            close(saved_);
+            saved_ = -1;
+        }
+        if (reader_.joinable()) reader_.join();
+        const std::size_t at = tail_.rfind(": expected ");
+        if (at == std::string::npos) return {};
+        const std::size_t start = tail_.rfind('\n', at);
+        const std::size_t stop = tail_.find('\n', at);
+        return tail_.substr(start == std::string::npos ? 0 : start + 1,
+                            stop == std::string::npos ? std::string::npos : stop - (start == std::string::npos ? 0 : start + 1));
+    }
+    ~SwallowedEcho() { finish(); }
+
+private:
+    int saved_ = -1;
+    std::thread reader_;
+    std::string tail_;
+};
+
+// Reads the title and counts of a file; false with the reason.
+bool counts_of(DataFile& f, int c[5], std::string* error)
+{
+    f.pos = f.begin();
+    return read_typed_counts_line(f, c, error);
+}
+
+bool load(const std::string& input_name, const std::string& post_name, int mode, std::string* error)
+{
+    std::unique_ptr<DataFile> post(DataFile::open(post_name));
+    std::unique_ptr<DataFile> input(DataFile::open(input_name));
+    int c[5], ci[5];
+    if (input && !counts_of(*input, ci, error)) return false;
+    if (!post) {
+        if (mode == 0 && input && ci[3] != 0)
+            *error = input_name + " holds modal data (" + std::to_string(std::abs(ci[3])) + " modes): choose one with --mode K";
+        else
+            *error = post_name + ": expected the post file, found no readable file";
+        return false;
+    }
+    if (!counts_of(*post, c, error)) return false;
+    if (input && (ci[0] != c[0] || ci[1] != c[1] || ci[2] != c[2])) {
+        *error = input_name + ":2: expected the counts of " + post_name + " (" + std::to_string(c[0]) + " elements, " +
+                 std::to_string(c[1]) + " nodes, " + std::to_string(c[2]) + " materials), found " +
+                 std::to_string(ci[0]) + ", " + std::to_string(ci[1]) + ", " + std::to_string(ci[2]);
+        return false;
+    }
+    if (mode == 0 && (c[3] != 0 || (input && ci[3] != 0))) {
+        *error = input_name + " holds modal data (" + std::to_string(c[3] != 0 ? std::abs(c[3]) : std::abs(ci[3])) +
+                 " modes): choose one with --mode K";
+        return false;
+    }
+    if (c[0] == 0) {
+        *error = post_name + ":2: expected a model with elements, found 0 elements";
+        return false;
+    }
+    set_counts(c);
+    const std::size_t n = static_cast<std::size_t>(node_count);
+    qdMemory(&nodal_double_block, store_doubles_needed(), &model_int_block, store_ints_needed(), &material_props,
+             static_cast<std::size_t>(material_count), &prescribed_block, n + 2, &nodal_result_block, 2 * n);
+    input_flag = input ? 1 : 0;
+    post_flag = 1;
+    layout_store();
+    SwallowedEcho echo;
+    read_nodal_stress_flag = 1;
+    bool ok = qdreader(current_boundary_set(), connectivity, coords_after, element_material, nodal_forces,
+                       material_props, post.get(), nodal_stress, nodal_displacements) == 1;
+    read_nodal_stress_flag = 0;
+    ok = ok && qdreader_gr(post.get(), nodal_strain, nodal_stress) == 1;
+    if (ok && input)
+        ok = qdreader(current_boundary_set(), connectivity, coords_before, element_material, nodal_forces,
+                      material_props, input.get(), nodal_stress, nodal_displacements) == 1;
+    const std::string problem = echo.finish();
+    if (!ok) {
+        *error = problem.empty() ? "cannot read " + post_name : problem;
+        return false;
+    }
+    if (!input)
+        for (std::size_t i = 0; i < 2 * n; ++i) coords_before[i] = coords_after[i] - nodal_displacements[i];
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string name, output;
+    int mode = 0, pieces = 1;
+    for (int a = 1; a < argc; ++a) {
+        const std::string_view arg = argv[a];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage_text, stdout);
+            return 0;
+        }
+        if (arg == "--mode" || arg == "--pieces") {
+            int* target = arg == "--mode" ? &mode : &pieces;
+            if (a + 1 >= argc || !parse_count(argv[a + 1], target) || *target < 1 ||
+                (target == &pieces && *target > 4096) || (target == &mode && *target > 999))
+                return usage(std::string(arg) + (target == &mode ? " expects a mode of 1 to 999" : " expects 1 to 4096 pieces") +
+                             (a + 1 < argc ? std::string(", found '") + argv[a + 1] + "'" : std::string()));
+            ++a;
+            continue;
+        }
+        if (arg == "-o") {
+            if (a + 1 >= argc || argv[a + 1][0] == '\0') return usage("-o needs a name");
+            output = argv[++a];
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') return usage("unknown option '" + std::string(arg) + "'");
+        if (!name.empty()) return usage("only one NAME may be given");
+        name = arg;
+    }
+    if (name.empty()) return usage("no NAME given");
+    const std::string post_name = plate_post_name(name, mode);
+    std::string error;
+    if (!load(name, post_name, mode, &error)) {
+        std::fprintf(stderr, "qd2vtu: %s\n", error.c_str());
+        return 1;
+    }
+    if (output.empty()) output = mode == 0 ? name : post_name.substr(0, post_name.size() - 4);
+    if (pieces > element_count) pieces = element_count;
+    std::vector<unsigned char> prescribed(static_cast<std::size_t>(node_count), 0);
+    // Without the input file the lists hold the computed displacements, not supports.
+    for (int column = 0; column < 2 && input_flag; ++column)
+        for (int k = 0; k < prescribed_counts[column]; ++k)
+            prescribed[static_cast<std::size_t>(prescribed_nodes[2 * k + column])] |= static_cast<unsigned char>(1 << column);
+    VtuModel m;
+    m.element_count = element_count;
+    m.node_count = node_count;
+    m.coords = coords_before;
+    m.displacement = nodal_displacements;
+    m.stress = nodal_stress;
+    m.strain = nodal_strain;
+    m.connectivity = connectivity;
+    m.element_material = element_material;
+    m.forces = nodal_forces;
+    m.prescribed = prescribed.data();
+    OutputSet files;
+    write_vtu_files(m, output, pieces, &files);
+    if (!files.commit_all(&error)) {
+        std::fprintf(stderr, "qd2vtu: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("qd2vtu: %d elements, %d nodes: wrote %s\n", element_count, node_count,
+                pieces > 1 ? (output + ".pvtu and " + std::to_string(pieces) + " pieces " + output + "_0.vtu ...").c_str()
+                           : (output + ".vtu").c_str());
+    release_store();
+    return 0;
+}

@@ -1,0 +1,226 @@
+#include "tools/qd_writer.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <algorithm>
+
+FileWriter::FileWriter(const std::string& path)
+{
+    std::string ignored;
+    if (!file_.open(path, &ignored)) error_ = "cannot write " + path + ": " + std::strerror(errno);
+    buffer_.resize(capacity);
+}
+
+FileWriter::FileWriter() : memory_(true) { buffer_.resize(capacity); }
+
+void FileWriter::append(FileWriter& part)
+{
+    text(std::string_view(part.buffer_.data(), part.used_));
+    part.used_ = 0;
+    std::vector<char>().swap(part.buffer_);
+}
+
+void FileWriter::text(std::string_view s)
+{
+    if (s.size() > capacity / 2 && !memory_) {
+        flush();
+        if (ok()) file_.write(s, &error_);
+        return;
+    }
+    reserve(s.size());
+    std::memcpy(buffer_.data() + used_, s.data(), s.size());
+    used_ += s.size();
+}
+
+void FileWriter::integer(long long v)
+{
+    reserve(24);
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), v).ptr -
+                                     buffer_.data());
+}
+
+void FileWriter::real(double v)
+{
+    if (v == 0.0) v = 0.0;  // no "-0"
+    reserve(32);
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), v).ptr -
+                                     buffer_.data());
+}
+
+void FileWriter::bytes(const void* data, std::size_t n) { text(std::string_view(static_cast<const char*>(data), n)); }
+
+void FileWriter::reserve_slow(std::size_t n)
+{
+    if (buffer_.empty()) buffer_.resize(capacity);
+    if (memory_)
+        buffer_.resize(std::max(2 * buffer_.size(), used_ + n));
+    else if (used_ + n > buffer_.size())
+        flush();
+}
+
+void FileWriter::flush()
+{
+    if (memory_) return;
+    if (used_ > 0 && ok()) file_.write(std::string_view(buffer_.data(), used_), &error_);
+    used_ = 0;
+}
+
+bool FileWriter::finish()
+{
+    flush();
+    // A run may hold many finished files at once; their buffers are not needed any more.
+    std::vector<char>().swap(buffer_);
+    return ok();
+}
+
+bool FileWriter::commit()
+{
+    if (!finish()) {
+        file_.discard();
+        return false;
+    }
+    return file_.commit(&error_);
+}
+
+FileWriter& OutputSet::add(const std::string& path)
+{
+    files_.push_back(std::make_unique<FileWriter>(path));
+    return *files_.back();
+}
+
+std::string OutputSet::first_error() const
+{
+    for (const auto& f : files_)
+        if (!f->ok()) return f->error();
+    return {};
+}
+
+bool OutputSet::commit_all(std::string* error)
+{
+    bool complete = true;
+    for (auto& f : files_) complete = f->finish() && complete;
+    if (complete) {
+        for (auto& f : files_) {
+            if (f->commit()) continue;
+            complete = false;
+            break;
+        }
+    }
+    if (!complete) {
+        if (error) *error = first_error();
+        for (auto& f : files_) f->discard();
+    }
+    return complete;
+}
+
+void write_title_and_counts(FileWriter& f, std::string_view title, const QdCounts& c)
+{
+    f.text(title);
+    f.ch('\n');
+    const int values[5] = {c.elements, c.nodes, c.materials, c.modes, c.theory};
+    for (int k = 0; k < 5; ++k) {
+        if (k) f.ch(' ');
+        f.integer(values[k]);
+    }
+    f.ch('\n');
+}
+
+namespace {
+
+void header(FileWriter& f, const char* text)
+{
+    f.text(text);
+    f.ch('\n');
+}
+
+}  // namespace
+
+void write_materials(FileWriter& f, const std::vector<double>& props)
+{
+    header(f, qd_headers::materials);
+    for (std::size_t m = 0; m < props.size() / 3; ++m) {
+        f.integer(static_cast<long long>(m));
+        for (int k = 0; k < 3; ++k) {
+            f.ch(' ');
+            f.real(props[3 * m + k]);
+        }
+        f.ch('\n');
+    }
+}
+
+void write_connectivity(FileWriter& f, const std::vector<int>& connectivity, const std::vector<int>& element_material)
+{
+    header(f, qd_headers::connectivity);
+    for (std::size_t e = 0; e < element_material.size(); ++e) {
+        f.integer(static_cast<long long>(e));
+        for (int k = 0; k < 4; ++k) {
+            f.ch(' ');
+            f.integer(connectivity[4 * e + k]);
+        }
+        f.ch(' ');
+        f.integer(element_material[e]);
+        f.ch('\n');
+    }
+}
+
+void write_coordinates(FileWriter& f, const char* text, const std::vector<double>& coords)
+{
+    header(f, text);
+    for (std::size_t n = 0; n < coords.size() / 2; ++n) {
+        f.integer(static_cast<long long>(n));
+        f.ch(' ');
+        f.real(coords[2 * n]);
+        f.ch(' ');
+        f.real(coords[2 * n + 1]);
+        f.ch('\n');
+    }
+}
+
+void write_value_list(FileWriter& f, const char* text, const std::vector<int>& nodes, const std::vector<double>& values,
+                      int width)
+{
+    header(f, text);
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        f.integer(nodes[k]);
+        for (int c = 0; c < width; ++c) {
+            f.ch(' ');
+            f.real(values[static_cast<std::size_t>(width) * k + c]);
+        }
+        f.ch('\n');
+    }
+    f.text("-1\n");
+}
+
+void write_node_results(FileWriter& f, const char* text, std::size_t node_count, const double* values, int stride,
+                        int first, int width)
+{
+    header(f, text);
+    for (std::size_t n = 0; n < node_count; ++n) {
+        f.integer(static_cast<long long>(n));
+        for (int k = 0; k < width; ++k) {
+            f.ch(' ');
+            f.real(values[static_cast<std::size_t>(stride) * n + first + k]);
+        }
+        f.ch('\n');
+    }
+    f.text("-1\n");
+}
+
+void write_post_results(FileWriter& f, std::size_t node_count, const std::vector<double>& stress,
+                        const std::vector<double>& strain)
+{
+    write_node_results(f, qd_headers::stresses, node_count, stress.data(), 5, 0, 3);
+    write_node_results(f, qd_headers::principal_stresses, node_count, stress.data(), 5, 3, 2);
+    write_node_results(f, qd_headers::strains, node_count, strain.data(), 5, 0, 3);
+    write_node_results(f, qd_headers::principal_strains, node_count, strain.data(), 5, 3, 2);
+}
+
+void principal_values(double xx, double yy, double xy, double& first, double& second)
+{
+    const double centre = 0.5 * (xx + yy);
+    const double radius = std::hypot(0.5 * (xx - yy), xy);
+    first = centre + radius;
+    second = centre - radius;
+}

@@ -1,0 +1,121 @@
+// Writing the viewer's input and post files, and any other large output of
+// the tools: buffered, formatted with std::to_chars, and written whole or not
+// at all.
+//
+// A FileWriter fills a temporary file beside its target. An OutputSet holds
+// every file of one run and renames them over their targets only when all of
+// them are complete, so a failure (full disk, a bad value found late) leaves
+// none of them behind and no old file changed.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/safe_write.h"
+
+class FileWriter {
+public:
+    explicit FileWriter(const std::string& path);
+    // A writer that keeps everything in memory, for parts of a file that are
+    // formatted in parallel and then appended in order.
+    FileWriter();
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& path() const { return file_.path(); }
+
+    void text(std::string_view s);
+    void ch(char c)
+    {
+        reserve(1);
+        buffer_[used_++] = c;
+    }
+    void integer(long long v);
+    // Shortest text that reads back as exactly v ("0" for both zeros).
+    void real(double v);
+    void bytes(const void* data, std::size_t n);
+    // Appends all that a memory writer holds, and empties it.
+    void append(FileWriter& part);
+
+    // Writes out what is buffered; the target is not touched yet.
+    bool finish();
+    // Renames the complete temporary file over the target.
+    bool commit();
+    // Drops the temporary file.
+    void discard() { file_.discard(); }
+
+private:
+    static constexpr std::size_t capacity = std::size_t{1} << 22;
+    void reserve(std::size_t n)
+    {
+        if (used_ + n > buffer_.size()) reserve_slow(n);
+    }
+    void reserve_slow(std::size_t n);
+    void flush();
+
+    AtomicFile file_;
+    bool memory_ = false;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    std::string error_;
+};
+
+// All files of one run: commit_all() renames them only when every one is complete.
+class OutputSet {
+public:
+    FileWriter& add(const std::string& path);
+    // True when every file is written and in place; otherwise none is, and
+    // *error says why.
+    bool commit_all(std::string* error);
+    // The first problem of any file so far (empty while all is well).
+    std::string first_error() const;
+
+private:
+    std::vector<std::unique_ptr<FileWriter>> files_;
+};
+
+// The sections of the viewer's files. Entry k of a list is nodes[k] followed
+// by values[width * k] ... values[width * k + width - 1].
+struct QdCounts {
+    int elements = 0, nodes = 0, materials = 0, modes = 0, theory = 1;
+};
+
+void write_title_and_counts(FileWriter& f, std::string_view title, const QdCounts& counts);
+void write_materials(FileWriter& f, const std::vector<double>& props);  // 3 per material
+void write_connectivity(FileWriter& f, const std::vector<int>& connectivity, const std::vector<int>& element_material);
+void write_coordinates(FileWriter& f, const char* header, const std::vector<double>& coords);
+void write_value_list(FileWriter& f, const char* header, const std::vector<int>& nodes,
+                      const std::vector<double>& values, int width);
+// A list of every node n with values[stride * n + first ...].
+void write_node_results(FileWriter& f, const char* header, std::size_t node_count, const double* values, int stride,
+                        int first, int width);
+
+// Section headers shared by every writer of the viewer's files.
+namespace qd_headers {
+inline constexpr const char* materials = "materials: number, Emod, nu, density";
+inline constexpr const char* connectivity = "connectivity: element, four nodes counter-clockwise, material";
+inline constexpr const char* coordinates = "coordinates: node, x, y";
+inline constexpr const char* deformed = "deformed coordinates: node, x, y";
+inline constexpr const char* prescribed_x = "prescribed x displacements: node, value (ends with -1)";
+inline constexpr const char* prescribed_y = "prescribed y displacements: node, value (ends with -1)";
+inline constexpr const char* displacement_x = "x displacements: node, value (ends with -1)";
+inline constexpr const char* displacement_y = "y displacements: node, value (ends with -1)";
+inline constexpr const char* forces = "forces: node, force x, force y (ends with -1)";
+inline constexpr const char* stresses = "nodal stresses: node, xx, yy, xy (ends with -1)";
+inline constexpr const char* principal_stresses = "principal stresses: node, I, II (ends with -1)";
+inline constexpr const char* strains = "nodal strains: node, xx, yy, xy (ends with -1)";
+inline constexpr const char* principal_strains = "principal strains: node, I, II (ends with -1)";
+}  // namespace qd_headers
+
+// The result sections of a post file after its forces: nodal stresses,
+// principal stresses, strains, principal strains (5 values per node each).
+void write_post_results(FileWriter& f, std::size_t node_count, const std::vector<double>& stress,
+                        const std::vector<double>& strain);
+
+// Principal values I >= II of the symmetric 2 x 2 tensor (xx, yy; xy).
+void principal_values(double xx, double yy, double xy, double& first, double& second);
