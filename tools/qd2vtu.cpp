@@ -145,6 +145,9 @@ bool load(const std::string& input_name, const std::string& post_name, int mode,
     input_flag = input ? 1 : 0;
     post_flag = 1;
     layout_store();
+    // The echo of what is read is not wanted here: with it off the readers format
+    // nothing, and only a problem line reaches the swallowed stdout.
+    console_echo = 0;
     SwallowedEcho echo;
     read_nodal_stress_flag = 1;
     bool ok = qdreader(current_boundary_set(), connectivity, coords_after, element_material, nodal_forces,
