@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "meshview/mesh_window.h"
 #include "meshview/render.h"
 #include "meshview/tga.h"
 #include "meshview/view_state.h"
+#include "model/safe_write.h"
 
 void screen_dump(int width, int height)
 {
@@ -30,9 +32,10 @@ void screen_dump(int width, int height)
     if (w > 0 && h > 0) glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     if (previous != 0 && previous != glutGetWindow()) glutSetWindow(previous);
 
+    // Through a temporary file: a failed write leaves the previous capture whole.
     const std::vector<std::uint8_t> bytes = tga_bytes(w, h, rgb.data());
-    std::FILE* f = std::fopen("Screen.tga", "wb");
-    if (f == nullptr) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    std::string error;
+    if (!write_file_atomically("Screen.tga", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               &error))
+        std::printf("Could not save the picture: %s; any earlier Screen.tga is kept\n", error.c_str());
 }

@@ -10,23 +10,21 @@
 #include <cstring>
 #include <numbers>
 
+#include "model/safe_write.h"
+
 namespace {
 
 constexpr int max_modes = 999;
 
 // Output through one large buffer: the files of a 1000 x 1000 plate hold
-// some twenty million numbers, too many for one fprintf each.
+// some twenty million numbers, too many for one fprintf each. The file
+// replaces an older one of its name only once it is complete.
 class FileWriter {
 public:
     explicit FileWriter(const std::string& name) : name_(name)
     {
-        file_ = std::fopen(name.c_str(), "wb");
-        if (!file_) error_ = "cannot write " + name + ": " + std::strerror(errno);
+        file_.open(name, &error_);
         buffer_.resize(capacity);
-    }
-    ~FileWriter()
-    {
-        if (file_) std::fclose(file_);
     }
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
@@ -64,8 +62,7 @@ public:
     bool finish()
     {
         flush();
-        if (file_ && std::fclose(file_) != 0 && ok()) error_ = "cannot write " + name_ + ": " + std::strerror(errno);
-        file_ = nullptr;
+        if (ok()) file_.commit(&error_);
         return ok();
     }
 
@@ -78,13 +75,12 @@ private:
     }
     void flush()
     {
-        if (file_ && used_ > 0 && std::fwrite(buffer_.data(), 1, used_, file_) != used_ && ok())
-            error_ = "cannot write " + name_ + ": " + std::strerror(errno);
+        if (ok() && used_ > 0) file_.write(std::string_view(buffer_.data(), used_), &error_);
         used_ = 0;
     }
 
     std::string name_;
-    std::FILE* file_ = nullptr;
+    AtomicFile file_;
     std::vector<char> buffer_;
     size_t used_ = 0;
     std::string error_;

@@ -262,7 +262,8 @@ void expect_unwritable(const std::string& reason)
     make_unit_square();
     mesh_width = 555;
     std::string console = capture_stdout([] { EXPECT_EQ(run_qdparameter(), 1); });
-    EXPECT_EQ(console, "Could not write qdview.dat: " + reason + "; the view parameters are in effect but not saved\n");
+    EXPECT_EQ(console, "Could not save the view parameters: " + reason +
+                           "; they are in effect, and any earlier qdview.dat is kept\n");
     EXPECT_EQ(mesh_width, 320);
     expect_close(ortho_right, 2.1, "ortho_right");
     expect_close(amplify_size, 37.5, "amplify_size");
@@ -273,7 +274,7 @@ TEST(ViewFileWriter, NameTakenByAFolder)
 {
     ScratchDir dir;
     std::filesystem::create_directory("qdview.dat");
-    expect_unwritable("Is a directory");
+    expect_unwritable("cannot replace qdview.dat: Is a directory");
 }
 
 TEST(ViewFileWriter, ReadOnlyFolder)
@@ -281,7 +282,7 @@ TEST(ViewFileWriter, ReadOnlyFolder)
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     ScratchDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    expect_unwritable("Permission denied");
+    expect_unwritable("cannot write a temporary file for qdview.dat: Permission denied");
     chmod(dir.path().c_str(), 0755);
 }
 

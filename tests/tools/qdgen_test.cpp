@@ -265,7 +265,7 @@ TEST(Qdgen, BadSpecsAndUnwritableFilesAreRefusedWithAReason)
     EXPECT_EQ(read_file("bad"), "");
     std::string error;
     EXPECT_FALSE(write_plate_model(tiny(), "no/such/folder/beam", &error));
-    EXPECT_NE(error.find("cannot write no/such/folder/beam"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot write a temporary file for no/such/folder/beam"), std::string::npos) << error;
 }
 
 int run(const std::string& args)
