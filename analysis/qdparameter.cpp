@@ -11,16 +11,24 @@
 namespace {
 
 // Running extremes of one quantity with the nodes that hold them. Strict
-// comparisons keep the lowest node on ties; the start values make the first
-// node replace both ends.
+// comparisons keep the lowest node on ties. The start values stand only for
+// a model without nodes: the first node sets both ends, so a quantity whose
+// values all lie beyond 1e20 (or all below -1e20) still gets its own extremes.
 struct extreme {
     double max = -1.0e20;
     double min = 1.0e20;
     int max_node = 0;
     int min_node = 10000000;
+    bool seen = false;
 
     void take(double v, int node)
     {
+        if (!seen) {
+            seen = true;
+            max = min = v;
+            max_node = min_node = node;
+            return;
+        }
         if (v > max) {
             max = v;
             max_node = node;
@@ -163,6 +171,12 @@ int qdparameter(const double* coords_after, const double* nodal_strain, const do
     ortho_left = ortho_left0 = capped(frame_left - 1.0);
     ortho_top = ortho_top0 = capped(frame_bottom + frame_size + 1.0);
     ortho_bottom = ortho_bottom0 = capped(frame_bottom - 1.0);
+    // A frame wider than the largest double has no square box: the box is
+    // then the frame, one unit outside it, as far as a double reaches.
+    if (!std::isfinite(frame_right - frame_left) || !std::isfinite(frame_top - frame_bottom)) {
+        ortho_right = ortho_right0 = capped(frame_right + 1.0);
+        ortho_top = ortho_top0 = capped(frame_top + 1.0);
+    }
 
     step_x = 0.05 * width;
     step_y = 0.05 * height;

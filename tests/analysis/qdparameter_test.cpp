@@ -3,12 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "model/safe_write.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/support.h"
 
 using namespace analysis_test;
@@ -284,6 +289,54 @@ TEST(ViewFileWriter, ReadOnlyFolder)
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     expect_unwritable("cannot write a temporary file for qdview.dat: Permission denied");
     chmod(dir.path().c_str(), 0755);
+}
+
+// Enters a folder for the scope of the object.
+struct InFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~InFolder() { std::filesystem::current_path(previous); }
+};
+
+const std::string users_edit = "qdview.dat as the user edited it\n";
+
+// The write fails, the user's file stays as it was and no temporary file is left.
+void expect_kept(const std::string& reason, const std::vector<std::string>& entries)
+{
+    expect_unwritable(reason);
+    EXPECT_EQ(read_file("qdview.dat"), users_edit);
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(".")) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, entries);
+}
+
+TEST(ViewFileWriter, FullDiskKeepsTheEarlierFile)
+{
+    testsupport::SmallFs fs;
+    if (fs.ok()) {
+        InFolder in(fs.path());
+        testsupport::write_file("qdview.dat", users_edit);
+        ASSERT_TRUE(fs.fill());
+        expect_kept("cannot write qdview.dat: No space left on device", {"filler", "qdview.dat"});
+        return;
+    }
+    // No tmpfs of our own here: the same failure on purpose, at the first write.
+    ScratchDir dir;
+    testsupport::write_file("qdview.dat", users_edit);
+    AtomicFile::write_fault = [](std::size_t) { return ENOSPC; };
+    expect_kept("cannot write qdview.dat: No space left on device", {"qdview.dat"});
+    AtomicFile::write_fault = nullptr;
+}
+
+TEST(ViewFileWriter, ReadOnlyFileSystemKeepsTheEarlierFile)
+{
+    testsupport::SmallFs fs;
+    if (!fs.ok()) GTEST_SKIP() << fs.why();
+    InFolder in(fs.path());
+    testsupport::write_file("qdview.dat", users_edit);
+    ASSERT_TRUE(fs.make_read_only());
+    expect_kept("cannot write a temporary file for qdview.dat: Read-only file system", {"qdview.dat"});
 }
 
 }  // namespace
