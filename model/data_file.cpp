@@ -27,9 +27,9 @@ const char* kind_of(mode_t mode)
     return "not a regular file";
 }
 
-// Large buffers in huge pages where the system offers them: filling a
-// buffer of hundreds of megabytes otherwise costs more in page faults than
-// the copy itself.
+// Large buffers in huge pages where the system offers them, populated in
+// one call before the read: filling a buffer of hundreds of megabytes page
+// by page costs more in page faults than the copy itself.
 char* take_buffer(std::size_t size)
 {
     if (size == 0) return nullptr;
@@ -39,6 +39,9 @@ char* take_buffer(std::size_t size)
     if (posix_memalign(&p, huge, size) != 0) return nullptr;
 #ifdef MADV_HUGEPAGE
     madvise(p, size, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(p, size, MADV_POPULATE_WRITE);  // where it fails, the read faults the pages in
 #endif
     return static_cast<char*>(p);
 }
