@@ -70,19 +70,15 @@ DataFile* DataFile::open(const std::string& name, std::string* refusal)
         ::close(fd);
         return nullptr;
     }
-    // At most the size taken above: bytes a writer appends meanwhile, or a
-    // cut that shortens the file, leave a buffer that ends where reading
-    // stopped, and the readers report the cut as in any short file.
+    // At most the size taken above: bytes a writer appends meanwhile, a cut
+    // that shortens the file, or a read error (a network file gone) leave a
+    // buffer that ends where reading stopped, and the readers report the
+    // cut as in any short file.
     std::size_t size = 0;
     while (size < expected) {
         const ssize_t got = ::read(fd, buf + size, expected - size);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            std::free(buf);
-            ::close(fd);
-            return nullptr;
-        }
-        if (got == 0) break;
+        if (got <= 0) break;
         size += static_cast<std::size_t>(got);
     }
     ::close(fd);
