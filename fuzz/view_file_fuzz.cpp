@@ -48,13 +48,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Fresh settings from the model (this also writes qdview.dat), then the user's edit.
+    // Fresh settings from the model (qdview.dat goes to memory), then the user's edit.
     qdparameter(coords_after, nodal_strain, nodal_stress, nodal_displacements);
-    // The bytes as the open file qdviewreader reads from (fmemopen needs at least one byte).
-    static const char nothing[1] = {0};
-    std::FILE* in = size > 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "r") : fmemopen(const_cast<char*>(nothing), 1, "r");
+    // The bytes as the open file qdviewreader reads from. fmemopen wants at
+    // least one byte: an empty file is one byte already read.
+    static char nothing[1] = {0};
+    std::FILE* in = size > 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "r") : fmemopen(nothing, 1, "r");
     if (in == nullptr) std::abort();
-    if (size == 0) std::fgetc(in);
+    if (size == 0) static_cast<void>(std::fgetc(in));
     read_view_stream(in);
     std::fclose(in);
     qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
