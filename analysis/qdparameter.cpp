@@ -2,6 +2,8 @@
 // derived from the extent of the mesh and of its displacements.
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <limits>
 
 #include "analysis/analysis_state.h"
 #include "analysis/view_file.h"
@@ -9,16 +11,24 @@
 namespace {
 
 // Running extremes of one quantity with the nodes that hold them. Strict
-// comparisons keep the lowest node on ties; the start values make the first
-// node replace both ends.
+// comparisons keep the lowest node on ties. The start values stand only for
+// a model without nodes: the first node sets both ends, so a quantity whose
+// values all lie beyond 1e20 (or all below -1e20) still gets its own extremes.
 struct extreme {
     double max = -1.0e20;
     double min = 1.0e20;
     int max_node = 0;
     int min_node = 10000000;
+    bool seen = false;
 
     void take(double v, int node)
     {
+        if (!seen) {
+            seen = true;
+            max = min = v;
+            max_node = min_node = node;
+            return;
+        }
         if (v > max) {
             max = v;
             max_node = node;
@@ -31,6 +41,42 @@ struct extreme {
 };
 
 double larger_abs(double a, double b) { return std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b); }
+
+// Coordinates near the limit of a double make the sums below overflow. Each
+// step saturates at the largest double instead, so every view parameter
+// stays a number; for ordinary meshes this changes nothing.
+double capped(double v)
+{
+    constexpr double top = std::numeric_limits<double>::max();
+    return v > top ? top : v < -top ? -top : v;
+}
+
+// Width of a range whose ends are finite but whose difference may not be.
+double span_of(double low, double high)
+{
+    const double span = high - low;
+    return std::isfinite(span) ? span : std::numeric_limits<double>::max();
+}
+
+// Vertices and transforms reach the display in single precision.
+constexpr double drawable_limit = 1.0e37;
+constexpr double smallest_drawn_size = 1.0e-30;
+
+// One console line when the mesh cannot be drawn at its size; the panel,
+// bands and read-outs work as for any mesh.
+void say_if_undrawable(double x_min, double x_max, double y_min, double y_max)
+{
+    const double reach = std::fmax(larger_abs(x_min, x_max), larger_abs(y_min, y_max));
+    const double size = std::fmax(span_of(x_min, x_max), span_of(y_min, y_max));
+    if (reach > drawable_limit)
+        std::printf("The mesh coordinates reach %.6e, beyond the %.0e the display can draw: the mesh cannot be "
+                    "shown, the results can\n",
+                    reach, drawable_limit);
+    else if (size > 0.0 && size < smallest_drawn_size && reach < smallest_drawn_size)
+        std::printf("The mesh spans only %.6e, below the %.0e the display can resolve: it shows as a point, the "
+                    "results can be read as for any mesh\n",
+                    size, smallest_drawn_size);
+}
 
 }  // namespace
 
@@ -82,10 +128,10 @@ int qdparameter(const double* coords_after, const double* nodal_strain, const do
     }
 
     // Axes reach past the mesh and always cross the origin.
-    axis_x_max = 1.2 * coord_x_max + 1.0;
-    axis_y_max = 1.2 * coord_y_max + 1.0;
-    axis_x_min = 1.2 * coord_x_min - 1.0;
-    axis_y_min = 1.2 * coord_y_min - 1.0;
+    axis_x_max = capped(1.2 * coord_x_max + 1.0);
+    axis_y_max = capped(1.2 * coord_y_max + 1.0);
+    axis_x_min = capped(1.2 * coord_x_min - 1.0);
+    axis_y_min = capped(1.2 * coord_y_min - 1.0);
     if (axis_x_max < 0.0) axis_x_max = -0.1 * axis_x_min;
     if (axis_y_max < 0.0) axis_y_max = -0.1 * axis_y_min;
     if (axis_x_min > 0.0) axis_x_min = -0.1 * axis_x_max;
@@ -93,8 +139,8 @@ int qdparameter(const double* coords_after, const double* nodal_strain, const do
 
     tick_x_start = std::trunc(axis_x_min);
     tick_y_start = std::trunc(axis_y_min);
-    tick_x_range = std::trunc(axis_x_max - axis_x_min);
-    tick_y_range = std::trunc(axis_y_max - axis_y_min);
+    tick_x_range = std::trunc(span_of(axis_x_min, axis_x_max));
+    tick_y_range = std::trunc(span_of(axis_y_min, axis_y_max));
     const double span = tick_x_range < tick_y_range ? tick_y_range : tick_x_range;
     tick_spacing = 0.1;
     if (span > 1.0) tick_spacing = 1.0;
@@ -108,31 +154,39 @@ int qdparameter(const double* coords_after, const double* nodal_strain, const do
     ortho_near = 0.0;
 
     // The largest displacement, amplified, is half a reference length long.
-    amplify_size = (0.5 * reference_length) / (max_abs_displacement + 1.0e-20);
+    amplify_size = capped((0.5 * reference_length) / (max_abs_displacement + 1.0e-20));
 
-    const double dx = 0.1 * (coord_x_max - coord_x_min);
-    frame_right = coord_x_max + dx;
-    frame_left = coord_x_min - dx;
-    const double dy = 0.1 * (coord_y_max - coord_y_min);
-    frame_top = coord_y_max + dy;
-    frame_bottom = coord_y_min - dy;
-    const double width = frame_right - frame_left;
-    const double height = frame_top - frame_bottom;
+    const double dx = 0.1 * span_of(coord_x_min, coord_x_max);
+    frame_right = capped(coord_x_max + dx);
+    frame_left = capped(coord_x_min - dx);
+    const double dy = 0.1 * span_of(coord_y_min, coord_y_max);
+    frame_top = capped(coord_y_max + dy);
+    frame_bottom = capped(coord_y_min - dy);
+    const double width = span_of(frame_left, frame_right);
+    const double height = span_of(frame_bottom, frame_top);
     frame_size = height > width ? height : width;
 
     // A square box anchored at the frame's lower left corner, one unit outside it.
-    ortho_right = ortho_right0 = frame_left + frame_size + 1.0;
-    ortho_left = ortho_left0 = frame_left - 1.0;
-    ortho_top = ortho_top0 = frame_bottom + frame_size + 1.0;
-    ortho_bottom = ortho_bottom0 = frame_bottom - 1.0;
+    ortho_right = ortho_right0 = capped(frame_left + frame_size + 1.0);
+    ortho_left = ortho_left0 = capped(frame_left - 1.0);
+    ortho_top = ortho_top0 = capped(frame_bottom + frame_size + 1.0);
+    ortho_bottom = ortho_bottom0 = capped(frame_bottom - 1.0);
+    // A frame wider than the largest double has no square box: the box is
+    // then the frame, one unit outside it, as far as a double reaches.
+    if (!std::isfinite(frame_right - frame_left) || !std::isfinite(frame_top - frame_bottom)) {
+        ortho_right = ortho_right0 = capped(frame_right + 1.0);
+        ortho_top = ortho_top0 = capped(frame_top + 1.0);
+    }
 
     step_x = 0.05 * width;
     step_y = 0.05 * height;
     step_z = 0.2 * (step_x + step_y);
 
-    pos_x = pos_x0 = -0.5 * (frame_left + frame_right);
-    pos_y = pos_y0 = -0.5 * (frame_bottom + frame_top);
-    pos_z = pos_z0 = -20.0 * reference_length;
+    const double mid_x = 0.5 * (frame_left + frame_right), mid_y = 0.5 * (frame_bottom + frame_top);
+    pos_x = pos_x0 = -(std::isfinite(mid_x) ? mid_x : 0.5 * frame_left + 0.5 * frame_right);
+    pos_y = pos_y0 = -(std::isfinite(mid_y) ? mid_y : 0.5 * frame_bottom + 0.5 * frame_top);
+    pos_z = pos_z0 = capped(-20.0 * reference_length);
+    if (node_count > 0) say_if_undrawable(coord_x_min, coord_x_max, coord_y_min, coord_y_max);
 
     mesh_width = mesh_height = 320;
 

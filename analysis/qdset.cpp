@@ -2,6 +2,7 @@
 // drawn vectors of the force arrows.
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -12,9 +13,15 @@ namespace {
 // Nine boundaries by successive addition of the band width from the minimum.
 double fill_bounds(double min, double max, double* bound, std::size_t stride)
 {
-    const double width = (max - min + 1.0e-20) * 0.125;
+    // Extremes near the limit of a double: their difference would overflow,
+    // the difference of their eighths does not, so the bands still reach
+    // from the minimum to the maximum.
+    const double span = max - min;
+    const double width = std::isfinite(span) ? (span + 1.0e-20) * 0.125 : 0.125 * max - 0.125 * min;
     bound[0] = min;
-    for (int k = 1; k <= band_count; ++k) bound[k * stride] = bound[(k - 1) * stride] + width;
+    constexpr double top = std::numeric_limits<double>::max();
+    for (int k = 1; k <= band_count; ++k)
+        bound[k * stride] = std::fmax(-top, std::fmin(top, bound[(k - 1) * stride] + width));
     return width;
 }
 

@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "analysis/analysis_state.h"
+#include "model/safe_write.h"
 
 const char* view_file_name = "qdview.dat";
 int view_file_writes = 1;
@@ -175,25 +178,26 @@ void scan_settings(std::FILE* in, const setting_group& group)
 bool write_view_file(const extreme_node_table& nodes)
 {
     if (view_file_writes == 0) return true;
-    std::FILE* out = std::fopen(view_file_name, "w");
+    // The whole text first, then one write through a temporary file: a full
+    // disk or a kill in the middle leaves the previous qdview.dat (and the
+    // user's edits in it) as it was.
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::FILE* out = open_memstream(&text, &length);
+    std::string error;
+    bool written = false;
     if (out == nullptr) {
-        std::printf("Could not write %s: %s; the view parameters are in effect but not saved\n", view_file_name,
-                    std::strerror(errno));
-        return false;
+        error = std::string("cannot write ") + view_file_name + ": " + std::strerror(errno);
+    } else {
+        print_view(out, nodes, false);
+        std::fclose(out);
+        written = write_file_atomically(view_file_name, std::string_view(text, length), &error);
     }
-    print_view(out, nodes, false);
-    bool failed = std::ferror(out) != 0;
-    int saved_errno = errno;
-    if (std::fclose(out) != 0) {
-        failed = true;
-        saved_errno = errno;
-    }
-    if (failed) {
-        std::printf("Could not write %s: %s; the view parameters are in effect but not saved\n", view_file_name,
-                    std::strerror(saved_errno));
-        return false;
-    }
-    return true;
+    std::free(text);
+    if (!written)
+        std::printf("Could not save the view parameters: %s; they are in effect, and any earlier %s is kept\n",
+                    error.c_str(), view_file_name);
+    return written;
 }
 
 void qdviewreader()
@@ -204,6 +208,12 @@ void qdviewreader()
                     std::strerror(errno));
         return;
     }
+    read_view_stream(in);
+    std::fclose(in);
+}
+
+void read_view_stream(std::FILE* in)
+{
     // The nodes serve only the echo; one that does not scan shows as -1, which no node has.
     extreme_node_table nodes;
     for (auto& pair : nodes) pair[0] = pair[1] = -1;
@@ -223,7 +233,6 @@ void qdviewreader()
         skip_line(in);
         scan_settings(in, group);
     }
-    std::fclose(in);
 
     if (console_echo) print_view(stdout, nodes, true);
 }

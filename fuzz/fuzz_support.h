@@ -19,6 +19,7 @@
 #include "model/data_file.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
+#include "model/safe_write.h"
 
 namespace fuzzing {
 
@@ -28,6 +29,15 @@ namespace fuzzing {
     std::fprintf(stderr, "broken promise: %s (index %lld, value %lld)\n", what, index, value);
     std::fflush(stderr);
     std::abort();
+}
+
+// qdview.dat as the last run wrote it: the targets keep their files in memory.
+inline std::string written_view_file;
+
+inline bool keep_in_memory(const std::string&, std::string_view bytes, std::string*)
+{
+    written_view_file.assign(bytes);
+    return true;
 }
 
 // Makes a fresh folder (under $TMPDIR, else in /dev/shm when there is one,
@@ -46,12 +56,19 @@ inline void enter_scratch_folder()
         std::exit(2);
     }
     folder = buf.data();
+    write_file_hook = keep_in_memory;
     std::atexit([] {
         if (chdir("/") == 0) {
             std::string cmd = "rm -rf '" + folder + "'";
             if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
         }
     });
+}
+
+// The fuzzer's bytes as a data file: the readers' own path, with no file on disk.
+inline DataFile* memory_file(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    return DataFile::from_bytes(name, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 inline void write_bytes(const char* name, const std::uint8_t* data, std::size_t size)
@@ -84,9 +101,15 @@ inline bool take_counts(DataFile& file)
     return true;
 }
 
+// The counts of the loaded model, for the checks.
+struct StoreSize {
+    std::size_t E = static_cast<std::size_t>(element_count);
+    std::size_t N = static_cast<std::size_t>(node_count);
+    std::size_t M = static_cast<std::size_t>(material_count);
+};
+
 // One exact-size allocation per sub-array, zero-filled like the store's.
-struct ExactStore {
-    std::size_t E, N, M;
+struct ExactStore : StoreSize {
     std::vector<double*> doubles;
     std::vector<int*> ints;
 
@@ -99,9 +122,6 @@ struct ExactStore {
     }
 
     ExactStore()
-        : E(static_cast<std::size_t>(element_count)),
-          N(static_cast<std::size_t>(node_count)),
-          M(static_cast<std::size_t>(material_count))
     {
         coords_before = take(doubles, 2 * N);
         coords_after = post_flag ? take(doubles, 2 * N) : coords_before;
@@ -150,7 +170,7 @@ inline void check_range(const char* what, const int* values, std::size_t count, 
 
 // After the readers: every count within 0..N, every stored node, element and
 // material number in range, every value a finite number.
-inline void check_loaded_store(const ExactStore& s)
+inline void check_loaded_store(const StoreSize& s)
 {
     const long long n = static_cast<long long>(s.N), m = static_cast<long long>(s.M);
     check_range("prescribed count", prescribed_counts, 2, 0, n);
@@ -193,12 +213,34 @@ inline void check_arrows()
     }
 }
 
+// After qdparameter: every view parameter and axis value is a number, so
+// the view can always be set up, whatever the size of the coordinates.
+inline void check_view_parameters()
+{
+    const double values[] = {axis_x_min, axis_x_max, axis_y_min, axis_y_max, axis_z_min, axis_z_max, tick_x_start,
+                             tick_y_start, tick_x_range, tick_y_range, reference_length, ortho_right, ortho_left,
+                             ortho_top, ortho_bottom, ortho_near, ortho_right0, ortho_left0, ortho_top0,
+                             ortho_bottom0, pos_x, pos_y, pos_z, pos_x0, pos_y0, pos_z0, step_x, step_y, step_z,
+                             amplify_size, frame_left, frame_right, frame_bottom, frame_top, frame_size};
+    check_finite("view parameter", values, sizeof values / sizeof values[0]);
+}
+
+// After qdset: every band boundary (the panel's labels) is a number.
+inline void check_bounds()
+{
+    check_finite("Ux band boundary", ux_bound, band_count + 1);
+    check_finite("Uy band boundary", uy_bound, band_count + 1);
+    check_finite("stress band boundary", &stress_bound[0][0], 5 * (band_count + 1));
+    check_finite("strain band boundary", &strain_bound[0][0], 5 * (band_count + 1));
+}
+
 // After qdset: every band of every node and element corner is one of the eight.
-inline void check_bands(const ExactStore& s)
+inline void check_bands(const StoreSize& s)
 {
     check_range("displacement band", nodal_displacement_bands, 2 * s.N, 0, band_count - 1);
     check_range("element stress band", element_stress_bands, 20 * s.E, 0, band_count - 1);
     check_range("element strain band", element_strain_bands, 20 * s.E, 0, band_count - 1);
+    check_bounds();
     check_arrows();
 }
 
@@ -211,6 +253,7 @@ inline void finish_load(ExactStore& s)
         for (std::size_t i = 0; i < 2 * s.N; ++i) coords_before[i] = coords_after[i] - nodal_displacements[i];
     s.take_force_arrows();
     qdparameter(coords_after, nodal_strain, nodal_stress, nodal_displacements);
+    check_view_parameters();
     qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
           element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements, nodal_displacement_bands);
     check_bands(s);

@@ -8,7 +8,7 @@ qdgen=${1:?usage: fuzz/make_corpus.sh QDGEN_BINARY}
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=$here/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{input_reader,post_reader,view_file,file_names,ccx_deck,ccx_frd}
+mkdir -p "$corpus"/{input_reader,post_reader,reload,view_file,file_names,ccx_deck,ccx_frd}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -130,4 +130,19 @@ if command -v ccx >/dev/null 2>&1; then
 else
   echo "make_corpus: ccx is missing; the ccx_frd seeds are left out" >&2
 fi
+# Reloads: a post file, the separator line, then a different input file; a
+# small model after a larger one and the other way round, and broken files
+# on either side.
+r=$corpus/reload
+reload() { { cat "$post/$1"; printf '\n%%%%reload%%%%\n'; cat "$in/$2"; } > "$r/$1+$2"; }
+reload gen-small.oqd gen-one
+reload gen-one.oqd gen-bands
+reload gen-bands.oqd plate
+reload plate.oqd empty-lists
+reload zero-counts.oqd gen-small
+reload gen-modal.oqd zero-counts
+reload huge-values.oqd nodes-only
+reload bad-strain-no-terminator.oqd gen-one
+reload gen-small.oqd bad-list-too-long
+reload found-huge-forces.oqd crlf
 echo "fuzz corpus written to $corpus"

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzzing::write_bytes("beam.oqd", data, size);
-    std::unique_ptr<DataFile> file(DataFile::open("beam.oqd"));
+    std::unique_ptr<DataFile> file(fuzzing::memory_file("beam.oqd", data, size));
     if (!file || !fuzzing::take_counts(*file)) return 0;
 
     input_flag = 0;

@@ -45,11 +45,12 @@ void screen_dump(int width, int height)
     std::vector<std::uint8_t> rgb;
     if (!read_frame_pixels(w, h, rgb, "Screen.tga")) return;
 
+    // Through a temporary file: a failed write leaves the previous capture whole.
     const std::vector<std::uint8_t> bytes = tga_bytes(w, h, rgb.data());
-    std::FILE* f = std::fopen("Screen.tga", "wb");
-    if (f == nullptr) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    std::string error;
+    if (!write_file_atomically("Screen.tga", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               &error))
+        std::printf("Could not save the picture: %s; any earlier Screen.tga is kept\n", error.c_str());
 }
 
 void screen_dump_png(int width, int height)

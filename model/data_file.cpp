@@ -6,64 +6,112 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-DataFile* DataFile::open(const std::string& name)
+void (*DataFile::between_size_and_read)(const std::string& name) = nullptr;
+
+namespace {
+
+// What a file that is not a regular one is, for the refusal.
+const char* kind_of(mode_t mode)
 {
-    int fd = ::open(name.c_str(), O_RDONLY);
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Large buffers in huge pages where the system offers them, populated in
+// one call before the read: filling a buffer of hundreds of megabytes page
+// by page costs more in page faults than the copy itself.
+char* take_buffer(std::size_t size)
+{
+    if (size == 0) return nullptr;
+    constexpr std::size_t huge = std::size_t(2) << 20;
+    if (size < 4 * huge) return static_cast<char*>(std::malloc(size));
+    void* p = nullptr;
+    if (posix_memalign(&p, huge, size) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(p, size, MADV_POPULATE_WRITE);  // where it fails, the read faults the pages in
+#endif
+    return static_cast<char*>(p);
+}
+
+}  // namespace
+
+DataFile* DataFile::open(const std::string& name, std::string* refusal)
+{
+    // Without O_NONBLOCK, opening a named pipe waits for a writer for ever.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
-    // Devices are not data files, and some (/dev/zero, /dev/urandom) never end.
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         ::close(fd);
         return nullptr;
     }
-    DataFile* f = new DataFile();
-    f->name_ = name;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p != MAP_FAILED) {
-            madvise(p, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
-            f->data_ = static_cast<const char*>(p);
-            f->size_ = static_cast<std::size_t>(st.st_size);
-            f->mapped_ = true;
-        }
+    if (!S_ISREG(st.st_mode)) {
+        if (refusal != nullptr) *refusal = name + " is " + kind_of(st.st_mode) + ", not a data file";
+        ::close(fd);
+        return nullptr;
     }
-    if (!f->mapped_) {
-        // Pipes, devices and files that cannot be mapped: read them whole.
-        std::size_t cap = 1 << 16, size = 0;
-        char* buf = static_cast<char*>(std::malloc(cap));
-        for (;;) {
-            if (size == cap) {
-                cap *= 2;
-                buf = static_cast<char*>(std::realloc(buf, cap));
-            }
-            ssize_t got = ::read(fd, buf + size, cap - size);
-            if (got <= 0) break;
-            size += static_cast<std::size_t>(got);
-        }
-        f->data_ = buf;
-        f->size_ = size;
+    if (between_size_and_read != nullptr) between_size_and_read(name);
+    const std::size_t expected = static_cast<std::size_t>(st.st_size);
+    char* buf = take_buffer(expected);
+    if (expected > 0 && buf == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    // At most the size taken above: bytes a writer appends meanwhile, a cut
+    // that shortens the file, or a read error (a network file gone) leave a
+    // buffer that ends where reading stopped, and the readers report the
+    // cut as in any short file.
+    std::size_t size = 0;
+    while (size < expected) {
+        const ssize_t got = ::read(fd, buf + size, expected - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        size += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    DataFile* f = new DataFile();
+    f->name_ = name;
+    f->data_ = buf;
+    f->size_ = size;
     f->pos = f->data_;
     return f;
 }
 
-DataFile::~DataFile()
+DataFile* DataFile::from_bytes(const std::string& name, std::string_view bytes)
 {
-    if (mapped_)
-        munmap(const_cast<char*>(data_), size_);
-    else
-        std::free(const_cast<char*>(data_));
+    DataFile* f = new DataFile();
+    f->name_ = name;
+    if (!bytes.empty()) {
+        f->data_ = static_cast<char*>(std::malloc(bytes.size()));
+        if (f->data_ == nullptr) {
+            delete f;
+            return nullptr;
+        }
+        std::memcpy(f->data_, bytes.data(), bytes.size());
+        f->size_ = bytes.size();
+    }
+    f->pos = f->data_;
+    return f;
 }
+
+DataFile::~DataFile() { std::free(data_); }
 
 int DataFile::line_of(const char* at) const
 {
-    return 1 + static_cast<int>(std::count(data_, at, '\n'));
+    return 1 + static_cast<int>(std::count(static_cast<const char*>(data_), at, '\n'));
 }
 
 const char* Scanner::word_end(const char* from) const

@@ -1,9 +1,13 @@
 // Data files held whole in memory, and a scanf-like tokenizer over them.
 //
-// The readers need random-free, strictly forward access to files that can
-// be hundreds of megabytes, so each file is mapped (or read) once and parsed
-// with std::from_chars instead of one stdio call per token. The tokenizer
-// never looks past the end of the buffer and never relies on a terminator.
+// The readers need strictly forward access to files that can be hundreds of
+// megabytes, so each file is read once, whole, into a buffer of our own and
+// parsed with std::from_chars instead of one stdio call per token. A file
+// another program cuts short or extends meanwhile can only make the buffer
+// shorter than the file was: the readers then report it as any file that
+// ends early (a mapped file would raise SIGBUS on the vanished pages). The
+// tokenizer never looks past the end of the buffer and never relies on a
+// terminator.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -11,8 +15,18 @@
 
 class DataFile {
 public:
-    // Opens a file for reading; nullptr when it cannot be opened or is a folder or a device.
-    static DataFile* open(const std::string& name);
+    // Reads a regular file whole; nullptr when it cannot be opened or read.
+    // Anything else (a named pipe, a folder, a device, a socket) is refused
+    // before a byte is read, with *refusal (when given) saying what it is,
+    // such as "beam is a named pipe, not a data file".
+    static DataFile* open(const std::string& name, std::string* refusal = nullptr);
+    // The same reader input from bytes in memory, under a file name for messages.
+    static DataFile* from_bytes(const std::string& name, std::string_view bytes);
+
+    // Called, when set, after open() has taken the file's size and before it
+    // reads the bytes: lets a test change the file in between.
+    static void (*between_size_and_read)(const std::string& name);
+
     ~DataFile();
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
@@ -33,9 +47,8 @@ public:
 private:
     DataFile() = default;
     std::string name_;
-    const char* data_ = nullptr;
+    char* data_ = nullptr;  // owned, exactly size_ bytes
     std::size_t size_ = 0;
-    bool mapped_ = false;
 };
 
 // Outcome of reading one token.

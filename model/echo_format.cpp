@@ -169,9 +169,18 @@ char* format_sci(char* out, double value, int width, int prec)
     return pad_to(out, p, width);
 }
 
+namespace {
+
+// The buffer of the last echo that ended, for the next one: a load runs
+// several passes, and the fuzz targets many thousands a second.
+thread_local char* spare_buffer = nullptr;
+
+}  // namespace
+
 Echo::Echo() : on_(console_echo != 0)
 {
-    buf_ = static_cast<char*>(std::malloc(capacity));
+    buf_ = spare_buffer != nullptr ? spare_buffer : static_cast<char*>(std::malloc(capacity));
+    spare_buffer = nullptr;
     cur_ = buf_;
     limit_ = buf_ + capacity;
 }
@@ -179,7 +188,10 @@ Echo::Echo() : on_(console_echo != 0)
 Echo::~Echo()
 {
     flush();
-    std::free(buf_);
+    if (spare_buffer == nullptr)
+        spare_buffer = buf_;
+    else
+        std::free(buf_);
 }
 
 void Echo::text(std::string_view s)

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "model/model_store.h"
 
@@ -26,6 +27,31 @@ bool read_console_word(std::string* word)
     // The delimiter stays unread, as with a scanf conversion.
     if (c != EOF) std::ungetc(c, stdin);
     return !word->empty();
+}
+
+namespace {
+
+// The one file kept for reuse, with the name it was opened under.
+std::unique_ptr<DataFile> kept_file;
+
+void drop_kept_file() { kept_file.reset(); }
+
+}  // namespace
+
+void keep_data_file(DataFile* file) { kept_file.reset(file); }
+
+DataFile* open_data_file(const std::string& name)
+{
+    if (kept_file && kept_file->name() == name) {
+        DataFile* file = kept_file.release();
+        file->pos = file->begin();
+        file->broken = false;
+        return file;
+    }
+    std::string refusal;
+    DataFile* file = DataFile::open(name, &refusal);
+    if (!refusal.empty()) std::printf("%s\n", refusal.c_str());
+    return file;
 }
 
 namespace {
@@ -60,10 +86,8 @@ int ask_mode()
     return mode;
 }
 
-}  // namespace
-
-int filecheck(std::string* input_name, const std::string& typed_name, DataFile** input_file,
-              DataFile** post_file, const char* extension)
+int resolve_files(std::string* input_name, const std::string& typed_name, DataFile** input_file,
+                  DataFile** post_file, const char* extension)
 {
     const std::size_t ext_len = std::strlen(extension);
     const std::size_t len = typed_name.size();
@@ -71,11 +95,11 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
     *post_file = nullptr;
 
     if (len >= ext_len && typed_name.compare(len - ext_len, ext_len, extension) == 0) {
-        *post_file = DataFile::open(typed_name);
+        *post_file = open_data_file(typed_name);
         if (*post_file == nullptr) post_flag = 0;
         *input_name = typed_name.substr(0, len - ext_len);
         if (console_echo) std::printf("name %30s\n ", input_name->c_str());
-        *input_file = DataFile::open(*input_name);
+        *input_file = open_data_file(*input_name);
         if (*input_file != nullptr) return 1;
         if (mode_count != 0) {
             // ".mod-" + one, two or three digits + the extension.
@@ -83,7 +107,7 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
                 std::size_t cut = 5 + digits + ext_len;
                 if (len <= cut) break;
                 *input_name = typed_name.substr(0, len - cut);
-                *input_file = DataFile::open(*input_name);
+                *input_file = open_data_file(*input_name);
                 if (*input_file != nullptr) return 1;
             }
         }
@@ -93,7 +117,7 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
     }
 
     *input_name = typed_name;
-    *input_file = DataFile::open(*input_name);
+    *input_file = open_data_file(*input_name);
     if (*input_file == nullptr) input_flag = 0;
     std::string post_name = typed_name;
     if (mode_count != 0) {
@@ -107,10 +131,20 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
     } else {
         post_name += extension;
     }
-    *post_file = DataFile::open(post_name);
+    *post_file = open_data_file(post_name);
     if (*post_file == nullptr) {
         if (console_echo) std::printf("There is no post file %30s\n", post_name.c_str());
         post_flag = 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int filecheck(std::string* input_name, const std::string& typed_name, DataFile** input_file,
+              DataFile** post_file, const char* extension)
+{
+    const int result = resolve_files(input_name, typed_name, input_file, post_file, extension);
+    drop_kept_file();
+    return result;
 }

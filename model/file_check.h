@@ -10,6 +10,15 @@
 int filecheck(std::string* input_name, const std::string& typed_name, DataFile** input_file,
               DataFile** post_file, const char* extension);
 
+// DataFile::open, and a name that is no regular file (a named pipe, a folder,
+// a device) said on the console in one line; the caller's message for a file
+// that cannot be found follows.
+// A file read in full once is not read again: the typed file, read for its
+// counts, is kept here and handed out by the next open_data_file of the same
+// name (from its start). filecheck drops whatever was not taken.
+DataFile* open_data_file(const std::string& name);
+void keep_data_file(DataFile* file);
+
 // Reads one whitespace-delimited word of any length from stdin (stdout is
 // flushed first), or takes the next of console_answers while any is left.
 // False at the end of input with nothing read.

@@ -129,14 +129,14 @@ int load_model_files(bool reload)
     }
     std::string typed_name;
     read_console_word(&typed_name);
-    DataFile* typed_file = DataFile::open(typed_name);
+    DataFile* typed_file = open_data_file(typed_name);
     if (typed_file == nullptr) {
         std::printf("Can't find file %30s\n", typed_name.c_str());
         std::fflush(stdout);
         std::exit(1);
     }
     read_typed_counts(*typed_file);
-    close_file(typed_file);
+    keep_data_file(typed_file);
 
     std::string input_name;
     DataFile* input_file = nullptr;

@@ -39,6 +39,9 @@ mode_t target_mode(const std::string& path)
 
 }  // namespace
 
+int (*AtomicFile::write_fault)(std::size_t written) = nullptr;
+bool (*write_file_hook)(const std::string& path, std::string_view bytes, std::string* error) = nullptr;
+
 AtomicFile::~AtomicFile() { discard(); }
 
 bool AtomicFile::open(const std::string& path, std::string* error)
@@ -46,6 +49,7 @@ bool AtomicFile::open(const std::string& path, std::string* error)
     discard();
     path_ = path;
     failed_ = false;
+    written_ = 0;
     std::string pattern = folder_of(path) + "/." + base_of(path) + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -70,7 +74,9 @@ bool AtomicFile::write(std::string_view bytes, std::string* error)
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
+        const int fault = write_fault != nullptr ? write_fault(written_) : 0;
+        if (fault != 0) errno = fault;
+        const ssize_t n = fault != 0 ? -1 : ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             failed_ = true;
@@ -79,6 +85,7 @@ bool AtomicFile::write(std::string_view bytes, std::string* error)
         }
         p += n;
         left -= static_cast<std::size_t>(n);
+        written_ += static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -118,6 +125,7 @@ void AtomicFile::discard()
 
 bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error)
 {
+    if (write_file_hook != nullptr) return write_file_hook(path, bytes, error);
     AtomicFile file;
     return file.open(path, error) && file.write(bytes, error) && file.commit(error);
 }

@@ -27,11 +27,22 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // For tests only: when set, called before each write with the bytes
+    // written so far; a non-zero result fails that write with this errno, as
+    // a full disk (ENOSPC) would.
+    static int (*write_fault)(std::size_t written);
+
 private:
     std::string path_, temp_;
     int fd_ = -1;
     bool failed_ = false;
+    std::size_t written_ = 0;
 };
 
 // One whole file in one call, through AtomicFile.
 bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* error);
+
+// For fuzz targets only: when set, write_file_atomically hands the bytes
+// here instead of to the disk and returns what it returns, so thousands of
+// runs a second write no files.
+extern bool (*write_file_hook)(const std::string& path, std::string_view bytes, std::string* error);

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Robustness checks of TELDRA, in three steps:
+# Robustness checks of TELDRA, in four steps:
 #   1. the unit tests built with AddressSanitizer and UBSan (build-asan);
 #   2. every fuzz target for FUZZ_SECONDS (default 60) on a copy of its seed
 #      corpus (build-fuzz, clang-14 with libFuzzer);
 #   3. the real program on the bundled example under valgrind memcheck in a
 #      private Xvfb: load, a few keys, a capture, a reload of the same model,
 #      Esc. Errors whose innermost frames are in our code fail the step;
-#      the noise of Mesa and the X libraries does not.
+#      the noise of Mesa and the X libraries does not;
+#   4. the soak test (200 reloads of two models) on the program built with
+#      AddressSanitizer and LeakSanitizer (build-asan): no error, no leak of ours.
 # Every step runs even when an earlier one failed; the summary at the end
 # names each step's outcome and the script exits 1 when any failed.
 #
 # Assumes scripts/setup.sh has run. Logs and fuzz findings go to out/robustness/.
 # Environment: FUZZ_SECONDS (per target), FUZZ_SEED (libFuzzer's seed, default 1), JOBS (build jobs, default 2), MEMCHECK_BUILD
 # (an ordinary build folder to reuse for the memcheck run, default build-memcheck),
-# STEPS (any of "asan fuzz memcheck", default all three).
+# STEPS (any of "asan fuzz memcheck soak", default all four).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,7 +24,7 @@ fuzz_seconds=${FUZZ_SECONDS:-60}
 # A fixed seed makes a run repeatable: the same commit explores the same inputs.
 fuzz_seed=${FUZZ_SEED:-1}
 jobs=${JOBS:-2}
-steps=${STEPS:-asan fuzz memcheck}
+steps=${STEPS:-asan fuzz memcheck soak}
 # The memcheck run needs an ordinary build of teldra: MEMCHECK_BUILD names one to reuse.
 memcheck_build=$(cd "$root" && mkdir -p "${MEMCHECK_BUILD:-build-memcheck}" && cd "${MEMCHECK_BUILD:-build-memcheck}" && pwd)
 out=$root/out/robustness
@@ -39,7 +41,7 @@ if wants fuzz; then
   compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
     missing+=("the libFuzzer runtime (package libclang-rt-14-dev)")
 fi
-if wants memcheck; then
+if wants memcheck || wants soak; then
   command -v valgrind >/dev/null 2>&1 || missing+=("valgrind (package valgrind)")
   command -v Xvfb >/dev/null 2>&1 || missing+=("Xvfb (package xvfb)")
   command -v xdotool >/dev/null 2>&1 || missing+=("xdotool (package xdotool)")
@@ -75,7 +77,7 @@ run_asan() {
 }
 
 # --- 2. fuzz targets ------------------------------------------------------------
-fuzz_targets=(input_reader post_reader view_file file_names ccx_deck ccx_frd)
+fuzz_targets=(input_reader post_reader reload view_file file_names ccx_deck ccx_frd)
 run_fuzz() {
   say "building the fuzz targets with clang-14 in build-fuzz"
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELDRA_FUZZ=ON \
@@ -280,7 +282,26 @@ run_memcheck() {
   return $run
 }
 
-for step in asan fuzz memcheck; do
+# --- 4. the soak test on the sanitized program -----------------------------------
+run_soak() {
+  say "building teldra with AddressSanitizer in build-asan, and the end-to-end tests in $memcheck_build"
+  { cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELDRA_SANITIZE=ON &&
+    cmake --build build-asan --target teldra -j "$jobs" &&
+    cmake -S . -B "$memcheck_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+    cmake --build "$memcheck_build" --target e2e_tests -j "$jobs"; } >"$out/soak-build.log" 2>&1 || {
+    tail -n 30 "$out/soak-build.log"
+    return 1
+  }
+  say "200 reloads of two models in one run of the sanitized program"
+  TELDRA_E2E_BINARY=$root/build-asan/teldra ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    timeout 600 "$memcheck_build/tests/e2e/e2e_tests" --gtest_filter='Soak.*' >"$out/soak.log" 2>&1
+  local rc=$?
+  grep -E "^\[ +(OK|FAILED) +\]" "$out/soak.log" | sed 's/^/  /'
+  [ $rc -eq 0 ] || { say "  see $out/soak.log"; grep -E "leaks of ours|Failure" -A4 "$out/soak.log" | head -n 20 | sed 's/^/    /'; }
+  return $rc
+}
+
+for step in asan fuzz memcheck soak; do
   wants "$step" || continue
   t0=$SECONDS
   if "run_$step"; then result[$step]="passed"; else result[$step]="FAILED"; fi
@@ -289,7 +310,7 @@ done
 
 say "summary after $((SECONDS - started))s:"
 status=0
-for step in asan fuzz memcheck; do
+for step in asan fuzz memcheck soak; do
   wants "$step" || continue
   say "  $step: ${result[$step]}"
   [[ ${result[$step]} == passed* ]] || status=1

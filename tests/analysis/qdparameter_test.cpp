@@ -3,12 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "tests/analysis/analysis_fixture.h"
+#include "model/safe_write.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/support.h"
 
 using namespace analysis_test;
@@ -262,7 +267,8 @@ void expect_unwritable(const std::string& reason)
     make_unit_square();
     mesh_width = 555;
     std::string console = capture_stdout([] { EXPECT_EQ(run_qdparameter(), 1); });
-    EXPECT_EQ(console, "Could not write qdview.dat: " + reason + "; the view parameters are in effect but not saved\n");
+    EXPECT_EQ(console, "Could not save the view parameters: " + reason +
+                           "; they are in effect, and any earlier qdview.dat is kept\n");
     EXPECT_EQ(mesh_width, 320);
     expect_close(ortho_right, 2.1, "ortho_right");
     expect_close(amplify_size, 37.5, "amplify_size");
@@ -273,7 +279,7 @@ TEST(ViewFileWriter, NameTakenByAFolder)
 {
     ScratchDir dir;
     std::filesystem::create_directory("qdview.dat");
-    expect_unwritable("Is a directory");
+    expect_unwritable("cannot replace qdview.dat: Is a directory");
 }
 
 TEST(ViewFileWriter, ReadOnlyFolder)
@@ -281,8 +287,56 @@ TEST(ViewFileWriter, ReadOnlyFolder)
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     ScratchDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    expect_unwritable("Permission denied");
+    expect_unwritable("cannot write a temporary file for qdview.dat: Permission denied");
     chmod(dir.path().c_str(), 0755);
+}
+
+// Enters a folder for the scope of the object.
+struct InFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~InFolder() { std::filesystem::current_path(previous); }
+};
+
+const std::string users_edit = "qdview.dat as the user edited it\n";
+
+// The write fails, the user's file stays as it was and no temporary file is left.
+void expect_kept(const std::string& reason, const std::vector<std::string>& entries)
+{
+    expect_unwritable(reason);
+    EXPECT_EQ(read_file("qdview.dat"), users_edit);
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(".")) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, entries);
+}
+
+TEST(ViewFileWriter, FullDiskKeepsTheEarlierFile)
+{
+    testsupport::SmallFs fs;
+    if (fs.ok()) {
+        InFolder in(fs.path());
+        testsupport::write_file("qdview.dat", users_edit);
+        ASSERT_TRUE(fs.fill());
+        expect_kept("cannot write qdview.dat: No space left on device", {"filler", "qdview.dat"});
+        return;
+    }
+    // No tmpfs of our own here: the same failure on purpose, at the first write.
+    ScratchDir dir;
+    testsupport::write_file("qdview.dat", users_edit);
+    AtomicFile::write_fault = [](std::size_t) { return ENOSPC; };
+    expect_kept("cannot write qdview.dat: No space left on device", {"qdview.dat"});
+    AtomicFile::write_fault = nullptr;
+}
+
+TEST(ViewFileWriter, ReadOnlyFileSystemKeepsTheEarlierFile)
+{
+    testsupport::SmallFs fs;
+    if (!fs.ok()) GTEST_SKIP() << fs.why();
+    InFolder in(fs.path());
+    testsupport::write_file("qdview.dat", users_edit);
+    ASSERT_TRUE(fs.make_read_only());
+    expect_kept("cannot write a temporary file for qdview.dat: Read-only file system", {"qdview.dat"});
 }
 
 }  // namespace

@@ -158,7 +158,12 @@ Image read_tga(const std::string& path, std::string* error)
     return img;
 }
 
-std::string teldra_binary() { return TELDRA_BINARY; }
+std::string teldra_binary()
+{
+    // A sanitizer build of the program can stand in for the ordinary one.
+    const char* other = std::getenv("TELDRA_E2E_BINARY");
+    return other != nullptr && *other != '\0' ? other : TELDRA_BINARY;
+}
 std::string source_dir() { return TELDRA_SOURCE_DIR; }
 
 // --- Session: set-up and work folder -------------------------------------------

@@ -79,7 +79,8 @@ struct Image {
 // *error when the file is missing, short or not of that kind.
 Image read_tga(const std::string& path, std::string* error = nullptr);
 
-// Path of the built program under test, and of the source tree.
+// Path of the built program under test (the environment variable
+// TELDRA_E2E_BINARY, when set, names another build of it), and of the source tree.
 std::string teldra_binary();
 std::string source_dir();
 

@@ -1,6 +1,12 @@
 // Screen.tga from the live window: header, size and the pixels of the current view state.
 #include "tests/gl/render_fixture.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+
+#include "model/safe_write.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/support.h"
 
 using namespace rendertest;
@@ -43,6 +49,34 @@ TEST(ScreenCapture, FileShowsTheViewStateEvenWithoutARedisplay)
     ASSERT_EQ(tiny.size(), 18u);
     EXPECT_EQ(tiny[12], 0);
     EXPECT_EQ(static_cast<unsigned char>(tiny[14]), 0x40);
+}
+
+// A capture on a full disk: one console line, the earlier picture whole.
+TEST(ScreenCapture, FullDiskKeepsTheEarlierPicture)
+{
+    gl_session();
+    plate p;
+    fill_plate(p);
+    reset_view();
+    rebuild_lists();
+    testsupport::SmallFs fs(64 * 1024);
+    std::unique_ptr<testsupport::ScratchDir> fallback;
+    const auto previous = std::filesystem::current_path();
+    if (fs.ok())
+        std::filesystem::current_path(fs.path());
+    else
+        fallback = std::make_unique<testsupport::ScratchDir>();
+    testsupport::write_file("Screen.tga", "the earlier picture");
+    if (fs.ok())
+        ASSERT_TRUE(fs.fill());
+    else
+        AtomicFile::write_fault = [](std::size_t) { return ENOSPC; };
+    const std::string console = testsupport::capture_stdout([] { screen_dump(320, 320); });
+    AtomicFile::write_fault = nullptr;
+    EXPECT_EQ(console, "Could not save the picture: cannot write Screen.tga: No space left on device; any earlier "
+                       "Screen.tga is kept\n");
+    EXPECT_EQ(testsupport::read_file("Screen.tga"), "the earlier picture");
+    if (fs.ok()) std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Which files the typed name leads to, what is said on the way, and the flags.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace {
 
 struct Resolution {
     const char* what;
-    std::vector<std::string> files;  // present in the folder
+    std::vector<std::string> files;  // present in the folder; a trailing "/" makes a folder, "|" a named pipe
     std::string typed;
     int modes;
     std::string answer;  // console input for the mode question
@@ -81,11 +82,31 @@ TEST(FileCheck, TableOfNames)
          "name " + long_name + "\n ", long_name, long_name, long_name + ".oqd", 1, 1, 0},
         {"long name, no post", {long_name}, long_name, 0, "",
          "There is no post file " + long_name + ".oqd\n", long_name, long_name, "", 1, 0, 0},
+        // Only regular files are read: anything else is refused at once, saying what it is.
+        {"post file a named pipe", {"beam", "beam.oqd|"}, "beam", 0, "",
+         "beam.oqd is a named pipe, not a data file\nThere is no post file " + w30("beam.oqd") + "\n", "beam",
+         "beam", "", 1, 0, 0},
+        {"input file a folder", {"beam/", "beam.oqd"}, "beam.oqd", 0, "",
+         "name " + w30("beam") + "\n beam is a folder, not a data file\nThere is no input file " + w30("beam") + "\n",
+         "beam", "", "beam.oqd", 0, 1, 0},
+        {"mode file a named pipe", {"beam", "beam.mod-2.oqd|"}, "beam", 3, "2\n",
+         kModePrompt + "This is the post file: " + w30("beam.mod-2.oqd") +
+             "\nbeam.mod-2.oqd is a named pipe, not a data file\nThere is no post file " + w30("beam.mod-2.oqd") +
+             "\n",
+         "beam", "beam", "", 1, 0, 2},
     };
     for (const Resolution& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::ScratchDir dir;
-        for (const std::string& f : c.files) testsupport::write_file(f, "x\n");
+        for (const std::string& f : c.files) {
+            const std::string name = f.substr(0, f.size() - 1);
+            if (f.back() == '/')
+                ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
+            else if (f.back() == '|')
+                ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+            else
+                testsupport::write_file(f, "x\n");
+        }
         mode_count = c.modes;
         input_flag = 1;
         post_flag = 1;

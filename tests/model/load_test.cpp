@@ -2,6 +2,7 @@
 // and contents, reload into fresh zeros, and the counts lines that end the program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -240,7 +241,11 @@ void load_in_child(const std::string& answer)
 struct Fatal {
     const char* what;
     std::string name, bytes, message;  // bytes: content of the typed file; name without bytes: no file
+    int (*make)(const char* name) = nullptr;  // makes something other than a file under the name
 };
+
+int make_pipe(const char* name) { return mkfifo(name, 0644); }
+int make_folder(const char* name) { return mkdir(name, 0755); }
 
 TEST(LoadDeathTest, UnusableTypedFileEndsWithStatusOne)
 {
@@ -264,13 +269,22 @@ TEST(LoadDeathTest, UnusableTypedFileEndsWithStatusOne)
          "nonodes:2: expected at least one node and one material for 1 elements, found 0 nodes and 0 materials\n"},
         {"elements without materials", "nomatl", "t\n4 1 0 0 1\nm\nc\n0 0 0 0 0 0\n",
          "nomatl:2: expected at least one node and one material for 4 elements, found 1 nodes and 0 materials\n"},
-        // A device is no data file: /dev/zero would be read for ever.
-        {"a device", "/dev/zero", "", "Can't find file " + w30("/dev/zero") + "\n"},
+        // Only regular files are data files: /dev/zero would be read for
+        // ever, a named pipe without a writer would block the open for ever.
+        {"a device", "/dev/zero", "",
+         "/dev/zero is a character device, not a data file\nCan't find file " + w30("/dev/zero") + "\n"},
+        {"a named pipe", "pipe", "", "pipe is a named pipe, not a data file\nCan't find file " + w30("pipe") + "\n",
+         make_pipe},
+        {"a folder", "models", "", "models is a folder, not a data file\nCan't find file " + w30("models") + "\n",
+         make_folder},
     };
     for (const Fatal& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         if (!c.bytes.empty() || c.what == std::string("empty file")) write_file(c.name, c.bytes);
+        if (c.make != nullptr) {
+            ASSERT_EQ(c.make(c.name.c_str()), 0) << c.name;
+        }
         EXPECT_EXIT(load_in_child(c.name + "\n"), testing::ExitedWithCode(1), "");
         EXPECT_EQ(read_file("transcript"), kPrompt + c.message);
     }

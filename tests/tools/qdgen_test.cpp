@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/small_fs.h"
 #include "tests/support/support.h"
 #include "tools/qdgen.h"
 
@@ -265,7 +267,33 @@ TEST(Qdgen, BadSpecsAndUnwritableFilesAreRefusedWithAReason)
     EXPECT_EQ(read_file("bad"), "");
     std::string error;
     EXPECT_FALSE(write_plate_model(tiny(), "no/such/folder/beam", &error));
-    EXPECT_NE(error.find("cannot write no/such/folder/beam"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot write a temporary file for no/such/folder/beam"), std::string::npos) << error;
+}
+
+// A disk that fills up while a model is written: the models written
+// before stay whole, the name holds nothing half-written, no temporary file
+// is left, and the error says why.
+TEST(Qdgen, FullDiskKeepsTheEarlierModel)
+{
+    testsupport::SmallFs fs(64 * 1024);
+    if (!fs.ok()) GTEST_SKIP() << fs.why();
+    const std::string beam = fs.path() + "/beam";
+    ASSERT_TRUE(write_plate_model(tiny(), beam));
+    const std::string input = read_file(beam), post = read_file(beam + ".oqd");
+    PlateSpec big = tiny();
+    big.nx = 200;
+    big.ny = 100;
+    std::string error;
+    EXPECT_FALSE(write_plate_model(big, beam, &error));
+    EXPECT_NE(error.find("cannot write " + beam + ": No space left on device"), std::string::npos) << error;
+    EXPECT_EQ(read_file(beam), input);
+    EXPECT_EQ(read_file(beam + ".oqd"), post);
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(fs.path())) {
+        ++entries;
+        EXPECT_EQ(e.path().filename().string().rfind(".", 0), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(entries, 2u);
 }
 
 int run(const std::string& args)

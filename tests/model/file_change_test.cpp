@@ -1,0 +1,102 @@
+// Data files that change while they are read, and bytes from memory: the
+// buffer holds what was there when the file was read, and a file cut short
+// meanwhile is reported as any short file, never a signal.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "model/data_file.h"
+#include "model/load_steps.h"
+#include "model/model_store.h"
+#include "model/qd_reader.h"
+#include "tests/model/model_fixtures.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using testsupport::run_with_console;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+const std::string kPrompt = "What is the name of the input file containing the \nquad structural data? \n";
+
+// The post file breaks off in node 2's coordinates, line 12: "2 2.002 -0.005".
+const std::string cut_at = "2 2.002";
+const std::size_t cut = fixtures::post_file.find(cut_at) + cut_at.size();
+
+// What the load says when the post file it read ends at `cut`: the echo up
+// to node 2's x, the cut, both problem lines, then the whole input file.
+std::string cut_transcript()
+{
+    const std::string upto = "coordinate (2) coordinates ";
+    const std::string post_part = fixtures::post_echo.substr(0, fixtures::post_echo.find(upto) + upto.size());
+    return kPrompt + "2 6 2 0 1\n 2 6 2 0 1\n " + post_part + "   2.0020 " +
+           "\nplate.oqd:12: expected a real number, found the end of the file\n"
+           " Problems with qdreader \n"
+           " Problems with qdreader_gr \n" +
+           fixtures::input_echo_without_stress;
+}
+
+struct Hook {
+    explicit Hook(void (*f)(const std::string&)) { DataFile::between_size_and_read = f; }
+    ~Hook() { DataFile::between_size_and_read = nullptr; }
+};
+
+TEST(FileChange, PostFileCutShortWhileReadIsReportedWhereItEnds)
+{
+    ScratchDir dir;
+    write_file("plate", fixtures::input_file);
+    write_file("plate.oqd", fixtures::post_file);
+    // Another program truncates the post file after its size was taken.
+    Hook hook([](const std::string& name) {
+        if (name == "plate.oqd") {
+            ASSERT_EQ(truncate("plate.oqd", static_cast<off_t>(cut)), 0);
+        }
+    });
+    const std::string out = run_with_console("plate\n", [] { load_model_files(false); });
+    EXPECT_EQ(out, cut_transcript());
+    EXPECT_EQ(coords_after[4], 2.002);
+    EXPECT_EQ(coords_after[5], 0.0);  // node 2's y was cut off
+    EXPECT_EQ(coords_before[5], 0.0);
+    EXPECT_EQ(coords_before[4], 2.0);
+    EXPECT_EQ(prescribed_counts[0], 2);
+}
+
+TEST(FileChange, PostFileGrowingWhileReadGivesWhatWasThere)
+{
+    ScratchDir dir;
+    write_file("plate", fixtures::input_file);
+    // A solver still writing: the first part is there when the size is taken,
+    // the rest arrives before the bytes are read.
+    write_file("plate.oqd", fixtures::post_file.substr(0, cut));
+    Hook hook([](const std::string& name) {
+        if (name == "plate.oqd") write_file("plate.oqd", fixtures::post_file);
+    });
+    const std::string out = run_with_console("plate\n", [] { load_model_files(false); });
+    EXPECT_EQ(out, cut_transcript());
+}
+
+TEST(FileChange, BytesFromMemoryReadAsTheFile)
+{
+    ScratchDir dir;
+    write_file("plate.oqd", fixtures::post_file);
+    std::unique_ptr<DataFile> on_disk(DataFile::open("plate.oqd"));
+    std::unique_ptr<DataFile> in_memory(DataFile::from_bytes("plate.oqd", fixtures::post_file));
+    ASSERT_TRUE(on_disk && in_memory);
+    EXPECT_EQ(std::string(on_disk->begin(), on_disk->end()), fixtures::post_file);
+    EXPECT_EQ(std::string(in_memory->begin(), in_memory->end()), fixtures::post_file);
+    std::unique_ptr<DataFile> empty(DataFile::from_bytes("nothing", ""));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->begin(), empty->end());
+    std::string refusal;
+    EXPECT_EQ(DataFile::open(".", &refusal), nullptr);
+    EXPECT_EQ(refusal, ". is a folder, not a data file");
+    refusal.clear();
+    EXPECT_EQ(DataFile::open("missing", &refusal), nullptr);
+    EXPECT_EQ(refusal, "");
+}
+
+}  // namespace
