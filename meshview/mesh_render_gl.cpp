@@ -2,10 +2,12 @@
 // deformed and undeformed meshes, coloured by band or lit.
 #include <GL/freeglut.h>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "meshview/frame_log.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/mesh_window.h"
 #include "meshview/render.h"
@@ -239,6 +241,15 @@ void draw_mesh_frame()
 
 void mesh_display()
 {
+    if (!frame_log_enabled()) {
+        draw_mesh_frame();
+        glutSwapBuffers();
+        return;
+    }
+    // Timed to the end of the GL work, not to when the driver accepted the commands.
+    const auto start = std::chrono::steady_clock::now();
     draw_mesh_frame();
     glutSwapBuffers();
+    glFinish();
+    frame_log_write(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
