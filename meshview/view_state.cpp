@@ -37,6 +37,7 @@ void reset_view_state()
     TELDRA_VIEW_STATE(TELDRA_RESET)
 #undef TELDRA_RESET
 }
+unsigned shape_generation = 0;
 int mesh_window = 0;
 int control_window = 0;
 unsigned int axes_list = 0;
@@ -84,6 +85,7 @@ void update_deformed_shape()
 {
     // Without a post file coords_after is coords_before: nothing to rebuild.
     if (coords_after == coords_before) return;
+    ++shape_generation;
     const long n2 = 2L * node_count;
     for (long i = 0; i < n2; ++i) coords_after[i] = amplify_factor * nodal_displacements[i] + coords_before[i];
     const int f = force_count ? *force_count : 0;
