@@ -6,16 +6,26 @@
 
 namespace {
 
-// Nodes placed straight in window pixels of a 10 x 10 viewport.
+// Nodes at window pixels of a 10 x 10 viewport, through a projection that
+// maps model x and y straight to pixels; a node not plain lies behind the eye.
 screen_nodes window_nodes(const std::vector<std::pair<float, float>>& at, std::vector<unsigned char> plain = {})
 {
+    std::vector<float> xy;
+    for (const auto& [x, y] : at) xy.insert(xy.end(), {x, y});
+    const double to_pixels[16] = {0.2, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
     screen_nodes s;
-    s.width = s.height = 10;
-    for (const auto& [x, y] : at) {
-        s.x.push_back(x);
-        s.y.push_back(y);
+    project_nodes(xy.data(), static_cast<int>(at.size()), to_pixels, 10, 10, s);
+    if (!plain.empty()) {
+        std::vector<float> behind(xy);
+        screen_nodes b;
+        const double flipped[16] = {0.2, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 1, 0, -1, -1, 0, -1};
+        project_nodes(behind.data(), static_cast<int>(at.size()), flipped, 10, 10, b);
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            if (!plain[i]) {
+                s.first_x[i] = b.first_x[i], s.last_x[i] = b.last_x[i];
+                s.first_y[i] = b.first_y[i], s.last_y[i] = b.last_y[i];
+            }
     }
-    s.plain = plain.empty() ? std::vector<unsigned char>(at.size(), 1) : plain;
     return s;
 }
 
@@ -63,25 +73,29 @@ TEST(SampleCull, TrianglesWithoutAPixelCentreAreLeftOutAndTheRestKeepTheirRuns)
     EXPECT_EQ(runs[1].band, 7);
 }
 
-TEST(SampleCull, ProjectionGivesWindowPixelsAndMarksPointsGlWouldClip)
+TEST(SampleCull, ProjectionGivesEachNodeItsPixelCentresAndMarksPointsGlWouldClip)
 {
-    // x and y scaled by one half; then w below zero, then z beyond the far plane.
+    // x and y scaled by one half into a 320 x 200 viewport: model (0, 0) lands on pixel
+    // corner (160, 100), model (1, -1) on (240, 50), model (0.0031, 0) just right of the corner.
     double m[16] = {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float xy[] = {0.0f, 0.0f, 1.0f, -1.0f};
+    const float xy[] = {0.0f, 0.0f, 1.0f, -1.0f, 0.0031f, 0.0f};
     screen_nodes s;
-    project_nodes(xy, 2, m, 320, 200, s);
-    EXPECT_FLOAT_EQ(s.x[0], 160.0f);
-    EXPECT_FLOAT_EQ(s.y[0], 100.0f);
-    EXPECT_FLOAT_EQ(s.x[1], 240.0f);
-    EXPECT_FLOAT_EQ(s.y[1], 50.0f);
-    EXPECT_EQ(s.plain[0], 1);
-    EXPECT_EQ(s.width, 320);
-    m[15] = -1.0;  // w < 0: behind the eye
-    project_nodes(xy, 2, m, 320, 200, s);
-    EXPECT_EQ(s.plain[0], 0);
+    project_nodes(xy, 3, m, 320, 200, s);
+    EXPECT_EQ(s.first_x[0], 160);  // centre 160.5 is the first right of 160
+    EXPECT_EQ(s.last_x[0], 159);   // centre 159.5 the last left of it
+    EXPECT_EQ(s.first_y[0], 100);
+    EXPECT_EQ(s.last_y[1], 49);
+    EXPECT_EQ(s.first_x[1], 240);
+    EXPECT_EQ(s.first_x[2], 160);  // 160.248: centre 160.5 still right of it
+    m[15] = -1.0;                  // w below zero: behind the eye
+    project_nodes(xy, 3, m, 320, 200, s);
+    EXPECT_EQ(s.first_x[0], 0);
+    EXPECT_EQ(s.last_x[0], 319);
+    EXPECT_EQ(s.last_y[0], 199);
     m[15] = 1.0, m[14] = 2.0;  // z beyond the far plane
-    project_nodes(xy, 2, m, 320, 200, s);
-    EXPECT_EQ(s.plain[1], 0);
+    project_nodes(xy, 3, m, 320, 200, s);
+    EXPECT_EQ(s.first_y[1], 0);
+    EXPECT_EQ(s.last_x[1], 319);
 }
 
 }  // namespace
