@@ -12,7 +12,7 @@
 # deformed mesh, "b" for both meshes and arrow keys again, then every colour
 # code key each followed by two arrow keys; the frame log gives each frame's
 # time. Then pvbatch draws the same mesh (surface with edges, strain xx,
-# 320 x 320) after camera changes. Both are pinned to the same cores.
+# 320 x 320) after camera changes, alone and beside its undeformed shape. Both are pinned to the same cores.
 # Prints the medians over all rounds and their ratios. --install installs
 # ParaView first when pvbatch is missing.
 set -euo pipefail
@@ -146,6 +146,10 @@ run_paraview() {
   taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$vtk" "$renders" "$work/pv.txt" >/dev/null 2>&1 ||
     { echo "frame_vs_paraview: pvbatch failed on $vtk" >&2; return 1; }
   sed 's/^load /pv_load /; s/^render /pv_render /' "$work/pv.txt" >>"$out"
+  # Both shapes, as the viewer draws them after "b".
+  taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$vtk" "$renders" "$work/pv2.txt" "${vtk%.vtk}-undeformed.vtk" \
+    >/dev/null 2>&1 || { echo "frame_vs_paraview: pvbatch failed on both shapes" >&2; return 1; }
+  sed -n 's/^render /pv_render_both /p' "$work/pv2.txt" >>"$out"
 }
 
 echo "renderer: llvmpipe, LP_NUM_THREADS=2, cores $cores, window 320 x 320, $rounds rounds"
@@ -154,6 +158,7 @@ for size in $sizes; do
   results="$work/results-$size.txt"
   : >"$results"
   (cd "$work" && "$build/tools/qdgen" $args "plate$size" && "$build/bench/plate_vtk" $args "plate$size.vtk" &&
+     "$build/bench/plate_vtk" --undeformed $args "plate$size-undeformed.vtk" &&
      "$build/bench/plate_vtk" --ascii $args "plate$size-ascii.vtk")
   for round in $(seq "$rounds"); do
     run_teldra "plate$size" "$results"
@@ -182,6 +187,7 @@ show("teldra frame, arrow keys, both meshes", "arrow_both")
 show("teldra frame, arrow keys, all colour codes", "arrow_codes")
 show("teldra frame after a colour-code key", "code_change")
 show("ParaView render after a camera change", "pv_render")
+show("ParaView render, both shapes", "pv_render_both")
 show("teldra start to first picture", "load")
 show("ParaView load, colour, first render (binary)", "pv_load")
 show("ParaView load, colour, first render (text)", "pv_load_text")
@@ -190,6 +196,8 @@ if "pv_render" in med:
                        ("arrow_codes", "all codes"), ("code_change", "code change")):
         if key in med:
             print("  ratio teldra / ParaView, %-20s %6.3f" % (label, med[key] / med["pv_render"]))
+if "pv_render_both" in med and "arrow_both" in med:
+    print("  ratio teldra / ParaView, both meshes each   %6.3f" % (med["arrow_both"] / med["pv_render_both"]))
 for key in ("pv_load", "pv_load_text"):
     if "load" in med and key in med:
         print("  ratio teldra / ParaView load (%s) %6.3f" % ("binary" if key == "pv_load" else "text", med["load"] / med[key]))

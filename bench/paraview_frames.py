@@ -1,6 +1,7 @@
 # ParaView's render time of one mesh, for the frame benchmark: run with
-# pvbatch FILE.vtk RENDERS OUT. Surface with edges coloured by the point array
-# strain_xx in a 320 x 320 view. Writes "load ms T" (reading the file, colouring
+# pvbatch FILE.vtk RENDERS OUT [SECOND.vtk]. Surface with edges coloured by the
+# point array strain_xx in a 320 x 320 view; a second file (the undeformed
+# shape) is shown the same way beside it, as the viewer shows both meshes. Writes "load ms T" (reading the file, colouring
 # and the first render, after Python and ParaView have started) and one
 # "render ms T" per later render, each after a camera change and timed to the
 # end of the GL work.
@@ -16,9 +17,10 @@ reader.UpdatePipeline()
 view = GetActiveViewOrCreate("RenderView")
 view.ViewSize = [320, 320]
 view.OrientationAxesVisibility = 0
-shown = Show(reader, view)
-shown.SetRepresentationType("Surface With Edges")
-ColorBy(shown, ("POINTS", "strain_xx"))
+for source in [reader] + ([LegacyVTKReader(FileNames=[sys.argv[4]])] if len(sys.argv) > 4 else []):
+    shown = Show(source, view)
+    shown.SetRepresentationType("Surface With Edges")
+    ColorBy(shown, ("POINTS", "strain_xx"))
 view.ResetCamera()
 Render(view)
 window = view.GetRenderWindow()

@@ -3,7 +3,8 @@
 // positions (amplification 1) and the point data the viewer reads (the
 // displacements and the five stress and strain components of every node).
 // Binary by default; --ascii writes text, which ParaView parses like the
-// viewer parses its own text files.
+// viewer parses its own text files; --undeformed writes the node positions
+// without the displacements, for showing both shapes as the viewer can.
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -19,6 +20,7 @@ namespace {
 
 // Legacy binary VTK is big-endian; text values are shortest round-trip.
 bool ascii = false;
+bool undeformed = false;
 
 template <typename T>
 void put_value(std::vector<char>& out, T value)
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
         const bool value = a + 1 < argc;
         if (arg == "--ascii") {
             ascii = true;
+        } else if (arg == "--undeformed") {
+            undeformed = true;
         } else if (value && (arg == "--nx" || arg == "--ny")) {
             const char* t = argv[++a];
             std::from_chars(t, t + std::strlen(t), arg == "--nx" ? spec.nx : spec.ny);
@@ -59,7 +63,7 @@ int main(int argc, char** argv)
         } else if (!arg.empty() && arg[0] != '-' && name.empty()) {
             name = arg;
         } else {
-            std::fprintf(stderr, "usage: plate_vtk [--ascii] [--nx N] [--ny N] [--length L] [--height H] OUT.vtk\n");
+            std::fprintf(stderr, "usage: plate_vtk [--ascii] [--undeformed] [--nx N] [--ny N] [--length L] [--height H] OUT.vtk\n");
             return 2;
         }
     }
@@ -79,9 +83,10 @@ int main(int argc, char** argv)
     out.reserve(static_cast<std::size_t>(nodes) * 40 + static_cast<std::size_t>(elements) * 24 + 512);
     put_text(out, std::string("# vtk DataFile Version 3.0\ngenerated plate, deformed\n") + (ascii ? "ASCII\n" : "BINARY\n") +
                       "DATASET UNSTRUCTURED_GRID\nPOINTS " + std::to_string(nodes) + " double\n");
+    const double moved = undeformed ? 0.0 : 1.0;
     for (long m = 0; m < nodes; ++m) {
-        put_value(out, model.coords[2 * m] + results.displacement[2 * m]);
-        put_value(out, model.coords[2 * m + 1] + results.displacement[2 * m + 1]);
+        put_value(out, model.coords[2 * m] + moved * results.displacement[2 * m]);
+        put_value(out, model.coords[2 * m + 1] + moved * results.displacement[2 * m + 1]);
         put_value(out, 0.0);
     }
     put_text(out, "\nCELLS " + std::to_string(elements) + " " + std::to_string(5 * elements) + "\n");
