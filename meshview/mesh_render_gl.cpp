@@ -113,8 +113,9 @@ void immediate_meshes(meshes drawn, bool lit)
 // What the array drawing keeps on the GL side between frames. Each piece is
 // made again only when what it comes from changes: the index buffers with the
 // model, the node positions with the model or the deformed shape, the colours
-// with the colour code, the highlight choices or the bands. A frame that only
-// moves the camera uploads nothing.
+// with the colour code, the highlight choices or the bands, the list of fill
+// triangles that can colour a pixel with the view. A frame that only moves the
+// camera uploads that list alone.
 struct gl_buffer {
     GLuint id = 0;
     GLsizeiptr bytes = 0;
