@@ -100,7 +100,7 @@ for size in "500 200" "1000 1000"; do
     mv "$dir/Screen.tga" "$dir/$mode.tga"
   done
   for mode in all visible none; do
-    stats=$(awk -v m=$mode '$1 == m { print $2 }' "$log.modes" | sort -n | awk -v e=$((nx * ny)) -v m=$mode '
+    stats=$(awk -v m=$mode '$1 == m { print $5 }' "$log.modes" | sort -n | awk -v e=$((nx * ny)) -v m=$mode '
       { v[NR] = $1 } END { printf "%-10d %-12s %10.1f %10.1f %10.1f", e, m, v[int((NR + 1) / 2)], v[1], v[NR] }')
     echo "$stats   $(shares "$dir/$mode.tga")"
   done

@@ -1,6 +1,9 @@
 // Frame times for measurements: with TELDRA_FRAME_LOG set to a file name,
-// every mesh frame is finished (glFinish) and its time in milliseconds is
-// appended to that file, one line a frame. Unset, nothing happens.
+// every mesh frame is finished (glFinish) and one line
+// "frame N ms T at S" is written to that file (made anew by each run): the
+// frame's number, its time in milliseconds, and the seconds since the epoch
+// at its end, so that a script can also time the load from the program's
+// start. Unset or empty, nothing is timed or written.
 #pragma once
 
 // Clock reading at the start of a frame (seconds), 0 when not logging.

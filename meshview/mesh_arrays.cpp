@@ -1,8 +1,12 @@
 #include "meshview/mesh_arrays.h"
 
+#include <algorithm>
+
 #include "analysis/analysis_state.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
+
+unsigned band_generation = 0;
 
 namespace {
 
@@ -34,6 +38,40 @@ int stress_component(int code)
     }
 }
 
+namespace {
+
+// Every edge of the drawn elements once, whichever of its elements names it
+// and in which direction: the edges are gathered by their smaller node, and
+// each node's edges sorted (a node of many elements stays n log n).
+void collect_edges(const int* conn, const std::vector<int>& elements, int nodes, std::vector<unsigned>& edges)
+{
+    edges.clear();
+    std::vector<unsigned> start(static_cast<std::size_t>(nodes) + 1, 0);
+    auto for_each_side = [&](auto&& use) {
+        for (int e : elements) {
+            const int* c = conn + 4L * e;
+            for (int j = 0; j < 4; ++j) {
+                const unsigned a = c[j], b = c[(j + 1) % 4];
+                use(a < b ? a : b, a < b ? b : a);
+            }
+        }
+    };
+    for_each_side([&](unsigned low, unsigned) { ++start[low + 1]; });
+    for (std::size_t m = 0; m < static_cast<std::size_t>(nodes); ++m) start[m + 1] += start[m];
+    std::vector<unsigned> other(start[nodes]), fill(start.begin(), start.end() - 1);
+    for_each_side([&](unsigned low, unsigned high) { other[fill[low]++] = high; });
+    edges.reserve(2L * elements.size() + 2 * static_cast<std::size_t>(nodes));
+    for (unsigned m = 0; m < static_cast<unsigned>(nodes); ++m) {
+        unsigned* first = other.data() + start[m];
+        unsigned* last = other.data() + start[m + 1];
+        if (last - first > 1) std::sort(first, last);
+        for (unsigned* p = first; p != last; ++p)
+            if (p == first || *p != p[-1]) edges.insert(edges.end(), {m, *p});
+    }
+}
+
+}  // namespace
+
 int corner_band(int code, int e, int j, int m)
 {
     const long base = 20L * e + 5L * j;
@@ -61,6 +99,7 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
 {
     out.triangles.clear();
     out.outlines.clear();
+    out.edges.clear();
     out.elements.clear();
     out.first_bad_element = -1;
     if (elements > 0 && conn != nullptr) {
@@ -77,6 +116,7 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
             out.outlines.insert(out.outlines.end(), {c3, c2, c2, c1, c1, c0, c0, c3});
             out.elements.push_back(e);
         }
+        collect_edges(conn, out.elements, nodes, out.edges);
     }
     out.built = true;
 }

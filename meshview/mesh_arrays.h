@@ -20,11 +20,16 @@ struct mesh_indices {
     bool built = false;
     unsigned generation = 0;        // model_generation they were built from
     std::vector<unsigned> triangles;  // 6 per drawn element: corners 0, 3, 1 and 2, 1, 3
-    std::vector<unsigned> outlines;   // 8 per drawn element: segments 3-2, 2-1, 1-0, 0-3
+    std::vector<unsigned> outlines;   // 8 per drawn element: sides 3-2, 2-1, 1-0, 0-3, for filtered outlines
+    std::vector<unsigned> edges;      // 2 per edge of the drawn elements, an edge shared by two elements once
     std::vector<int> elements;        // element number of every drawn slot
     int first_bad_element = -1;       // first element left out for a corner outside the nodes
 };
 void build_mesh_indices(const int* connectivity, int element_count, int node_count, mesh_indices& out);
+
+// Bumped whenever the colour bands change without a new model (re-read view parameters),
+// so that colours cached from the bands are made again.
+extern unsigned band_generation;
 
 // Consecutive drawn slots with one band, for the single-colour codes 30, 31, 32.
 struct colour_run {

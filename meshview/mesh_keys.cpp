@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analysis/analysis_state.h"
+#include "meshview/mesh_arrays.h"
 #include "meshview/prompts.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
@@ -36,6 +37,7 @@ void reread_view_parameters()
               element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements,
               nodal_displacement_bands) == 0)
         std::printf(" Problems with qdset \n");
+    ++band_generation;
     std::fflush(stdout);
 }
 

@@ -1,16 +1,19 @@
 // The mesh window's frame: model transform, markers, and the elements of the
 // deformed and undeformed meshes, coloured by band or lit.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "analysis/analysis_state.h"
 #include "meshview/contours.h"
 #include "meshview/mesh_arrays.h"
-#include "meshview/frame_log.h"
 #include "meshview/outline_filter.h"
 #include "meshview/render.h"
+#include "meshview/sample_cull.h"
 #include "meshview/view_state.h"
 
 int immediate_mesh_path = 0;
@@ -27,13 +30,14 @@ GLfloat before_line_color[3] = {0.0f, 0.0f, 0.0f};
 mesh_indices cached;
 const int* cached_connectivity = nullptr;
 int cached_elements = -1, cached_nodes = -1;
-std::vector<float> node_rgb;  // per-node colours of the current result code
+unsigned idx_generation = 0;  // counts the index arrays built, so buffers made from them know when to follow
 
 const mesh_indices& mesh_index_arrays()
 {
     if (!cached.built || cached.generation != model_generation || cached_connectivity != connectivity ||
         cached_elements != element_count || cached_nodes != node_count) {
         build_mesh_indices(connectivity, element_count, node_count, cached);
+        ++idx_generation;
         cached.generation = model_generation;
         cached_connectivity = connectivity;
         cached_elements = element_count;
@@ -116,69 +120,229 @@ void immediate_meshes(meshes drawn, bool lit)
     }
 }
 
+// What the array drawing keeps on the GL side between frames. Each piece is
+// made again only when what it comes from changes: the index buffers with the
+// model, the node positions with the model or the deformed shape, the colours
+// with the colour code, the highlight choices or the bands, the list of fill
+// triangles that can colour a pixel with the view. A frame that only moves the
+// camera uploads that list alone.
+struct gl_buffer {
+    GLuint id = 0;
+    GLsizeiptr bytes = 0;
+};
+
+void upload(GLenum target, gl_buffer& b, const void* data, GLsizeiptr bytes)
+{
+    if (b.id == 0) glGenBuffers(1, &b.id);
+    glBindBuffer(target, b.id);
+    if (bytes != b.bytes)
+        glBufferData(target, bytes, data, GL_STATIC_DRAW);
+    else
+        glBufferSubData(target, 0, bytes, data);
+    b.bytes = bytes;
+    glBindBuffer(target, 0);
+}
+
+// The fill triangles of one mesh that can colour a pixel in the current view,
+// with the runs over them, remade when the view or what they come from changes.
+struct fill_filter {
+    screen_nodes screen;
+    std::vector<unsigned> kept;
+    std::vector<colour_run> runs;
+    gl_buffer buffer;
+    double mvp[16] = {};
+    int width = -1, height = -1;
+    unsigned shape_stamp = 0, colour_stamp = 0;
+};
+
+// Node positions of one mesh as floats, the precision GL draws them in.
+struct shape_cache {
+    gl_buffer buffer;
+    std::vector<float> xy;  // what the buffer holds
+    unsigned generation = 0, shape = 0;
+    const double* from = nullptr;
+    bool valid = false;
+    unsigned stamp = 0;  // counts the uploads
+    fill_filter fill;
+};
+
+// The key of the colours: what the colour of a corner depends on.
+struct colour_key {
+    unsigned generation = 0, bands = 0;
+    int code = -1, matl = -1, ele = -1;
+    bool operator==(const colour_key&) const = default;
+};
+
+struct array_cache {
+    gl_buffer triangles, edges;  // index buffers of the current model
+    unsigned index_generation = 0;
+    bool indices_valid = false;
+    shape_cache after, before;
+    gl_buffer node_rgb;             // per-node colours of a result code
+    std::vector<colour_run> runs;   // element runs of a highlight code
+    colour_key colours;
+    bool colours_valid = false;
+    unsigned colour_stamp = 0;  // counts the colour changes
+} gpu;
+
+std::vector<float> staging;  // float copies on their way to a buffer
+std::vector<unsigned> shown_lines;  // the outline segments a filtered frame draws
+
+void refresh_indices(const mesh_indices& idx)
+{
+    if (gpu.indices_valid && gpu.index_generation == idx_generation) return;
+    upload(GL_ELEMENT_ARRAY_BUFFER, gpu.triangles, idx.triangles.data(),
+           static_cast<GLsizeiptr>(idx.triangles.size() * sizeof(unsigned)));
+    upload(GL_ELEMENT_ARRAY_BUFFER, gpu.edges, idx.edges.data(),
+           static_cast<GLsizeiptr>(idx.edges.size() * sizeof(unsigned)));
+    gpu.index_generation = idx_generation;
+    gpu.indices_valid = true;
+}
+
+void refresh_shape(shape_cache& c, const double* xy)
+{
+    if (c.valid && c.generation == idx_generation && c.shape == shape_generation && c.from == xy) return;
+    const std::size_t n = 2 * static_cast<std::size_t>(node_count);
+    c.xy.resize(n);
+    for (std::size_t i = 0; i < n; ++i) c.xy[i] = static_cast<float>(xy[i]);
+    upload(GL_ARRAY_BUFFER, c.buffer, c.xy.data(), static_cast<GLsizeiptr>(n * sizeof(float)));
+    c.generation = idx_generation, c.shape = shape_generation, c.from = xy, c.valid = true;
+    ++c.stamp;
+}
+
+void refresh_colours(const mesh_indices& idx, bool by_node)
+{
+    const colour_key key{idx_generation, band_generation, color_choice, matl_choice, ele_choice};
+    if (gpu.colours_valid && gpu.colours == key) return;
+    if (by_node) {
+        nodal_colours(idx, color_choice, node_count, staging);
+        upload(GL_ARRAY_BUFFER, gpu.node_rgb, staging.data(), static_cast<GLsizeiptr>(staging.size() * sizeof(float)));
+        gpu.runs.clear();
+    } else {
+        gpu.runs = colour_runs(idx, color_choice);
+    }
+    gpu.colours = key;
+    gpu.colours_valid = true;
+    ++gpu.colour_stamp;
+}
+
+// The model-view-projection of this frame and the viewport, as GL holds them.
+bool frame_transform(double mvp[16], int& width, int& height)
+{
+    double p[16], mv[16];
+    GLint viewport[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += p[4 * k + r] * mv[4 * c + k];
+            mvp[4 * c + r] = sum;
+        }
+    width = viewport[2], height = viewport[3];
+    return viewport[0] == 0 && viewport[1] == 0;
+}
+
+// Remakes the fill triangles of a mesh that can colour a pixel, when the
+// view, the shape or the colour runs changed since they were made.
+void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
+{
+    fill_filter& f = shape.fill;
+    double mvp[16];
+    int width = 0, height = 0;
+    const bool at_origin = frame_transform(mvp, width, height);
+    const unsigned colour_stamp = by_runs ? gpu.colour_stamp : 0;
+    if (f.buffer.id != 0 && std::equal(mvp, mvp + 16, f.mvp) && width == f.width && height == f.height &&
+        shape.stamp == f.shape_stamp && colour_stamp == f.colour_stamp)
+        return;
+    std::copy(mvp, mvp + 16, f.mvp);
+    f.width = width, f.height = height, f.shape_stamp = shape.stamp, f.colour_stamp = colour_stamp;
+    // Runs of triangles, two per drawn element.
+    std::vector<colour_run> runs;
+    if (by_runs)
+        for (const colour_run& r : gpu.runs) runs.push_back(colour_run{2 * r.first, 2 * r.count, r.band});
+    else
+        runs.push_back(colour_run{0, 2 * static_cast<int>(idx.elements.size()), 0});
+    if (at_origin && width > 0 && height > 0) {
+        project_nodes(shape.xy.data(), node_count, mvp, width, height, f.screen);
+        covering_triangles(idx.triangles, runs, f.screen, f.kept, f.runs);
+    } else {
+        f.kept = idx.triangles;
+        f.runs = runs;
+    }
+    upload(GL_ELEMENT_ARRAY_BUFFER, f.buffer, f.kept.data(), static_cast<GLsizeiptr>(f.kept.size() * sizeof(unsigned)));
+}
+
 enum class fill { none, plain, by_node, by_runs };
 
-// One mesh from the shared nodes: all its triangles, then all its outlines.
-void array_mesh(const double* xy, fill how, const std::vector<colour_run>& runs, const GLfloat* line_color)
+const GLvoid* at_index(std::size_t first) { return reinterpret_cast<const GLvoid*>(first * sizeof(unsigned)); }
+
+// One mesh from the shared nodes, in layers: the fill, then the outline of
+// every edge once. A filter of the outlines would be another edge buffer, and
+// lines drawn over the fill another layer after the outline.
+void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
 {
     const mesh_indices& idx = cached;
-    const GLsizei slots = static_cast<GLsizei>(idx.elements.size());
     const GLuint last = node_count > 0 ? static_cast<GLuint>(node_count - 1) : 0;
     // The index range spares the driver a scan for the smallest and largest index.
-    auto draw = [last](GLenum mode, GLsizei count, const GLuint* first) {
-        glDrawRangeElements(mode, 0, last, count, GL_UNSIGNED_INT, first);
+    auto draw = [last](GLenum mode, GLsizei count, std::size_t first) {
+        glDrawRangeElements(mode, 0, last, count, GL_UNSIGNED_INT, at_index(first));
     };
-    glVertexPointer(2, GL_DOUBLE, 0, xy);
+    glBindBuffer(GL_ARRAY_BUFFER, shape.buffer.id);
+    glVertexPointer(2, GL_FLOAT, 0, nullptr);
     if (solid_flag == 1) {
+        refresh_fill(shape, idx, how == fill::by_runs);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shape.fill.buffer.id);
         glNormal3f(0.0f, 0.0f, -1.0f);
-        switch (how) {
-        case fill::none:
-            draw(GL_TRIANGLES, 6 * slots, idx.triangles.data());
-            break;
-        case fill::plain:
-            glColor3fv(band_colors[8]);
-            draw(GL_TRIANGLES, 6 * slots, idx.triangles.data());
-            break;
-        case fill::by_node:
+        if (how == fill::plain) glColor3fv(band_colors[8]);
+        if (how == fill::by_node) {
             glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(3, GL_FLOAT, 0, node_rgb.data());
-            draw(GL_TRIANGLES, 6 * slots, idx.triangles.data());
-            glDisableClientState(GL_COLOR_ARRAY);
-            break;
-        case fill::by_runs:
-            // Runs in element order keep a later element drawn over an earlier one.
-            for (const colour_run& r : runs) {
-                glColor3fv(band_colors[r.band]);
-                draw(GL_TRIANGLES, 6 * r.count, idx.triangles.data() + 6L * r.first);
-            }
-            break;
+            glBindBuffer(GL_ARRAY_BUFFER, gpu.node_rgb.id);
+            glColorPointer(3, GL_FLOAT, 0, nullptr);
         }
+        // Runs in element order keep a later element drawn over an earlier one.
+        for (const colour_run& r : shape.fill.runs) {
+            if (how == fill::by_runs) glColor3fv(band_colors[r.band]);
+            draw(GL_TRIANGLES, 3 * r.count, 3 * static_cast<std::size_t>(r.first));
+        }
+        if (how == fill::by_node) glDisableClientState(GL_COLOR_ARRAY);
     }
-    const std::vector<unsigned>& lines = frame_outline_indices(idx, xy);  // by outline_mode
     glColor3fv(line_color);
-    if (!lines.empty()) draw(GL_LINES, static_cast<GLsizei>(lines.size()), lines.data());
+    // Every edge once from its buffer, unless the outline choice keeps only
+    // some elements' outlines; those change with the view and stay client-side.
+    const std::vector<unsigned char>* shown = frame_outline_mask(idx, shape.from);
+    if (shown == nullptr) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.edges.id);
+        draw(GL_LINES, static_cast<GLsizei>(idx.edges.size()), 0);
+        return;
+    }
+    shown_outline_indices(idx, *shown, shown_lines);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (!shown_lines.empty())
+        glDrawRangeElements(GL_LINES, 0, last, static_cast<GLsizei>(shown_lines.size()), GL_UNSIGNED_INT,
+                            shown_lines.data());
 }
 
 void array_meshes(meshes drawn, bool lit)
 {
     const mesh_indices& idx = mesh_index_arrays();
     if (idx.elements.empty()) return;
+    refresh_indices(idx);
     fill colours = fill::none;
-    std::vector<colour_run> runs;
     if (!lit && solid_flag == 1) {
-        if (code_colours_by_node(color_choice)) {
-            colours = fill::by_node;
-            nodal_colours(idx, color_choice, node_count, node_rgb);
-        } else {
-            colours = fill::by_runs;
-            runs = colour_runs(idx, color_choice);
-        }
+        colours = code_colours_by_node(color_choice) ? fill::by_node : fill::by_runs;
+        refresh_colours(idx, colours == fill::by_node);
     }
+    if (drawn.after) refresh_shape(gpu.after, coords_after);
+    if (drawn.before) refresh_shape(gpu.before, coords_before);
     glEnableClientState(GL_VERTEX_ARRAY);
-    if (drawn.after) array_mesh(coords_after, colours, runs, black_color);
+    if (drawn.after) array_mesh(gpu.after, colours, black_color);
     if (!lit && before_plain_flag == 1 && colours != fill::none) colours = fill::plain;
-    if (drawn.before) array_mesh(coords_before, colours, runs, before_line_color);
+    if (drawn.before) array_mesh(gpu.before, colours, before_line_color);
     glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void draw_elements(meshes drawn, bool lit)

@@ -46,6 +46,7 @@ void reset_view_state()
     TELDRA_VIEW_STATE(TELDRA_RESET)
 #undef TELDRA_RESET
 }
+unsigned shape_generation = 0;
 int mesh_window = 0;
 int control_window = 0;
 unsigned int axes_list = 0;
@@ -110,6 +111,7 @@ void update_deformed_shape_with(double factor)
 {
     // Without a post file coords_after is coords_before: nothing to rebuild.
     if (coords_after == coords_before) return;
+    ++shape_generation;
     const long n2 = 2L * node_count;
     for (long i = 0; i < n2; ++i) coords_after[i] = factor * nodal_displacements[i] + coords_before[i];
     const int f = force_count ? *force_count : 0;

@@ -34,6 +34,8 @@ extern int matl_id_flag;  // the material highlight was chosen last
 extern double amplify_factor;  // factor on nodal_displacements in coords_after, never below 0
 extern double amplify_step;    // step of the latest amplify_up or amplify_down
 
+extern unsigned shape_generation;  // bumped by every rebuild of the deformed shape, for caches of it
+
 extern double angle_x, angle_y, angle_z;  // model rotation about x, y, z in degrees
 
 extern int perspective_flag;  // 1 = perspective, 0 = orthographic box

@@ -8,8 +8,7 @@
 
 FileWriter::FileWriter(const std::string& path)
 {
-    std::string ignored;
-    if (!file_.open(path, &ignored)) error_ = "cannot write " + path + ": " + std::strerror(errno);
+    file_.open(path, &error_);  // the writer's reason, e.g. no folder for the temporary file
     buffer_.resize(capacity);
 }
 

@@ -247,6 +247,14 @@ protected:
             out.push_back(w);
         }
     }
+    // The seven edges of the two elements, the shared one once, each from its
+    // smaller node, ordered by that node and then by the other.
+    void edges_once(std::vector<want_primitive>& out, const double* xy, const float* colour) const
+    {
+        const int pairs[7][2] = {{0, 1}, {0, 3}, {1, 2}, {1, 4}, {2, 5}, {3, 4}, {4, 5}};
+        for (const auto& [a, b] : pairs)
+            out.push_back({kind::line, {{xy[2 * a], xy[2 * a + 1], 0.0, colour}, {xy[2 * b], xy[2 * b + 1], 0.0, colour}}});
+    }
     // The closed outline 3, 2, 1, 0 of element e.
     void outline(std::vector<want_primitive>& out, const double* xy, int e, const float* colour) const
     {
@@ -256,8 +264,9 @@ protected:
     plate p;
 };
 
-// The meshes, corner order and colours: both drawing paths send the same
-// primitives, the reference element by element, the arrays mesh by mesh.
+// The meshes, corner order and colours: the reference sends every element's
+// triangles and outline in turn, the arrays all triangles of a mesh and then
+// each of its edges once.
 TEST_F(MeshFeedback, ElementsOfBothMeshesInTheirOrderWithCornerColours)
 {
     after_flag = before_flag = 1;
@@ -279,9 +288,9 @@ TEST_F(MeshFeedback, ElementsOfBothMeshesInTheirOrderWithCornerColours)
 
     std::vector<want_primitive> by_mesh;
     for (int e = 0; e < 2; ++e) triangles(by_mesh, coords_after, e, band(e));
-    for (int e = 0; e < 2; ++e) outline(by_mesh, coords_after, e, black_color);
+    edges_once(by_mesh, coords_after, black_color);
     for (int e = 0; e < 2; ++e) triangles(by_mesh, coords_before, e, magenta);
-    for (int e = 0; e < 2; ++e) outline(by_mesh, coords_before, e, black_color);
+    edges_once(by_mesh, coords_before, black_color);
     immediate_mesh_path = 0;
     expect_primitives(feedback(draw_mesh_bands), by_mesh, "vertex arrays");
 
@@ -296,8 +305,8 @@ TEST_F(MeshFeedback, ElementsOfBothMeshesInTheirOrderWithCornerColours)
                 outline(lines, coords_before, e, blue_color);
             }
         } else {
-            for (int e = 0; e < 2; ++e) outline(lines, coords_after, e, black_color);
-            for (int e = 0; e < 2; ++e) outline(lines, coords_before, e, blue_color);
+            edges_once(lines, coords_after, black_color);
+            edges_once(lines, coords_before, blue_color);
         }
         expect_primitives(feedback(draw_mesh_bands), lines, path ? "outlines, element by element" : "outlines, arrays");
     }
@@ -316,8 +325,10 @@ TEST_F(MeshFeedback, NodePointAfterTheElementsOnEachMesh)
         node_choice = m;
         std::vector<primitive> got = feedback(draw_mesh_bands);
         EXPECT_EQ(get_floats(GL_POINT_SIZE, 1)[0], 8.0f);
-        // Two meshes of two elements, each two triangles and four outline segments, then the points.
-        ASSERT_EQ(got.size(), 2u * 2u * 6u + 2u);
+        // Two meshes of two elements, each two triangles and four outline segments (seven
+        // edges in all in the arrays), then the points.
+        const std::size_t mesh_primitives = path == 1 ? 2u * 2u * 6u : 2u * (4u + 7u);
+        ASSERT_EQ(got.size(), mesh_primitives + 2u);
         for (std::size_t i = 0; i + 2 < got.size(); ++i)
             if (got[i].k == kind::polygon)
                 for (const vertex& v : got[i].v) {
@@ -332,7 +343,7 @@ TEST_F(MeshFeedback, NodePointAfterTheElementsOnEachMesh)
         for (int bad : {-1, node_count}) {
             node_choice = bad;
             got = feedback(draw_mesh_bands);
-            EXPECT_EQ(got.size(), 2u * 2u * 6u) << "node " << bad;
+            EXPECT_EQ(got.size(), mesh_primitives) << "node " << bad;
         }
     }
 }

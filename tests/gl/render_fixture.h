@@ -3,6 +3,7 @@
 #pragma once
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -228,6 +229,49 @@ inline frame draw_frame(int width = 320, int height = 320)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, f.bytes.data());
     return f;
+}
+
+// Distance in pixels from a pixel centre to the segment a-b.
+inline double segment_distance(double px, double py, window_point a, window_point b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+// Pixels of the two drawings that differ, and those of them farther than a
+// line's reach from every element edge of both meshes.
+struct difference {
+    int differ = 0, off_outline = 0;
+};
+
+inline difference compare(const frame& arrays, const frame& immediate)
+{
+    std::vector<std::pair<window_point, window_point>> edges;
+    for (const double* xy : {coords_after, coords_before})
+        for (int e = 0; e < element_count; ++e)
+            for (int j = 0; j < 4; ++j) {
+                const int m0 = connectivity[4 * e + j], m1 = connectivity[4 * e + (j + 1) % 4];
+                edges.emplace_back(project_to_window(xy[2 * m0], xy[2 * m0 + 1], 0, 320, 320),
+                                   project_to_window(xy[2 * m1], xy[2 * m1 + 1], 0, 320, 320));
+            }
+    difference d;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const rgb a = arrays.at(x, y), b = immediate.at(x, y);
+            if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+            ++d.differ;
+            bool near_edge = false;
+            // A line of width 2 touches pixels within about 1.5 pixels of its segment.
+            for (const auto& [s0, s1] : edges)
+                if (segment_distance(x + 0.5, y + 0.5, s0, s1) <= 2.0) {
+                    near_edge = true;
+                    break;
+                }
+            if (!near_edge) ++d.off_outline;
+        }
+    return d;
 }
 
 // Model-space centre of element e in the current coordinates.

@@ -1,7 +1,7 @@
 // The vertex-array drawing against the element-by-element reference drawing.
 #include "tests/gl/render_fixture.h"
 
-#include <cmath>
+#include "meshview/mesh_arrays.h"
 
 using namespace rendertest;
 
@@ -21,83 +21,85 @@ std::string describe(int code, int lit, int solid, int meshes)
            " meshes " + std::to_string(meshes);
 }
 
-const int all_codes[] = {1, 2, 4, 7, 8, 10, 11, 13, 16, 17, 19, 20, 30, 31, 32};
+const std::vector<int> all_codes = {1, 2, 4, 7, 8, 10, 11, 13, 16, 17, 19, 20, 30, 31, 32};
 
 // Meshes: 1 = deformed only, 2 = undeformed only, 3 = both (the deformed one shifted clear of the other).
-void for_every_state(const std::function<void(const std::string&)>& check)
+void for_every_state(const std::function<void(const std::string&)>& check, const std::vector<int>& codes = all_codes)
 {
     for (int meshes : {1, 2, 3})
         for (int lit : {0, 1})
             for (int solid : {1, 0})
-                for (int code : all_codes) {
+                for (int code : codes) {
                     if (lit == 1 && code != 1 && code != 30) continue;  // lit frames ignore the code
                     after_flag = meshes & 1, before_flag = (meshes >> 1) & 1;
                     lit_flag = lit, solid_flag = solid, color_choice = code;
-                    matl_choice = 1, ele_choice = 5, node_choice = 7;
+                    matl_choice = meshes % 2, ele_choice = 4 + meshes, node_choice = 7;  // choices change between frames too
                     update_before_plain();
                     check(describe(code, lit, solid, meshes));
                 }
     lit_flag = 0, solid_flag = 1;
 }
 
-TEST(MeshPaths, StructuredMeshGivesIdenticalPixelsUnderEveryCode)
-{
-    gl_session();
+struct mesh_case {
+    const char* name;
     plate p;
-    p.nx = 12, p.ny = 6, p.length = 6, p.height = 3, p.uy = 4.0;
-    fill_plate(p);
-    reset_view();
-    rebuild_lists();
-    int compared = 0;
-    for_every_state([&](const std::string& what) {
-        const frame arrays = draw_with(0), immediate = draw_with(1);
-        int differ = 0;
-        for (std::size_t i = 0; i < arrays.bytes.size(); ++i) differ += arrays.bytes[i] != immediate.bytes[i];
-        EXPECT_EQ(differ, 0) << what;
-        ++compared;
-    });
-    EXPECT_GT(compared, 60);
+    std::vector<int> codes = all_codes;  // the reference drawing of a large mesh is slow: fewer codes
+};
+
+// A structured plate, a skewed one (general quadrilaterals), a dense one whose
+// elements are a few pixels wide, and a crowded one whose elements are smaller
+// than a pixel, as in a model of a million elements, where most triangles
+// cover no pixel centre.
+std::vector<mesh_case> mesh_cases()
+{
+    plate structured, skewed, dense, crowded;
+    structured.nx = 12, structured.ny = 6, structured.length = 6, structured.height = 3, structured.uy = 4.0;
+    skewed.nx = 9, skewed.ny = 5, skewed.length = 6, skewed.height = 4, skewed.skew = 2.5, skewed.uy = 5.0;
+    dense.nx = 60, dense.ny = 30, dense.length = 6, dense.height = 3, dense.skew = 1.0, dense.uy = 3.5;
+    crowded.nx = 400, crowded.ny = 200, crowded.length = 6, crowded.height = 3, crowded.skew = 1.0, crowded.uy = 3.5;
+    // On the crowded mesh: a strain code, a nodal code and a highlight code.
+    return {{"structured", structured}, {"skewed", skewed}, {"dense", dense}, {"crowded", crowded, {1, 19, 30}}};
 }
 
-// Distance in pixels from a pixel centre to the segment a-b.
-double segment_distance(double px, double py, window_point a, window_point b)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
-}
-
-TEST(MeshPaths, SkewedMeshDiffersOnlyOnOutlinePixels)
+// The picture of the kept drawing against the reference drawing, frame after
+// frame under every colour code, outlines on and off, each mesh and both,
+// and again after the deformation and the bands changed, so that nothing the
+// kept drawing holds between frames goes stale: at least 99.9 % of the pixels
+// identical and every other pixel on an outline.
+TEST(MeshPaths, KeptDrawingMatchesTheReferenceOnAllButOutlinePixels)
 {
     gl_session();
-    plate p;
-    p.nx = 9, p.ny = 5, p.length = 6, p.height = 4, p.skew = 2.5, p.uy = 5.0;
-    fill_plate(p);
-    reset_view();
-    rebuild_lists();
-    for_every_state([&](const std::string& what) {
-        const frame arrays = draw_with(0), immediate = draw_with(1);
-        std::vector<std::pair<window_point, window_point>> edges;
-        for (const double* xy : {coords_after, coords_before})
-            for (int e = 0; e < element_count; ++e)
-                for (int j = 0; j < 4; ++j) {
-                    const int m0 = connectivity[4 * e + j], m1 = connectivity[4 * e + (j + 1) % 4];
-                    edges.emplace_back(project_to_window(xy[2 * m0], xy[2 * m0 + 1], 0, 320, 320),
-                                       project_to_window(xy[2 * m1], xy[2 * m1 + 1], 0, 320, 320));
-                }
-        int off_outline = 0, differ = 0;
-        for (int y = 0; y < 320; ++y)
-            for (int x = 0; x < 320; ++x) {
-                const rgb a = arrays.at(x, y), b = immediate.at(x, y);
-                if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
-                ++differ;
-                double nearest = 1e9;
-                for (const auto& [s0, s1] : edges) nearest = std::min(nearest, segment_distance(x + 0.5, y + 0.5, s0, s1));
-                if (nearest > 2.0) ++off_outline;  // a line of width 2 touches pixels within about 1.5 pixels
+    for (const mesh_case& c : mesh_cases()) {
+        fill_plate(c.p);
+        reset_view();
+        rebuild_lists();
+        int compared = 0;
+        for (int change = 0; change < 3; ++change) {
+            if (change == 1) {
+                amplify_up();  // the deformed shape moves
+                amplify_up();
             }
-        EXPECT_EQ(off_outline, 0) << what << " (" << differ << " pixels differ)";
-    });
+            if (change == 2) {
+                // New bands, as re-reading the view parameters gives them.
+                for (long i = 0; i < 20L * element_count; ++i) {
+                    element_strain_bands[i] = (element_strain_bands[i] + 3) % 8;
+                    element_stress_bands[i] = (element_stress_bands[i] + 5) % 8;
+                }
+                for (long i = 0; i < 2L * node_count; ++i)
+                    nodal_displacement_bands[i] = (nodal_displacement_bands[i] + 1) % 8;
+                ++band_generation;
+            }
+            for_every_state([&](const std::string& what) {
+                const frame arrays = draw_with(0), immediate = draw_with(1);
+                const difference d = compare(arrays, immediate);
+                const std::string where = std::string(c.name) + " change " + std::to_string(change) + " " + what;
+                EXPECT_LE(d.differ, 320 * 320 / 1000) << where;
+                EXPECT_EQ(d.off_outline, 0) << where << " (" << d.differ << " pixels differ)";
+                ++compared;
+            }, c.codes);
+        }
+        EXPECT_GT(compared, 30) << c.name;
+    }
 }
 
 }  // namespace

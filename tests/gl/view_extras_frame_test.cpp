@@ -44,7 +44,11 @@ TEST_F(ExtrasFrame, CoarseMeshKeepsEveryOutlineAndFineMeshShowsItsColours)
     plate coarse;  // 8 x 4 elements of about 25 pixels
     load(coarse);
     const frame all = frame_in(outline_all), visible = frame_in(outline_auto), none = frame_in(outline_none);
-    EXPECT_EQ(visible.bytes, all.bytes);
+    // Every outline kept: the same lines, though "all" draws a shared edge once
+    // and the filter each element's own outline, which may end a pixel apart.
+    const difference d = compare(visible, all);
+    EXPECT_LE(d.differ, 320 * 320 / 1000);
+    EXPECT_EQ(d.off_outline, 0);
     EXPECT_GT(count_colour(all, {0, 0, 0}), 1000u);
     EXPECT_EQ(count_colour(none, {0, 0, 0}), 0u);
 
@@ -93,7 +97,8 @@ TEST_F(ExtrasFrame, GradedMeshKeepsOutlinesWhereItIsCoarseOnBothPaths)
     EXPECT_EQ(count_colour(visible, {0, 0, 0}, 0, left_end), 0u);
     const std::size_t right_all = count_colour(all, {0, 0, 0}, right_start, 320);
     EXPECT_GT(right_all, 200u);
-    EXPECT_EQ(count_colour(visible, {0, 0, 0}, right_start, 320), right_all);
+    const double right_visible = static_cast<double>(count_colour(visible, {0, 0, 0}, right_start, 320));
+    EXPECT_NEAR(right_visible, static_cast<double>(right_all), right_all / 200.0);  // shared edges once in "all"
     immediate_mesh_path = 1;
     const frame reference = frame_in(outline_auto);
     immediate_mesh_path = 0;

@@ -90,14 +90,22 @@ protected:
     std::vector<int> conn, materials, strain, stress, disp;
 };
 
-TEST_F(RenderArrays, TrianglesAndOutlinesFollowTheCornerOrder)
+TEST_F(RenderArrays, TrianglesFollowTheCornerOrderAndSharedEdgesComeOnce)
 {
     mesh_indices idx;
     build_mesh_indices(connectivity, element_count, node_count, idx);
     EXPECT_EQ(idx.elements, (std::vector<int>{0, 1}));
     EXPECT_EQ(idx.first_bad_element, 2);
     EXPECT_EQ(idx.triangles, (std::vector<unsigned>{0, 3, 1, 4, 1, 3, 1, 4, 2, 5, 2, 4}));
-    EXPECT_EQ(idx.outlines, (std::vector<unsigned>{3, 4, 4, 1, 1, 0, 0, 3, 4, 5, 5, 2, 2, 1, 1, 4}));
+    // The edge 1-4 of both elements once; edges by their smaller node, then the other.
+    EXPECT_EQ(idx.edges, (std::vector<unsigned>{0, 1, 0, 3, 1, 2, 1, 4, 2, 5, 3, 4, 4, 5}));
+
+    // Four elements around node 0: each spoke is named by two elements in opposite directions.
+    const std::vector<int> fan = {0, 1, 2, 3, 0, 3, 4, 5, 0, 5, 6, 7, 0, 7, 8, 1};
+    mesh_indices around;
+    build_mesh_indices(fan.data(), 4, 9, around);
+    EXPECT_EQ(around.edges, (std::vector<unsigned>{0, 1, 0, 3, 0, 5, 0, 7, 1, 2, 1, 8, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7,
+                                                   7, 8}));
 }
 
 TEST_F(RenderArrays, CornerBandsOfEveryCode)

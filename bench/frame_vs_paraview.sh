@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Redraw and load-to-picture of the real program against ParaView on the same
+# generated plates, paired in one run on the same cores.
+#
+#   bench/frame_vs_paraview.sh [--install] [--sizes "100k 1m"] [--rounds R]
+#                              [--cores LIST] [--renders N] [--keep DIR]
+#
+# For each size and round: qdgen writes the model, plate_vtk the same mesh and
+# point data as VTK files; the real teldra runs under a private Xvfb with two
+# llvmpipe threads and TELDRA_FRAME_LOG set, is given the file name on its
+# console, and gets redraw-causing keys through xdotool: arrow keys on the
+# deformed mesh, "b" for both meshes and arrow keys again, then every colour
+# code key each followed by two arrow keys; the frame log gives each frame's
+# time. Then pvbatch draws the same mesh (surface with edges, strain xx,
+# 320 x 320) after camera changes, alone and beside its undeformed shape. Both are pinned to the same cores.
+# Prints the medians over all rounds and their ratios. --install installs
+# ParaView first when pvbatch is missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+sizes="100k 1m"
+rounds=3
+cores=${BENCH_CORES:-0,1}
+renders=20
+keep=
+install=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --install) install=1 ;;
+    --sizes) sizes=$2; shift ;;
+    --rounds) rounds=$2; shift ;;
+    --cores) cores=$2; shift ;;
+    --renders) renders=$2; shift ;;
+    --keep) keep=$2; shift ;;
+    *) echo "usage: $0 [--install] [--sizes \"100k 1m\"] [--rounds R] [--cores LIST] [--renders N] [--keep DIR]" >&2
+       exit 2 ;;
+  esac
+  shift
+done
+
+for tool in Xvfb xdotool taskset python3; do
+  command -v "$tool" >/dev/null || { echo "frame_vs_paraview: $tool is missing" >&2; exit 1; }
+done
+for exe in "$build/teldra" "$build/tools/qdgen" "$build/bench/plate_vtk"; do
+  [ -x "$exe" ] || { echo "frame_vs_paraview: $exe is missing; build first (cmake --build $build)" >&2; exit 1; }
+done
+if ! command -v pvbatch >/dev/null; then
+  if [ "$install" -eq 1 ]; then
+    apt-get install -y --no-install-recommends paraview
+  else
+    echo "frame_vs_paraview: pvbatch is missing; ParaView is not timed (--install installs it)" >&2
+  fi
+fi
+
+work=${keep:-$(mktemp -d /tmp/teldra-frames.XXXXXX)}
+mkdir -p "$work"
+source "$here/scripts/xvfb.sh"
+teldra_pid=
+cleanup() {
+  [ -n "$teldra_pid" ] && kill "$teldra_pid" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$keep" ] && rm -rf "$work"
+  return 0
+}
+trap cleanup EXIT
+start_xvfb 400 499 || { echo "frame_vs_paraview: no Xvfb came up" >&2; exit 1; }
+
+export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2
+
+# Elements along x and y and the plate size of each model: square elements.
+plate_args() {
+  case $1 in
+    100k) echo "--nx 500 --ny 200 --length 10 --height 4" ;;
+    1m) echo "--nx 2000 --ny 500 --length 10 --height 2.5" ;;
+    *) echo "frame_vs_paraview: unknown size $1 (100k or 1m)" >&2; exit 2 ;;
+  esac
+}
+
+lines() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
+
+# Waits (at most $2 seconds) until the frame log $1 has more than $3 lines.
+wait_frames() {
+  local deadline=$((SECONDS + $2))
+  while [ "$(lines "$1")" -le "$3" ]; do
+    [ $SECONDS -ge $deadline ] && return 1
+    kill -0 "$teldra_pid" 2>/dev/null || return 1
+    sleep 0.02
+  done
+}
+
+# Sends one key to the mesh window and waits for its frame; echoes the frame's line.
+key_frame() {
+  local log=$1 window=$2 key=$3 before
+  before=$(lines "$log")
+  xdotool windowfocus --sync "$window" key "$key" >/dev/null 2>&1
+  wait_frames "$log" 60 "$before" || { echo "frame_vs_paraview: no frame after key $key" >&2; return 1; }
+  sed -n "$((before + 1))p" "$log"
+}
+
+# One run of the viewer: writes lines "KIND ms T" to $2.
+run_teldra() {
+  local name=$1 out=$2 log="$work/frames.log" window= start frame
+  rm -f "$log"
+  cd "$work"
+  start=$(date +%s.%N)
+  printf '%s\n' "$name" | TELDRA_FRAME_LOG="$log" taskset -c "$cores" "$build/teldra" >"$work/echo.txt" 2>&1 &
+  teldra_pid=$!
+  wait_frames "$log" 300 0 || { echo "frame_vs_paraview: teldra drew no frame" >&2; return 1; }
+  frame=$(head -n 1 "$log")
+  python3 -c "import sys; print('load ms %.3f' % ((float(sys.argv[1]) - float(sys.argv[2])) * 1000))" \
+    "${frame##* at }" "$start" >>"$out"
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^TELDRA$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  [ -n "$window" ] || { echo "frame_vs_paraview: no TELDRA window" >&2; return 1; }
+  # Frames of the window's first exposure settle before the keys start.
+  local settled=$(lines "$log")
+  while sleep 0.5; [ "$(lines "$log")" -ne "$settled" ]; do settled=$(lines "$log"); done
+  local i kind
+  for i in 1 2 3 4 5 6; do
+    key_frame "$log" "$window" $([ $((i % 2)) -eq 0 ] && echo Left || echo Right) | sed 's/^frame [0-9]* /arrow_deformed /' >>"$out"
+  done
+  key_frame "$log" "$window" b >/dev/null
+  for i in 1 2 3 4 5 6; do
+    key_frame "$log" "$window" $([ $((i % 2)) -eq 0 ] && echo Left || echo Right) | sed 's/^frame [0-9]* /arrow_both /' >>"$out"
+  done
+  for key in 1 2 3 4 5 exclam at numbersign dollar percent 0 minus; do
+    key_frame "$log" "$window" "$key" | sed 's/^frame [0-9]* /code_change /' >>"$out"
+    for i in 1 2; do
+      key_frame "$log" "$window" $([ $i -eq 1 ] && echo Left || echo Right) | sed 's/^frame [0-9]* /arrow_codes /' >>"$out"
+    done
+  done
+  xdotool windowfocus --sync "$window" key Escape >/dev/null 2>&1 || true
+  local deadline=$((SECONDS + 30))
+  while kill -0 "$teldra_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  kill "$teldra_pid" 2>/dev/null || true
+  wait "$teldra_pid" 2>/dev/null || true
+  teldra_pid=
+}
+
+run_paraview() {
+  local vtk=$1 out=$2
+  command -v pvbatch >/dev/null || return 0
+  taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$vtk" "$renders" "$work/pv.txt" >/dev/null 2>&1 ||
+    { echo "frame_vs_paraview: pvbatch failed on $vtk" >&2; return 1; }
+  sed 's/^load /pv_load /; s/^render /pv_render /' "$work/pv.txt" >>"$out"
+  # Both shapes, as the viewer draws them after "b".
+  taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$vtk" "$renders" "$work/pv2.txt" "${vtk%.vtk}-undeformed.vtk" \
+    >/dev/null 2>&1 || { echo "frame_vs_paraview: pvbatch failed on both shapes" >&2; return 1; }
+  sed -n 's/^render /pv_render_both /p' "$work/pv2.txt" >>"$out"
+}
+
+echo "renderer: llvmpipe, LP_NUM_THREADS=2, cores $cores, window 320 x 320, $rounds rounds"
+for size in $sizes; do
+  args=$(plate_args "$size")
+  results="$work/results-$size.txt"
+  : >"$results"
+  (cd "$work" && "$build/tools/qdgen" $args "plate$size" && "$build/bench/plate_vtk" $args "plate$size.vtk" &&
+     "$build/bench/plate_vtk" --undeformed $args "plate$size-undeformed.vtk" &&
+     "$build/bench/plate_vtk" --ascii $args "plate$size-ascii.vtk")
+  for round in $(seq "$rounds"); do
+    run_teldra "plate$size" "$results"
+    run_paraview "$work/plate$size.vtk" "$results"
+    # ParaView's load from a text file, like the viewer's.
+    if command -v pvbatch >/dev/null; then
+      taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$work/plate$size-ascii.vtk" 1 "$work/pva.txt" \
+        >/dev/null 2>&1 && sed -n 's/^load /pv_load_text /p' "$work/pva.txt" >>"$results"
+    fi
+  done
+  python3 - "$size" "$results" <<'EOF'
+import statistics, sys
+size, path = sys.argv[1], sys.argv[2]
+values = {}
+for line in open(path):
+    parts = line.split()
+    if len(parts) >= 3 and parts[1] == "ms":
+        values.setdefault(parts[0], []).append(float(parts[2]))
+med = {k: statistics.median(v) for k, v in values.items()}
+def show(label, key):
+    if key in med:
+        print("  %-44s %9.1f ms  (median of %d)" % (label, med[key], len(values[key])))
+print("%s elements:" % size)
+show("teldra frame, arrow keys, deformed mesh", "arrow_deformed")
+show("teldra frame, arrow keys, both meshes", "arrow_both")
+show("teldra frame, arrow keys, all colour codes", "arrow_codes")
+show("teldra frame after a colour-code key", "code_change")
+show("ParaView render after a camera change", "pv_render")
+show("ParaView render, both shapes", "pv_render_both")
+show("teldra start to first picture", "load")
+show("ParaView load, colour, first render (binary)", "pv_load")
+show("ParaView load, colour, first render (text)", "pv_load_text")
+if "pv_render" in med:
+    for key, label in (("arrow_deformed", "deformed"), ("arrow_both", "both meshes"),
+                       ("arrow_codes", "all codes"), ("code_change", "code change")):
+        if key in med:
+            print("  ratio teldra / ParaView, %-20s %6.3f" % (label, med[key] / med["pv_render"]))
+if "pv_render_both" in med and "arrow_both" in med:
+    print("  ratio teldra / ParaView, both meshes each   %6.3f" % (med["arrow_both"] / med["pv_render_both"]))
+for key in ("pv_load", "pv_load_text"):
+    if "load" in med and key in med:
+        print("  ratio teldra / ParaView load (%s) %6.3f" % ("binary" if key == "pv_load" else "text", med["load"] / med[key]))
+EOF
+done
