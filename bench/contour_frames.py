@@ -2,8 +2,8 @@
 """Frame time of the real program with contour lines off and on, paired in one run.
 
 Generates a plate with qdgen (default 1000 x 1000 elements), starts its own
-Xvfb, runs teldra on two cores (taskset) with llvmpipe on two threads and the
-frame clock preloaded, loads the plate through the console, and then presses
+Xvfb, runs teldra on two cores (taskset) with llvmpipe on two threads and its
+frame log (TELDRA_FRAME_LOG) on, loads the plate through the console, and then presses
 keys with xdotool: "z" (no action, one redraw) for the frames, "C" to switch
 the lines. Rounds alternate off and on; every frame is waited for before the
 next key. Prints the median frame of each state, their ratio, and the frame
@@ -46,8 +46,7 @@ def main():
     build = os.path.abspath(args.build)
     work = tempfile.mkdtemp(prefix="contour_frames.")
     log = os.path.join(work, "frames.log")
-    env = dict(os.environ, DISPLAY=args.display, LP_NUM_THREADS="2", FRAME_CLOCK_LOG=log,
-               LD_PRELOAD=os.path.join(build, "bench", "frame_clock_preload.so"))
+    env = dict(os.environ, DISPLAY=args.display, LP_NUM_THREADS="2", TELDRA_FRAME_LOG=log)
     xvfb = prog = None
     try:
         subprocess.run([os.path.join(build, "tools", "qdgen"), "--nx", str(args.nx), "--ny", str(args.ny), "plate"],
@@ -75,7 +74,8 @@ def main():
             if not os.path.exists(log):
                 return []
             with open(log) as f:
-                return [float(ms) for w, ms in (line.split() for line in f) if w == win]
+                # "frame N ms T at S", mesh-window frames only
+                return [float(p[3]) for p in (line.split() for line in f) if len(p) >= 4 and p[0] == "frame"]
 
         wait_for(lambda: len(frames()) >= 1, 600, "the first frame")
         time.sleep(1.0)
