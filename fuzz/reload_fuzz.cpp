@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "model/qd_reader.h"
-#include "model/reload.h"
+#include "app/reload.h"
 
 namespace {
 

@@ -19,7 +19,8 @@ namespace {
 // exponent form (its trailing blank dropped last), so a number is never cut.
 void write_cell(char (&cell)[panel_cell_size], double value)
 {
-    auto fits = [&cell](int n) { return n > 0 && n < static_cast<int>(sizeof cell); };
+    constexpr int room = static_cast<int>(sizeof cell);
+    auto fits = [](int n) { return n > 0 && n < room; };
     if (fits(std::snprintf(cell, sizeof cell, "%8.2f ", value)) && cell[0] == ' ') return;
     if (fits(std::snprintf(cell, sizeof cell, " %.2f ", value))) return;
     if (fits(std::snprintf(cell, sizeof cell, " %.3e ", value))) return;
