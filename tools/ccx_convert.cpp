@@ -9,6 +9,23 @@
 
 namespace {
 
+// Below this many nodes the blocks and sections are read and written one
+// after the other: starting threads would cost more than they save.
+constexpr std::size_t side_by_side_nodes = 20000;
+
+// Runs the tasks, side by side when `parallel` (the first on this thread).
+template <class First, class... Rest>
+void run_tasks(bool parallel, First&& first, Rest&&... rest)
+{
+    if (!parallel) {
+        first();
+        (rest(), ...);
+        return;
+    }
+    std::jthread others[] = {std::jthread(std::forward<Rest>(rest))...};
+    first();
+}
+
 const char* procedure_name(CcxProcedure p)
 {
     return p == CcxProcedure::statics ? "*STATIC" : p == CcxProcedure::frequency ? "*FREQUENCY" : "no procedure";
@@ -106,11 +123,11 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxIdIndex&
     // The three blocks are independent: they are read side by side.
     std::string problems[3];
     bool read[3] = {false, false, false};
-    {
-        std::jthread d([&] { read[0] = read_frd_block(frd, *disp, index, n, {"D1", "D2"}, 2, r->displacement.data(), &problems[0]); });
-        std::jthread s([&] { read[1] = read_frd_block(frd, *stress, index, n, {"SXX", "SYY", "SXY"}, 5, r->stress.data(), &problems[1]); });
-        read[2] = read_frd_block(frd, *strain, index, n, {"EXX", "EYY", "EXY"}, 5, r->strain.data(), &problems[2]);
-    }
+    run_tasks(
+        n >= side_by_side_nodes,
+        [&] { read[2] = read_frd_block(frd, *strain, index, n, {"EXX", "EYY", "EXY"}, 5, r->strain.data(), &problems[2]); },
+        [&] { read[0] = read_frd_block(frd, *disp, index, n, {"D1", "D2"}, 2, r->displacement.data(), &problems[0]); },
+        [&] { read[1] = read_frd_block(frd, *stress, index, n, {"SXX", "SYY", "SXY"}, 5, r->stress.data(), &problems[1]); });
     for (int b = 0; b < 3; ++b)
         if (!read[b]) {
             *error = problems[b];
@@ -236,14 +253,19 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
     const std::string input_title = "CalculiX job " + job + ": " + deck.element_type + " " + theory + ", step " +
                                     std::to_string(k) + " (" + procedure_name(step.procedure) + ")";
     // The input file needs no results: it is written while the results are read.
-    std::jthread input_writer([&] {
+    auto write_input = [&] {
         write_mesh(input, deck, input_title, counts, props, deck.coords, qd_headers::coordinates);
         write_value_list(input, qd_headers::prescribed_x, lists.x_nodes, lists.x_values, 1);
         write_value_list(input, qd_headers::prescribed_y, lists.y_nodes, lists.y_values, 1);
         write_value_list(input, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
         write_value_list(input, qd_headers::stresses, {}, {}, 3);
         input.finish();
-    });
+    };
+    std::jthread input_writer;
+    if (n >= side_by_side_nodes)
+        input_writer = std::jthread(write_input);
+    else
+        write_input();
 
     std::string written = output;
     NodeResults r;
@@ -262,23 +284,25 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
         // A million nodes are some fifteen million numbers: the sections are
         // formatted in parallel in memory and written in order.
         FileWriter parts[4];
-        {
-            std::jthread mesh([&] { write_mesh(parts[0], deck, title, counts, props, deformed, qd_headers::deformed); });
-            std::jthread moves([&] {
+        run_tasks(
+            n >= side_by_side_nodes,
+            [&] {
+                write_node_results(parts[3], qd_headers::strains, n, r.strain.data(), 5, 0, 3);
+                write_node_results(parts[3], qd_headers::principal_strains, n, r.strain.data(), 5, 3, 2);
+            },
+            [&] { write_mesh(parts[0], deck, title, counts, props, deformed, qd_headers::deformed); },
+            [&] {
                 write_node_results(parts[1], qd_headers::displacement_x, n, r.displacement.data(), 2, 0, 1);
                 write_node_results(parts[1], qd_headers::displacement_y, n, r.displacement.data(), 2, 1, 1);
                 if (modal)
                     write_value_list(parts[1], qd_headers::forces, {}, {}, 2);
                 else
                     write_value_list(parts[1], qd_headers::forces, lists.force_nodes, lists.force_values, 2);
-            });
-            std::jthread stresses([&] {
+            },
+            [&] {
                 write_node_results(parts[2], qd_headers::stresses, n, r.stress.data(), 5, 0, 3);
                 write_node_results(parts[2], qd_headers::principal_stresses, n, r.stress.data(), 5, 3, 2);
             });
-            write_node_results(parts[3], qd_headers::strains, n, r.strain.data(), 5, 0, 3);
-            write_node_results(parts[3], qd_headers::principal_strains, n, r.strain.data(), 5, 3, 2);
-        }
         for (FileWriter& part : parts) post.append(part);
         if (!post.finish()) break;  // the first failed write ends the run; commit_all reports it
     }

@@ -9,10 +9,9 @@
 FileWriter::FileWriter(const std::string& path)
 {
     file_.open(path, &error_);  // the writer's reason, e.g. no folder for the temporary file
-    buffer_.resize(capacity);
 }
 
-FileWriter::FileWriter() : memory_(true) { buffer_.resize(capacity); }
+FileWriter::FileWriter() : memory_(true) {}
 
 void FileWriter::append(FileWriter& part)
 {
@@ -50,13 +49,18 @@ void FileWriter::real(double v)
 
 void FileWriter::bytes(const void* data, std::size_t n) { text(std::string_view(static_cast<const char*>(data), n)); }
 
+// The buffer grows with what is written (a small file never touches
+// megabytes of memory); a file's buffer stops at the capacity and is
+// flushed from then on, a memory writer's grows as needed.
 void FileWriter::reserve_slow(std::size_t n)
 {
-    if (buffer_.empty()) buffer_.resize(capacity);
-    if (memory_)
-        buffer_.resize(std::max(2 * buffer_.size(), used_ + n));
-    else if (used_ + n > buffer_.size())
+    if (!memory_ && buffer_.size() >= capacity) {
         flush();
+        if (n <= buffer_.size()) return;
+    }
+    std::size_t size = std::max({2 * buffer_.size(), used_ + n, first_size});
+    if (!memory_) size = std::max(std::min(size, capacity), used_ + n);
+    buffer_.resize(size);
 }
 
 void FileWriter::flush()

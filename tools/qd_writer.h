@@ -51,6 +51,7 @@ public:
 
 private:
     static constexpr std::size_t capacity = std::size_t{1} << 22;
+    static constexpr std::size_t first_size = std::size_t{1} << 12;
     void reserve(std::size_t n)
     {
         if (used_ + n > buffer_.size()) reserve_slow(n);
