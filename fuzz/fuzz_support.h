@@ -65,6 +65,16 @@ inline void enter_scratch_folder()
     });
 }
 
+// Long sections in blocks of a few bytes, read one after the other: the
+// inputs are small, and the blocks' path is the one to check.
+inline void read_sections_in_blocks()
+{
+    section_workers = 3;
+    section_threads = false;
+    section_block_bytes = 40;
+    section_min_bytes = 1;
+}
+
 // The fuzzer's bytes as a data file: the readers' own path, with no file on disk.
 inline DataFile* memory_file(const char* name, const std::uint8_t* data, std::size_t size)
 {

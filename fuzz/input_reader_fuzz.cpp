@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzing::enter_scratch_folder();
+    fuzzing::read_sections_in_blocks();
     return 0;
 }
 

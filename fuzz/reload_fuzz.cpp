@@ -84,6 +84,7 @@ void load(DataFile& file, bool is_post)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzing::enter_scratch_folder();
+    fuzzing::read_sections_in_blocks();
     return 0;
 }
 

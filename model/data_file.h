@@ -59,8 +59,16 @@ enum class Scan { ok, end_of_file, not_a_number, out_of_range };
 class Scanner {
 public:
     explicit Scanner(DataFile& file) : file_(file), p_(file.pos), end_(file.end()) {}
+    // A scanner of its own from `from`, which never moves the file's position:
+    // for workers that read parts of one file side by side.
+    Scanner(DataFile& file, const char* from) : file_(file), p_(from), end_(file.end()), detached_(true) {}
     ~Scanner() { sync(); }
-    void sync() { file_.pos = p_; }
+    void sync()
+    {
+        if (!detached_) file_.pos = p_;
+    }
+    // Moves to a position that an earlier read reached (a worker's stop).
+    void seek(const char* p) { p_ = p; }
 
     static bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -93,6 +101,7 @@ private:
     DataFile& file_;
     const char* p_;
     const char* end_;
+    bool detached_ = false;
 };
 
 // A word for a message: in double quotes, unprintable bytes as \xNN, cut

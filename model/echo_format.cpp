@@ -185,8 +185,21 @@ Echo::Echo() : on_(console_echo != 0)
     limit_ = buf_ + capacity;
 }
 
+// Starts small: a worker's part may be a few lines, and grows as it writes.
+Echo::Echo(in_memory_t) : on_(console_echo != 0), memory_(true)
+{
+    constexpr std::size_t first_size = 4096;
+    buf_ = static_cast<char*>(std::malloc(first_size));
+    cur_ = buf_;
+    limit_ = buf_ + first_size;
+}
+
 Echo::~Echo()
 {
+    if (memory_) {
+        std::free(buf_);
+        return;
+    }
     flush();
     if (spare_buffer == nullptr)
         spare_buffer = buf_;
@@ -197,7 +210,7 @@ Echo::~Echo()
 void Echo::text(std::string_view s)
 {
     if (!on_) return;
-    if (s.size() > capacity / 2) {
+    if (s.size() > capacity / 2 && !memory_) {
         flush();
         std::fwrite(s.data(), 1, s.size(), stdout);
         echo_bytes_total += s.size();
@@ -228,6 +241,17 @@ void Echo::end_line()
 
 void Echo::flush()
 {
+    if (memory_) {
+        // Called when the buffer is nearly full: make it twice as large.
+        const std::size_t used = static_cast<std::size_t>(cur_ - buf_);
+        const std::size_t size = 2 * static_cast<std::size_t>(limit_ - buf_);
+        char* grown = static_cast<char*>(std::realloc(buf_, size));
+        if (grown == nullptr) std::abort();
+        buf_ = grown;
+        cur_ = buf_ + used;
+        limit_ = buf_ + size;
+        return;
+    }
     if (cur_ == buf_) return;
     std::size_t n = static_cast<std::size_t>(cur_ - buf_);
     std::fwrite(buf_, 1, n, stdout);

@@ -26,6 +26,11 @@ extern std::uint64_t echo_bytes_total;
 class Echo {
 public:
     Echo();
+    // An echo that collects its bytes in memory (contents()) instead of
+    // writing them: a worker's part of a longer echo, written later in order.
+    struct in_memory_t {};
+    static constexpr in_memory_t in_memory{};
+    explicit Echo(in_memory_t);
     ~Echo();
     Echo(const Echo&) = delete;
     Echo& operator=(const Echo&) = delete;
@@ -61,13 +66,19 @@ public:
     void problem(std::string_view s);
     // Starts a new line unless the echo already stands at the start of one.
     void end_line();
-    // Hands everything written so far to stdout.
+    // Hands everything written so far to stdout (or, in memory, keeps it).
     void flush();
+    // What an in-memory echo holds, and emptying it for reuse.
+    std::string_view contents() const { return {buf_, static_cast<std::size_t>(cur_ - buf_)}; }
+    void clear() { cur_ = buf_; }
 
 private:
     void room(std::size_t n)
     {
-        if (static_cast<std::size_t>(limit_ - cur_) < n) flush();
+        while (static_cast<std::size_t>(limit_ - cur_) < n) {
+            flush();
+            if (!memory_) break;  // an empty buffer holds what one call writes
+        }
     }
     static constexpr std::size_t capacity = std::size_t{1} << 20;
     char* buf_;
@@ -75,4 +86,5 @@ private:
     char* limit_;
     char last_ = '\n';
     bool on_;  // console_echo when the echo was made: off, nothing is even formatted
+    bool memory_ = false;  // collects into a growing buffer instead of writing
 };

@@ -42,6 +42,10 @@ int chosen_mode = 0;
 int console_echo = 1;
 std::vector<std::string> console_answers;
 int reader_problem_count = 0;
+int section_workers = 0;
+std::size_t section_min_bytes = std::size_t{1} << 20;
+std::size_t section_block_bytes = std::size_t{1} << 20;
+bool section_threads = true;
 unsigned model_generation = 0;
 
 namespace {

@@ -59,6 +59,12 @@ extern int console_echo;  // 1 = prompts, resolution messages and the echo of wh
 extern std::vector<std::string> console_answers;  // answers to the prompts, used up in order before stdin is read
 extern int reader_problem_count;  // problem lines the readers have printed since the program started
 
+// Reading long sections side by side (the echo and store stay those of one reader).
+extern int section_workers;             // parts per long section; 0 = one per usable core (at most 8)
+extern std::size_t section_min_bytes;   // sections estimated smaller are read by one reader
+extern std::size_t section_block_bytes; // bytes of a section that one worker reads at a time
+extern bool section_threads;            // false: the parts are read one after the other (tests, fuzzing)
+
 // Bumped after every completed load, so caches built from the mesh know to rebuild.
 extern unsigned model_generation;
 
