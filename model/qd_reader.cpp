@@ -8,6 +8,7 @@
 #include <mutex>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -299,11 +300,14 @@ std::size_t read_side_by_side(Pass& r, std::size_t most, bool list, Read read, S
     };
     {
         std::vector<std::jthread> others;
-        for (int j = 1; j < workers; ++j) {
-            if (section_threads)
+        for (int j = 1; j < workers && section_threads; ++j) {
+            try {
                 others.emplace_back([&] {
                     while (take_block()) {}
                 });
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the blocks left are read here
+            }
         }
         if (!section_threads)
             while (take_block()) {}
