@@ -259,26 +259,26 @@ std::size_t read_side_by_side(Pass& r, std::size_t most, bool list, Read read, S
         return true;
     };
 
-    // Writing, in file order, as the blocks become ready.
+    // Writing, in file order, as the blocks become ready. Once the writing
+    // stops, no further block is begun.
     std::size_t taken = 0, written = 0;
     const char* expected = start;
     bool done = false;
+    auto stop_writing = [&] {
+        done = true;
+        last.store(0);
+    };
     auto write_ready = [&](bool wait) {
         while (!done && written < count) {
             Block<Record>& b = blocks[written];
             if (!b.ready.load(std::memory_order_acquire)) {
-                if (!wait || written > last.load()) {
-                    if (written > last.load()) done = true;
-                    return;
-                }
+                if (written > last.load()) return stop_writing();  // never begun: the one before stopped early
+                if (!wait) return;
                 std::this_thread::yield();
                 continue;
             }
+            if (b.first != expected) return stop_writing();
             Slot<Record>& s = *b.slot;
-            if (b.first != expected) {
-                done = true;
-                return;
-            }
             const std::size_t complete = s.marks.size();
             const std::size_t take = std::min(complete, most - taken);
             if (take > 0) {
@@ -288,15 +288,14 @@ std::size_t read_side_by_side(Pass& r, std::size_t most, bool list, Read read, S
                 taken += take;
                 expected = m.stop;
             }
-            done = b.cut || take < complete || taken == most;
             {
                 std::lock_guard<std::mutex> hold(spare_lock);
                 spare.push_back(std::move(b.slot));
             }
             ++written;
-            if (done) last.store(0);  // no further block is begun
+            if (b.cut || take < complete || taken == most) return stop_writing();
         }
-        done = true;
+        if (written == count) stop_writing();
     };
     {
         std::vector<std::jthread> others;
