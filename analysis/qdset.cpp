@@ -7,6 +7,7 @@
 #include <new>
 
 #include "analysis/analysis_state.h"
+#include "model/cores.h"
 
 namespace {
 
@@ -86,11 +87,16 @@ int qdset(boundary_set boundaries, const int* connectivity, const double* /*coor
     const std::size_t n_nodes = node_count > 0 ? static_cast<std::size_t>(node_count) : 0;
     const std::size_t n_elements = element_count > 0 ? static_cast<std::size_t>(element_count) : 0;
 
+    // A million elements give forty million band entries: the loops below
+    // run on every core, each over its own range of nodes or elements.
+    constexpr std::size_t part_size = 50000;
     const band_test ux_test(ux_bound, 1), uy_test(uy_bound, 1);
-    for (std::size_t i = 0; i < n_nodes; ++i) {
-        nodal_displacement_bands[2 * i] = ux_test.band(nodal_displacements[2 * i]);
-        nodal_displacement_bands[2 * i + 1] = uy_test.band(nodal_displacements[2 * i + 1]);
-    }
+    for_parts(n_nodes, part_size, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            nodal_displacement_bands[2 * i] = ux_test.band(nodal_displacements[2 * i]);
+            nodal_displacement_bands[2 * i + 1] = uy_test.band(nodal_displacements[2 * i + 1]);
+        }
+    });
 
     const band_test strain_test[5] = {{&strain_bound[0][0], 5}, {&strain_bound[0][1], 5}, {&strain_bound[0][2], 5},
                                          {&strain_bound[0][3], 5}, {&strain_bound[0][4], 5}};
@@ -101,40 +107,43 @@ int qdset(boundary_set boundaries, const int* connectivity, const double* /*coor
     // once and its bands are copied to its corners. Should the scratch table
     // not fit in memory, the corners are banded one by one instead.
     std::unique_ptr<unsigned char[]> node_bands(new (std::nothrow) unsigned char[10 * n_nodes + 1]);
-    if (node_bands) {
-        for (std::size_t i = 0; i < n_nodes; ++i) {
-            unsigned char* out = &node_bands[10 * i];
-            for (int p = 0; p < 5; ++p) {
-                out[p] = static_cast<unsigned char>(strain_test[p].band(nodal_strain[5 * i + p]));
-                out[5 + p] = static_cast<unsigned char>(stress_test[p].band(nodal_stress[5 * i + p]));
-            }
-        }
-    }
-    for (std::size_t e = 0; e < n_elements; ++e) {
-        for (std::size_t j = 0; j < 4; ++j) {
-            const int node = connectivity[4 * e + j];
-            int* strain_out = &element_strain_bands[20 * e + 5 * j];
-            int* stress_out = &element_stress_bands[20 * e + 5 * j];
-            // A node number outside the mesh gets the lowest band rather than a read outside the arrays.
-            if (node < 0 || static_cast<std::size_t>(node) >= n_nodes) {
-                for (int p = 0; p < 5; ++p) strain_out[p] = stress_out[p] = 0;
-                continue;
-            }
-            const std::size_t n = static_cast<std::size_t>(node);
-            if (node_bands) {
-                const unsigned char* in = &node_bands[10 * n];
+    if (node_bands)
+        for_parts(n_nodes, part_size, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                unsigned char* out = &node_bands[10 * i];
                 for (int p = 0; p < 5; ++p) {
-                    strain_out[p] = in[p];
-                    stress_out[p] = in[5 + p];
-                }
-            } else {
-                for (int p = 0; p < 5; ++p) {
-                    strain_out[p] = strain_test[p].band(nodal_strain[5 * n + p]);
-                    stress_out[p] = stress_test[p].band(nodal_stress[5 * n + p]);
+                    out[p] = static_cast<unsigned char>(strain_test[p].band(nodal_strain[5 * i + p]));
+                    out[5 + p] = static_cast<unsigned char>(stress_test[p].band(nodal_stress[5 * i + p]));
                 }
             }
+        });
+    for_parts(n_elements, part_size, [&](std::size_t first_element, std::size_t last_element) {
+        for (std::size_t e = first_element; e < last_element; ++e) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                const int node = connectivity[4 * e + j];
+                int* strain_out = &element_strain_bands[20 * e + 5 * j];
+                int* stress_out = &element_stress_bands[20 * e + 5 * j];
+                // A node number outside the mesh gets the lowest band rather than a read outside the arrays.
+                if (node < 0 || static_cast<std::size_t>(node) >= n_nodes) {
+                    for (int p = 0; p < 5; ++p) strain_out[p] = stress_out[p] = 0;
+                    continue;
+                }
+                const std::size_t n = static_cast<std::size_t>(node);
+                if (node_bands) {
+                    const unsigned char* in = &node_bands[10 * n];
+                    for (int p = 0; p < 5; ++p) {
+                        strain_out[p] = in[p];
+                        stress_out[p] = in[5 + p];
+                    }
+                } else {
+                    for (int p = 0; p < 5; ++p) {
+                        strain_out[p] = strain_test[p].band(nodal_strain[5 * n + p]);
+                        stress_out[p] = stress_test[p].band(nodal_stress[5 * n + p]);
+                    }
+                }
+            }
         }
-    }
+    });
 
     // Every arrow is three reference lengths long along its force; the offset
     // turns a zero force into a zero arrow instead of a division by zero.

@@ -1,7 +1,13 @@
 #include "model/model_store.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include "model/cores.h"
 
 int element_count = 0;
 int node_count = 0;
@@ -177,4 +183,14 @@ void release_store()
     element_stress_bands = nullptr;
     element_strain_bands = nullptr;
     force_arrow_block = nullptr;
+}
+
+int usable_cores()
+{
+    if (section_workers > 0) return section_workers;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                              : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, 8);
 }

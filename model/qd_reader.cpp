@@ -1,7 +1,5 @@
 #include "model/qd_reader.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/cores.h"
 #include "model/echo_format.h"
 
 
@@ -169,16 +168,6 @@ struct Block {
 };
 
 enum class Step { record, end_of_list, problem };
-
-int usable_cores()
-{
-    if (section_workers > 0) return section_workers;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
-                                                              : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(n, 1, 8);
-}
 
 const char* after_line(const char* p, const char* end)
 {

@@ -276,3 +276,46 @@ TEST(ForceArrows, NoForcesTouchesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// Large enough to be banded in parts on several cores: the parts must give
+// exactly the bands of one loop.
+TEST(Bands, ManyCoresGiveTheBandsOfOne)
+{
+    make_plate(400, 300, 0.0, 4.0, 0.0, 3.0);
+    for (int n = 0; n < node_count; ++n) {
+        const double v = std::sin(0.37 * n) * (1.0 + n % 11);
+        nodal_displacements[2 * n] = v;
+        nodal_displacements[2 * n + 1] = -v;
+        for (int p = 0; p < 5; ++p) {
+            nodal_stress[5 * n + p] = v * (p + 1);
+            nodal_strain[5 * n + p] = v * 1e-3 * (p + 2);
+        }
+    }
+    ux_min = uy_min = -11.0, ux_max = uy_max = 11.0;
+    for (int p = 0; p < 5; ++p) {
+        stress_min[p] = -11.0 * (p + 1), stress_max[p] = 11.0 * (p + 1);
+        strain_min[p] = -11e-3 * (p + 2), strain_max[p] = 11e-3 * (p + 2);
+    }
+    auto bands = [] {
+        std::vector<int> all(nodal_displacement_bands, nodal_displacement_bands + 2 * node_count);
+        all.insert(all.end(), element_stress_bands, element_stress_bands + 20 * element_count);
+        all.insert(all.end(), element_strain_bands, element_strain_bands + 20 * element_count);
+        return all;
+    };
+    section_workers = 1;
+    ASSERT_EQ(run_qdset(), 1);
+    const std::vector<int> one = bands();
+    std::fill(nodal_displacement_bands, nodal_displacement_bands + 2 * node_count, -1);
+    std::fill(element_stress_bands, element_stress_bands + 20 * element_count, -1);
+    std::fill(element_strain_bands, element_strain_bands + 20 * element_count, -1);
+    section_workers = 4;
+    ASSERT_EQ(run_qdset(), 1);
+    section_workers = 0;
+    EXPECT_EQ(bands(), one);
+    EXPECT_EQ(*std::min_element(one.begin(), one.end()), 0);
+    EXPECT_EQ(*std::max_element(one.begin(), one.end()), 7);
+}
+
+}  // namespace

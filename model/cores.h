@@ -1,0 +1,37 @@
+// Work spread over the cores the program may run on.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// Cores this process may run on (its affinity), at most 8; section_workers
+// (model_store.h) overrides it when set.
+int usable_cores();
+
+// Runs body(first, last) over [0, count) in one part per usable core, the
+// calling thread taking the first; fewer than `at_least` items per part: one
+// call. Parts touch disjoint ranges, so the result is the same either way.
+template <class Body>
+void for_parts(std::size_t count, std::size_t at_least, Body body)
+{
+    const std::size_t parts = std::min<std::size_t>(static_cast<std::size_t>(usable_cores()), count / std::max<std::size_t>(at_least, 1));
+    if (parts < 2) {
+        body(std::size_t{0}, count);
+        return;
+    }
+    const std::size_t share = count / parts;
+    std::vector<std::jthread> others;
+    std::size_t done_here = parts;  // parts left to this thread if threads run short
+    for (std::size_t p = 1; p < parts; ++p) {
+        try {
+            others.emplace_back(body, p * share, p + 1 == parts ? count : (p + 1) * share);
+        } catch (const std::system_error&) {
+            done_here = p;
+            break;
+        }
+    }
+    body(std::size_t{0}, share);
+    if (done_here < parts) body(done_here * share, count);
+}
