@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "model/cores.h"
 
 void (*DataFile::between_size_and_read)(const std::string& name) = nullptr;
 
@@ -27,9 +31,15 @@ const char* kind_of(mode_t mode)
     return "not a regular file";
 }
 
-// Large buffers in huge pages where the system offers them, populated in
-// one call before the read: filling a buffer of hundreds of megabytes page
-// by page costs more in page faults than the copy itself.
+// Files from this size on are read in parts side by side: for a file the
+// system has cached, reading is copying, and the first touch of every page
+// of the buffer costs as much again; both spread over the cores.
+constexpr std::size_t read_part = std::size_t{32} << 20;
+
+// Large buffers in huge pages where the system offers them. One read into
+// a buffer of hundreds of megabytes faults its pages in one by one, which
+// costs more than the copy itself, so such a buffer is populated in one
+// call first, unless it is read in parts, which fault their pages in side by side.
 char* take_buffer(std::size_t size)
 {
     if (size == 0) return nullptr;
@@ -41,9 +51,47 @@ char* take_buffer(std::size_t size)
     madvise(p, size, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    madvise(p, size, MADV_POPULATE_WRITE);  // where it fails, the read faults the pages in
+    if (usable_cores() < 2 || size < 2 * read_part)
+        madvise(p, size, MADV_POPULATE_WRITE);  // where it fails, the read faults the pages in
 #endif
     return static_cast<char*>(p);
+}
+
+// Reads [first, last) of the file into buf + first; returns how many bytes
+// came before a short read (a cut, an error, the end).
+std::size_t read_range(int fd, char* buf, std::size_t first, std::size_t last)
+{
+    std::size_t at = first;
+    while (at < last) {
+        const ssize_t got = ::pread(fd, buf + at, last - at, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        at += static_cast<std::size_t>(got);
+    }
+    return at - first;
+}
+
+// The bytes of the file up to `expected`, in parts side by side when large;
+// the buffer ends where the first part that came short stopped.
+std::size_t read_whole(int fd, char* buf, std::size_t expected)
+{
+    struct part {
+        std::size_t first, length, got;
+    };
+    std::vector<part> parts;
+    std::mutex lock;
+    for_parts(expected, read_part, [&](std::size_t first, std::size_t last) {
+        const std::size_t got = read_range(fd, buf, first, last);
+        std::lock_guard<std::mutex> hold(lock);
+        parts.push_back({first, last - first, got});
+    });
+    std::sort(parts.begin(), parts.end(), [](const part& a, const part& b) { return a.first < b.first; });
+    std::size_t size = 0;
+    for (const part& p : parts) {
+        size = p.first + p.got;
+        if (p.got < p.length) break;
+    }
+    return size;
 }
 
 }  // namespace
@@ -74,13 +122,7 @@ DataFile* DataFile::open(const std::string& name, std::string* refusal)
     // that shortens the file, or a read error (a network file gone) leave a
     // buffer that ends where reading stopped, and the readers report the
     // cut as in any short file.
-    std::size_t size = 0;
-    while (size < expected) {
-        const ssize_t got = ::read(fd, buf + size, expected - size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        size += static_cast<std::size_t>(got);
-    }
+    const std::size_t size = expected > 0 ? read_whole(fd, buf, expected) : 0;
     ::close(fd);
     DataFile* f = new DataFile();
     f->name_ = name;

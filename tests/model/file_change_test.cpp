@@ -100,3 +100,34 @@ TEST(FileChange, BytesFromMemoryReadAsTheFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A large file is read in parts side by side: whole, it is the file; cut
+// while it is read, inside any part, it ends where the cut is.
+TEST(FileChange, LargeFileReadInPartsEndsAtTheCut)
+{
+    ScratchDir dir;
+    std::string bytes(100u << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    write_file("big", bytes);
+    section_workers = 4;
+    {
+        std::unique_ptr<DataFile> whole(DataFile::open("big"));
+        ASSERT_TRUE(whole);
+        EXPECT_TRUE(std::string_view(whole->begin(), whole->size()) == bytes);
+    }
+    static std::size_t cut_to = 0;
+    Hook hook([](const std::string&) { ASSERT_EQ(truncate("big", static_cast<off_t>(cut_to)), 0); });
+    for (const std::size_t cut : {std::size_t{70u << 20} + 5, std::size_t{10u << 20} + 3, std::size_t{0}}) {
+        cut_to = cut;
+        write_file("big", bytes);
+        std::unique_ptr<DataFile> read(DataFile::open("big"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->size(), cut);
+        EXPECT_TRUE(std::string_view(read->begin(), read->size()) == std::string_view(bytes).substr(0, cut)) << cut;
+    }
+    section_workers = 0;
+}
+
+}  // namespace
