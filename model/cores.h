@@ -13,10 +13,18 @@ int usable_cores();
 // Runs body(first, last) over [0, count) in one part per usable core, the
 // calling thread taking the first; fewer than `at_least` items per part: one
 // call. Parts touch disjoint ranges, so the result is the same either way.
+// How many parts for_parts(count, at_least, ...) runs (1: a single call).
+inline std::size_t part_count(std::size_t count, std::size_t at_least)
+{
+    const std::size_t parts =
+        std::min<std::size_t>(static_cast<std::size_t>(usable_cores()), count / std::max<std::size_t>(at_least, 1));
+    return std::max<std::size_t>(parts, 1);
+}
+
 template <class Body>
 void for_parts(std::size_t count, std::size_t at_least, Body body)
 {
-    const std::size_t parts = std::min<std::size_t>(static_cast<std::size_t>(usable_cores()), count / std::max<std::size_t>(at_least, 1));
+    const std::size_t parts = part_count(count, at_least);
     if (parts < 2) {
         body(std::size_t{0}, count);
         return;

@@ -51,7 +51,7 @@ char* take_buffer(std::size_t size)
     madvise(p, size, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    if (usable_cores() < 2 || size < 2 * read_part)
+    if (part_count(size, read_part) < 2)
         madvise(p, size, MADV_POPULATE_WRITE);  // where it fails, the read faults the pages in
 #endif
     return static_cast<char*>(p);
