@@ -57,8 +57,7 @@ mkdir -p "$work"
 source "$here/scripts/xvfb.sh"
 teldra_pid=
 cleanup() {
-  [ -n "$teldra_pid" ] && kill "$teldra_pid" 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_started
   [ -z "$keep" ] && rm -rf "$work"
   return 0
 }

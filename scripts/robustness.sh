@@ -124,15 +124,8 @@ run_fuzz() {
 xvfb_pid=
 teldra_pid=
 feeder_pid=
-cleanup() {
-  [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null
-  [ -n "$teldra_pid" ] && kill "$teldra_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  return 0
-}
-trap cleanup EXIT
-
 . "$root/scripts/xvfb.sh"
+trap stop_started EXIT
 
 # Waits (up to $2 tenths of a second) until the console holds $1 at least $3 times.
 wait_console() {

@@ -36,3 +36,12 @@ wait_exit() {
   done
   return 1
 }
+
+# stop_started: kills, where they are set, the console feeder, the program
+# and the X server that a script started (feeder_pid, teldra_pid, xvfb_pid).
+stop_started() {
+  [ -n "${feeder_pid:-}" ] && kill "$feeder_pid" 2>/dev/null
+  [ -n "${teldra_pid:-}" ] && kill "$teldra_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  return 0
+}

@@ -11,13 +11,12 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/teldra-install-XXXXXX")
+. "$source_dir/scripts/xvfb.sh"
 xvfb_pid=
 teldra_pid=
 feeder_pid=
 cleanup() {
-  [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null
-  [ -n "$teldra_pid" ] && kill "$teldra_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_started
   rm -rf "$work"
   return 0
 }
@@ -39,7 +38,6 @@ for f in $pictures; do
 done
 
 # --- the installed program on the installed example ---------------------------
-. "$source_dir/scripts/xvfb.sh"
 start_xvfb 200 299 || fail "could not start Xvfb"
 run=$work/run
 mkdir -p "$run"
