@@ -17,6 +17,7 @@
 #include "meshview/view_state.h"
 
 int immediate_mesh_path = 0;
+long flush_batch_primitives = 75000;
 
 namespace {
 
@@ -278,6 +279,28 @@ enum class fill { none, plain, by_node, by_runs };
 
 const GLvoid* at_index(std::size_t first) { return reinterpret_cast<const GLvoid*>(first * sizeof(unsigned)); }
 
+long primitives_since_flush = 0;  // handed to GL since the renderer was last asked to rasterize
+
+// Draws COUNT indices from FIRST, asking GL to start on what it has every
+// flush_batch_primitives: a software renderer then rasterizes one batch on its
+// own threads while this thread prepares the next, instead of all at the end.
+void draw_in_batches(GLenum mode, GLuint last, GLsizei count, std::size_t first)
+{
+    const GLsizei per = mode == GL_LINES ? 2 : 3;
+    while (count > 0) {
+        GLsizei n = count;
+        if (flush_batch_primitives > 0)
+            n = static_cast<GLsizei>(std::min<long>(count, per * (flush_batch_primitives - primitives_since_flush)));
+        glDrawRangeElements(mode, 0, last, n, GL_UNSIGNED_INT, at_index(first));
+        first += static_cast<std::size_t>(n), count -= n;
+        primitives_since_flush += n / per;
+        if (flush_batch_primitives > 0 && primitives_since_flush >= flush_batch_primitives) {
+            glFlush();
+            primitives_since_flush = 0;
+        }
+    }
+}
+
 // One mesh from the shared nodes, in layers: the fill, then the outline of
 // every edge once. A filter of the outlines would be another edge buffer, and
 // lines drawn over the fill another layer after the outline.
@@ -287,7 +310,7 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
     const GLuint last = node_count > 0 ? static_cast<GLuint>(node_count - 1) : 0;
     // The index range spares the driver a scan for the smallest and largest index.
     auto draw = [last](GLenum mode, GLsizei count, std::size_t first) {
-        glDrawRangeElements(mode, 0, last, count, GL_UNSIGNED_INT, at_index(first));
+        draw_in_batches(mode, last, count, first);
     };
     glBindBuffer(GL_ARRAY_BUFFER, shape.buffer.id);
     glVertexPointer(2, GL_FLOAT, 0, nullptr);
@@ -407,6 +430,7 @@ void draw_mesh_lit()
 void draw_mesh_frame()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    primitives_since_flush = 0;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(static_cast<float>(pos_x), static_cast<float>(pos_y), static_cast<float>(pos_z));

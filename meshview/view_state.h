@@ -74,6 +74,11 @@ extern int click_flag;  // 1 while a left press may still end as a click (pointe
 // tests and the frame benchmark); 0 = vertex arrays over the shared nodes.
 extern int immediate_mesh_path;
 
+// Primitives the array drawing hands to GL between flushes (0: one batch per
+// frame). A software renderer bins on this thread and rasterizes on its own:
+// batches let the two overlap. Measured on llvmpipe with two threads.
+extern long flush_batch_primitives;
+
 extern const float white_color[3];
 extern const float grey_color[3];
 extern const float black_color[3];

@@ -102,4 +102,26 @@ TEST(MeshPaths, KeptDrawingMatchesTheReferenceOnAllButOutlinePixels)
     }
 }
 
+// Handing GL the mesh in batches must neither lose nor repeat a primitive where
+// a batch ends, whether that falls inside a fill, an outline or between meshes:
+// the frame is byte for byte the frame of one batch.
+TEST(MeshPaths, BatchesGiveTheFrameOfOneBatch)
+{
+    gl_session();
+    const long kept = flush_batch_primitives;
+    const mesh_case c = mesh_cases()[2];  // dense: every fill and outline triangle colours pixels
+    fill_plate(c.p);
+    reset_view();
+    rebuild_lists();
+    for_every_state([&](const std::string& what) {
+        flush_batch_primitives = 0;
+        const frame whole = draw_with(0);
+        for (long batch : {13L, 1000L, 3601L}) {
+            flush_batch_primitives = batch;
+            EXPECT_TRUE(draw_with(0).bytes == whole.bytes) << what << " in batches of " << batch;
+        }
+    }, {1, 19, 30});
+    flush_batch_primitives = kept;
+}
+
 }  // namespace
