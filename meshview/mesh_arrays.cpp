@@ -1,9 +1,12 @@
 #include "meshview/mesh_arrays.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "analysis/analysis_state.h"
 #include "meshview/view_state.h"
+#include "model/cores.h"
 #include "model/model_store.h"
 
 unsigned band_generation = 0;
@@ -42,32 +45,67 @@ namespace {
 
 // Every edge of the drawn elements once, whichever of its elements names it
 // and in which direction: the edges are gathered by their smaller node, and
-// each node's edges sorted (a node of many elements stays n log n).
+// each node's edges sorted (a node of many elements stays n log n). Large
+// meshes are gathered on every core: the counts and places are atomic, and
+// sorting each node's edges makes the result the same in any order.
 void collect_edges(const int* conn, const std::vector<int>& elements, int nodes, std::vector<unsigned>& edges)
 {
     edges.clear();
-    std::vector<unsigned> start(static_cast<std::size_t>(nodes) + 1, 0);
-    auto for_each_side = [&](auto&& use) {
-        for (int e : elements) {
-            const int* c = conn + 4L * e;
+    const std::size_t n = static_cast<std::size_t>(nodes);
+    std::vector<unsigned> start(n + 1, 0);
+    auto for_each_side = [&](std::size_t first, std::size_t last, auto&& use) {
+        for (std::size_t s = first; s < last; ++s) {
+            const int* c = conn + 4L * elements[s];
             for (int j = 0; j < 4; ++j) {
                 const unsigned a = c[j], b = c[(j + 1) % 4];
                 use(a < b ? a : b, a < b ? b : a);
             }
         }
     };
-    for_each_side([&](unsigned low, unsigned) { ++start[low + 1]; });
-    for (std::size_t m = 0; m < static_cast<std::size_t>(nodes); ++m) start[m + 1] += start[m];
-    std::vector<unsigned> other(start[nodes]), fill(start.begin(), start.end() - 1);
-    for_each_side([&](unsigned low, unsigned high) { other[fill[low]++] = high; });
-    edges.reserve(2L * elements.size() + 2 * static_cast<std::size_t>(nodes));
-    for (unsigned m = 0; m < static_cast<unsigned>(nodes); ++m) {
-        unsigned* first = other.data() + start[m];
-        unsigned* last = other.data() + start[m + 1];
-        if (last - first > 1) std::sort(first, last);
-        for (unsigned* p = first; p != last; ++p)
-            if (p == first || *p != p[-1]) edges.insert(edges.end(), {m, *p});
+    const std::size_t at_least = 50000;
+    for_parts(elements.size(), at_least, [&](std::size_t first, std::size_t last) {
+        for_each_side(first, last, [&](unsigned low, unsigned) {
+            std::atomic_ref<unsigned>(start[low + 1]).fetch_add(1, std::memory_order_relaxed);
+        });
+    });
+    for (std::size_t m = 0; m < n; ++m) start[m + 1] += start[m];
+    std::vector<unsigned> other(start[n]), place(start.begin(), start.end() - 1);
+    for_parts(elements.size(), at_least, [&](std::size_t first, std::size_t last) {
+        for_each_side(first, last, [&](unsigned low, unsigned high) {
+            other[std::atomic_ref<unsigned>(place[low]).fetch_add(1, std::memory_order_relaxed)] = high;
+        });
+    });
+    // Each node's edges sorted and made unique where they lie; place[m] becomes their number.
+    for_parts(n, at_least, [&](std::size_t first, std::size_t last) {
+        for (std::size_t m = first; m < last; ++m) {
+            unsigned* from = other.data() + start[m];
+            unsigned* to = other.data() + start[m + 1];
+            if (to - from > 1) std::sort(from, to);
+            place[m] = static_cast<unsigned>(std::unique(from, to) - from);
+        }
+    });
+    // Where each part of the nodes writes, then the writing.
+    const std::size_t parts = part_count(n, at_least);
+    std::vector<std::size_t> offset(parts + 1, 0);
+    auto node_range = [&](std::size_t p) { return std::pair{p * n / parts, (p + 1) * n / parts}; };
+    for (std::size_t p = 0; p < parts; ++p) {
+        const auto [first, last] = node_range(p);
+        std::size_t sum = 0;
+        for (std::size_t m = first; m < last; ++m) sum += place[m];
+        offset[p + 1] = offset[p] + 2 * sum;
     }
+    edges.resize(offset[parts]);
+    for_parts(parts, 1, [&](std::size_t pa, std::size_t pb) {
+        for (std::size_t p = pa; p < pb; ++p) {
+            const auto [first, last] = node_range(p);
+            unsigned* out = edges.data() + offset[p];
+            for (std::size_t m = first; m < last; ++m)
+                for (unsigned k = 0; k < place[m]; ++k) {
+                    *out++ = static_cast<unsigned>(m);
+                    *out++ = other[start[m] + k];
+                }
+        }
+    });
 }
 
 }  // namespace
@@ -103,19 +141,49 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
     out.elements.clear();
     out.first_bad_element = -1;
     if (elements > 0 && conn != nullptr) {
-        out.triangles.reserve(6L * elements);
-        out.outlines.reserve(8L * elements);
-        out.elements.reserve(elements);
-        for (int e = 0; e < elements; ++e) {
-            if (!element_corners_valid(conn, e, nodes)) {
-                if (out.first_bad_element < 0) out.first_bad_element = e;
-                continue;
+        // Parts of the elements, each counted, then written where its drawn elements go.
+        const std::size_t count = static_cast<std::size_t>(elements);
+        const std::size_t parts = part_count(count, 50000);
+        auto range = [&](std::size_t p) { return std::pair{p * count / parts, (p + 1) * count / parts}; };
+        std::vector<std::size_t> offset(parts + 1, 0);
+        std::vector<int> first_bad(parts, -1);
+        for_parts(parts, 1, [&](std::size_t pa, std::size_t pb) {
+            for (std::size_t p = pa; p < pb; ++p) {
+                const auto [first, last] = range(p);
+                std::size_t kept = 0;
+                for (std::size_t e = first; e < last; ++e) {
+                    if (element_corners_valid(conn, static_cast<int>(e), nodes))
+                        ++kept;
+                    else if (first_bad[p] < 0)
+                        first_bad[p] = static_cast<int>(e);
+                }
+                offset[p + 1] = kept;
             }
-            const unsigned c0 = conn[4L * e], c1 = conn[4L * e + 1], c2 = conn[4L * e + 2], c3 = conn[4L * e + 3];
-            out.triangles.insert(out.triangles.end(), {c0, c3, c1, c2, c1, c3});
-            out.outlines.insert(out.outlines.end(), {c3, c2, c2, c1, c1, c0, c0, c3});
-            out.elements.push_back(e);
+        });
+        for (std::size_t p = 0; p < parts; ++p) {
+            offset[p + 1] += offset[p];
+            if (out.first_bad_element < 0) out.first_bad_element = first_bad[p];
         }
+        const std::size_t drawn = offset[parts];
+        out.triangles.resize(6 * drawn);
+        out.outlines.resize(8 * drawn);
+        out.elements.resize(drawn);
+        for_parts(parts, 1, [&](std::size_t pa, std::size_t pb) {
+            for (std::size_t p = pa; p < pb; ++p) {
+                const auto [first, last] = range(p);
+                std::size_t slot = offset[p];
+                for (std::size_t e = first; e < last; ++e) {
+                    const int i = static_cast<int>(e);
+                    if (!element_corners_valid(conn, i, nodes)) continue;
+                    const unsigned c0 = conn[4 * e], c1 = conn[4 * e + 1], c2 = conn[4 * e + 2], c3 = conn[4 * e + 3];
+                    unsigned* t = out.triangles.data() + 6 * slot;
+                    t[0] = c0, t[1] = c3, t[2] = c1, t[3] = c2, t[4] = c1, t[5] = c3;
+                    unsigned* o = out.outlines.data() + 8 * slot;
+                    o[0] = c3, o[1] = c2, o[2] = c2, o[3] = c1, o[4] = c1, o[5] = c0, o[6] = c0, o[7] = c3;
+                    out.elements[slot++] = i;
+                }
+            }
+        });
         collect_edges(conn, out.elements, nodes, out.edges);
     }
     out.built = true;

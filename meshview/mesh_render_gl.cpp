@@ -175,7 +175,7 @@ struct colour_key {
 };
 
 struct array_cache {
-    gl_buffer triangles, edges;  // index buffers of the current model
+    gl_buffer edges;  // the edge index buffer of the current model (the fill's follows the view)
     unsigned index_generation = 0;
     bool indices_valid = false;
     shape_cache after, before;
@@ -192,8 +192,6 @@ std::vector<unsigned> shown_lines;  // the outline segments a filtered frame dra
 void refresh_indices(const mesh_indices& idx)
 {
     if (gpu.indices_valid && gpu.index_generation == idx_generation) return;
-    upload(GL_ELEMENT_ARRAY_BUFFER, gpu.triangles, idx.triangles.data(),
-           static_cast<GLsizeiptr>(idx.triangles.size() * sizeof(unsigned)));
     upload(GL_ELEMENT_ARRAY_BUFFER, gpu.edges, idx.edges.data(),
            static_cast<GLsizeiptr>(idx.edges.size() * sizeof(unsigned)));
     gpu.index_generation = idx_generation;

@@ -108,6 +108,44 @@ TEST_F(RenderArrays, TrianglesFollowTheCornerOrderAndSharedEdgesComeOnce)
                                                    7, 8}));
 }
 
+// A mesh large enough to be indexed in parts on several cores, numbered so
+// that a node's edges come from elements far apart, with some elements turned
+// the other way and some naming a node that does not exist: every core count
+// must give the arrays of one.
+TEST(RenderArraysInParts, ManyCoresGiveTheIndicesOfOne)
+{
+    const int nx = 400, ny = 300, nodes = (nx + 1) * (ny + 1);
+    std::vector<int> number(nodes);
+    for (int m = 0; m < nodes; ++m) number[m] = static_cast<int>((7919L * m) % nodes);  // 7919 is prime to nodes
+    std::vector<int> conn;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int n0 = j * (nx + 1) + i;
+            int c[4] = {number[n0], number[n0 + 1], number[n0 + nx + 2], number[n0 + nx + 1]};
+            if ((i + j) % 5 == 0) std::swap(c[1], c[3]);  // clockwise
+            if ((i * 31 + j) % 9973 == 17) c[2] = nodes + i;  // a node outside the mesh
+            conn.insert(conn.end(), c, c + 4);
+        }
+    auto build = [&](int cores) {
+        section_workers = cores;
+        mesh_indices idx;
+        build_mesh_indices(conn.data(), nx * ny, nodes, idx);
+        section_workers = 0;
+        return idx;
+    };
+    const mesh_indices one = build(1);
+    ASSERT_GT(one.first_bad_element, 0);
+    ASSERT_LT(one.elements.size(), static_cast<std::size_t>(nx * ny));
+    for (int cores : {2, 3, 8}) {
+        const mesh_indices many = build(cores);
+        EXPECT_EQ(many.first_bad_element, one.first_bad_element) << cores;
+        EXPECT_TRUE(many.elements == one.elements) << cores;
+        EXPECT_TRUE(many.triangles == one.triangles) << cores;
+        EXPECT_TRUE(many.outlines == one.outlines) << cores;
+        EXPECT_TRUE(many.edges == one.edges) << cores;
+    }
+}
+
 TEST_F(RenderArrays, CornerBandsOfEveryCode)
 {
     struct band_case {
