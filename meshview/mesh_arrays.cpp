@@ -1,6 +1,7 @@
 #include "meshview/mesh_arrays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <utility>
 
@@ -187,6 +188,123 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
         collect_edges(conn, out.elements, nodes, out.edges);
     }
     out.built = true;
+}
+
+namespace {
+
+// A line being joined: from its first node, with the directions (as slopes
+// across its first edge) that pass within the tolerance of every node it has
+// taken in so far.
+struct joined_line {
+    unsigned from = 0;
+    double dx = 1, dy = 0;  // its first edge's direction
+    double lo = 0, hi = 0;
+};
+
+}  // namespace
+
+void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int nodes, std::vector<unsigned>& lines)
+{
+    lines.clear();
+    const std::size_t count = edges.size() / 2, n = nodes > 0 ? static_cast<std::size_t>(nodes) : 0;
+    auto x = [&](unsigned m) { return static_cast<double>(xy[2 * m]); };
+    auto y = [&](unsigned m) { return static_cast<double>(xy[2 * m + 1]); };
+    // How far a joined line may pass from the nodes it covers: a part in ten
+    // million of the shape's size, far below a pixel at any zoom the view offers.
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const unsigned m = edges[i];
+        if (i == 0) x0 = x1 = x(m), y0 = y1 = y(m);
+        x0 = std::min(x0, x(m)), x1 = std::max(x1, x(m)), y0 = std::min(y0, y(m)), y1 = std::max(y1, y(m));
+    }
+    const double tolerance = 1e-7 * std::max(x1 - x0, y1 - y0);
+
+    // The ends of the edges at each node: end 2k + i is node edges[2k + i] of edge k.
+    // Working lists kept from call to call: a shape changes with every amplification.
+    static std::vector<unsigned> first, ends, place, partner;
+    static std::vector<unsigned char> done;
+    first.assign(n + 1, 0);
+    for (unsigned m : edges) ++first[m + 1];
+    for (std::size_t m = 0; m < n; ++m) first[m + 1] += first[m];
+    ends.resize(edges.size());
+    place.assign(first.begin(), first.end() - 1);
+    for (std::size_t end = 0; end < edges.size(); ++end) ends[place[edges[end]]++] = static_cast<unsigned>(end);
+    auto far_node = [&](unsigned end) { return edges[end ^ 1u]; };
+    // Node c goes on from a through b: beyond b, and within the tolerance of the line a-b.
+    auto goes_on = [&](unsigned a, unsigned b, unsigned c) {
+        const double ux = x(b) - x(a), uy = y(b) - y(a), vx = x(c) - x(b), vy = y(c) - y(b);
+        const double length = std::sqrt(ux * ux + uy * uy);
+        return ux * vx + uy * vy > 0 && std::fabs(ux * vy - uy * vx) <= tolerance * length;
+    };
+    // The end each end continues into at its node, if any.
+    const unsigned none = ~0u;
+    partner.assign(edges.size(), none);
+    for (std::size_t m = 0; m < n; ++m)
+        for (unsigned i = first[m]; i < first[m + 1]; ++i) {
+            const unsigned e = ends[i];
+            if (partner[e] != none) continue;
+            for (unsigned j = i + 1; j < first[m + 1]; ++j) {
+                const unsigned f = ends[j];
+                if (partner[f] == none && goes_on(far_node(e), static_cast<unsigned>(m), far_node(f))) {
+                    partner[e] = f, partner[f] = e;
+                    break;
+                }
+            }
+        }
+
+    // A line takes in a node only while some direction from its first node
+    // passes within the tolerance of every node taken, that node's included:
+    // slight bends at each node cannot add up to a curve drawn as one chord.
+    auto begin_line = [&](joined_line& l, unsigned from, unsigned to) {
+        l.from = from;
+        const double dx = x(to) - x(from), dy = y(to) - y(from), length = std::sqrt(dx * dx + dy * dy);
+        l.dx = length > 0 ? dx / length : 1.0, l.dy = length > 0 ? dy / length : 0.0;
+        const double half = length > 0 ? tolerance / length : 0.0;
+        l.lo = -half, l.hi = half;
+    };
+    // Directions are slopes across the first edge: slope s passes within
+    // |c - s a| / sqrt(1 + s^2) of a node a along and c across, so keeping
+    // |c - s a| within the tolerance is, if anything, stricter.
+    auto takes = [&](joined_line& l, unsigned node) {
+        const double wx = x(node) - x(l.from), wy = y(node) - y(l.from);
+        const double along = l.dx * wx + l.dy * wy;
+        if (!(along > 0)) return false;
+        const double slope = (l.dx * wy - l.dy * wx) / along;
+        if (slope < l.lo || slope > l.hi) return false;
+        const double half = tolerance / along;
+        l.lo = std::max(l.lo, slope - half), l.hi = std::min(l.hi, slope + half);
+        return true;
+    };
+    done.assign(count, 0);
+    lines.reserve(edges.size());
+    auto walk = [&](unsigned end) {  // from the free end `end` along the chain
+        unsigned at = end;
+        joined_line l;
+        begin_line(l, edges[at], far_node(at));
+        for (;;) {
+            done[at / 2] = 1;
+            const unsigned out = at ^ 1u, node = edges[out], next = partner[out];
+            if (next == none || done[next / 2]) {
+                lines.insert(lines.end(), {l.from, node});
+                return;
+            }
+            if (!takes(l, far_node(next))) {
+                lines.insert(lines.end(), {l.from, node});
+                begin_line(l, node, far_node(next));
+            }
+            at = next;
+        }
+    };
+    // Each chain once, from an edge with a free end; what is left (no free end) stays as it is.
+    for (unsigned k = 0; k < count; ++k)
+        if (!done[k]) {
+            if (partner[2 * k] == none)
+                walk(2 * k);
+            else if (partner[2 * k + 1] == none)
+                walk(2 * k + 1);
+        }
+    for (unsigned k = 0; k < count; ++k)
+        if (!done[k]) lines.insert(lines.end(), {edges[2 * k], edges[2 * k + 1]});
 }
 
 bool code_colours_by_node(int code)

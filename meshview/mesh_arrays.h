@@ -31,6 +31,14 @@ void build_mesh_indices(const int* connectivity, int element_count, int node_cou
 // so that colours cached from the bands are made again.
 extern unsigned band_generation;
 
+// The edges (index pairs, as mesh_indices::edges) as the fewest lines over the
+// node positions xy: edges that go on from one another in a straight line
+// through a node are joined into one line from the first node to the last.
+// An edge pairs at each end with at most one edge, which leaves that node in
+// the opposite direction; a mapped mesh's grid lines become single lines.
+void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int node_count,
+                         std::vector<unsigned>& lines);
+
 // Consecutive drawn slots with one band, for the single-colour codes 30, 31, 32.
 struct colour_run {
     int first;  // first slot

@@ -165,6 +165,10 @@ struct shape_cache {
     bool valid = false;
     unsigned stamp = 0;  // counts the uploads
     fill_filter fill;
+    // Its outline with straight runs of edges joined into single lines.
+    gl_buffer lines;
+    std::vector<unsigned> joined;
+    unsigned lines_stamp = 0, lines_generation = 0;
 };
 
 // The key of the colours: what the colour of a corner depends on.
@@ -175,10 +179,9 @@ struct colour_key {
 };
 
 struct array_cache {
-    gl_buffer edges;  // the edge index buffer of the current model (the fill's follows the view)
-    unsigned index_generation = 0;
-    bool indices_valid = false;
-    shape_cache after, before;
+    gl_buffer edges;  // every edge once, drawn while an animation changes the shape at every frame
+    unsigned edges_generation = 0;
+    shape_cache after, before;  // their fill follows the view, their joined outline the shape
     gl_buffer node_rgb;             // per-node colours of a result code
     std::vector<colour_run> runs;   // element runs of a highlight code
     colour_key colours;
@@ -188,15 +191,6 @@ struct array_cache {
 
 std::vector<float> staging;  // float copies on their way to a buffer
 std::vector<unsigned> shown_lines;  // the outline segments a filtered frame draws
-
-void refresh_indices(const mesh_indices& idx)
-{
-    if (gpu.indices_valid && gpu.index_generation == idx_generation) return;
-    upload(GL_ELEMENT_ARRAY_BUFFER, gpu.edges, idx.edges.data(),
-           static_cast<GLsizeiptr>(idx.edges.size() * sizeof(unsigned)));
-    gpu.index_generation = idx_generation;
-    gpu.indices_valid = true;
-}
 
 void refresh_shape(shape_cache& c, const double* xy)
 {
@@ -273,6 +267,16 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
     upload(GL_ELEMENT_ARRAY_BUFFER, f.buffer, f.kept.data(), static_cast<GLsizeiptr>(f.kept.size() * sizeof(unsigned)));
 }
 
+// The outline of a shape as joined lines, made again when the shape or the model changes.
+void refresh_lines(shape_cache& shape, const mesh_indices& idx)
+{
+    if (shape.lines.id != 0 && shape.lines_stamp == shape.stamp && shape.lines_generation == idx_generation) return;
+    join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined);
+    upload(GL_ELEMENT_ARRAY_BUFFER, shape.lines, shape.joined.data(),
+           static_cast<GLsizeiptr>(shape.joined.size() * sizeof(unsigned)));
+    shape.lines_stamp = shape.stamp, shape.lines_generation = idx_generation;
+}
+
 enum class fill { none, plain, by_node, by_runs };
 
 const GLvoid* at_index(std::size_t first) { return reinterpret_cast<const GLvoid*>(first * sizeof(unsigned)); }
@@ -300,8 +304,9 @@ void draw_in_batches(GLenum mode, GLuint last, GLsizei count, std::size_t first)
 }
 
 // One mesh from the shared nodes, in layers: the fill, then the outline of
-// every edge once. A filter of the outlines would be another edge buffer, and
-// lines drawn over the fill another layer after the outline.
+// every edge once, straight runs of edges as single lines. A filter of the
+// outlines would be another edge buffer, and lines drawn over the fill
+// another layer after the outline.
 void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
 {
     const mesh_indices& idx = cached;
@@ -330,12 +335,24 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
         if (how == fill::by_node) glDisableClientState(GL_COLOR_ARRAY);
     }
     glColor3fv(line_color);
-    // Every edge once from its buffer, unless the outline choice keeps only
-    // some elements' outlines; those change with the view and stay client-side.
+    // Every edge once from the shape's joined lines, unless the outline choice keeps
+    // only some elements' outlines; those change with the view and stay client-side.
     const std::vector<unsigned char>* shown = frame_outline_mask(idx, shape.from);
-    if (shown == nullptr) {
+    if (shown == nullptr && animation_flag == 1) {
+        // Joining the lines of a shape seen for one frame costs more than it saves.
+        if (gpu.edges.id == 0 || gpu.edges_generation != idx_generation) {
+            upload(GL_ELEMENT_ARRAY_BUFFER, gpu.edges, idx.edges.data(),
+                   static_cast<GLsizeiptr>(idx.edges.size() * sizeof(unsigned)));
+            gpu.edges_generation = idx_generation;
+        }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.edges.id);
         draw(GL_LINES, static_cast<GLsizei>(idx.edges.size()), 0);
+        return;
+    }
+    if (shown == nullptr) {
+        refresh_lines(shape, idx);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shape.lines.id);
+        draw(GL_LINES, static_cast<GLsizei>(shape.joined.size()), 0);
         return;
     }
     shown_outline_indices(idx, *shown, shown_lines);
@@ -349,7 +366,6 @@ void array_meshes(meshes drawn, bool lit)
 {
     const mesh_indices& idx = mesh_index_arrays();
     if (idx.elements.empty()) return;
-    refresh_indices(idx);
     fill colours = fill::none;
     if (!lit && solid_flag == 1) {
         colours = code_colours_by_node(color_choice) ? fill::by_node : fill::by_runs;

@@ -247,11 +247,12 @@ protected:
             out.push_back(w);
         }
     }
-    // The seven edges of the two elements, the shared one once, each from its
-    // smaller node, ordered by that node and then by the other.
+    // The seven edges of the two elements, the shared one once, with each
+    // straight run (the rows 0-1-2 and 3-4-5) as one line: in the order of
+    // their first edges (by smaller node, then the other), from that end.
     void edges_once(std::vector<want_primitive>& out, const double* xy, const float* colour) const
     {
-        const int pairs[7][2] = {{0, 1}, {0, 3}, {1, 2}, {1, 4}, {2, 5}, {3, 4}, {4, 5}};
+        const int pairs[5][2] = {{0, 2}, {0, 3}, {1, 4}, {2, 5}, {3, 5}};
         for (const auto& [a, b] : pairs)
             out.push_back({kind::line, {{xy[2 * a], xy[2 * a + 1], 0.0, colour}, {xy[2 * b], xy[2 * b + 1], 0.0, colour}}});
     }
@@ -266,7 +267,7 @@ protected:
 
 // The meshes, corner order and colours: the reference sends every element's
 // triangles and outline in turn, the arrays all triangles of a mesh and then
-// each of its edges once.
+// each of its edges once, straight runs joined.
 TEST_F(MeshFeedback, ElementsOfBothMeshesInTheirOrderWithCornerColours)
 {
     after_flag = before_flag = 1;
@@ -325,9 +326,9 @@ TEST_F(MeshFeedback, NodePointAfterTheElementsOnEachMesh)
         node_choice = m;
         std::vector<primitive> got = feedback(draw_mesh_bands);
         EXPECT_EQ(get_floats(GL_POINT_SIZE, 1)[0], 8.0f);
-        // Two meshes of two elements, each two triangles and four outline segments (seven
-        // edges in all in the arrays), then the points.
-        const std::size_t mesh_primitives = path == 1 ? 2u * 2u * 6u : 2u * (4u + 7u);
+        // Two meshes of two elements, each two triangles and four outline segments (five
+        // lines in all in the arrays: seven edges, the rows joined), then the points.
+        const std::size_t mesh_primitives = path == 1 ? 2u * 2u * 6u : 2u * (4u + 5u);
         ASSERT_EQ(got.size(), mesh_primitives + 2u);
         for (std::size_t i = 0; i + 2 < got.size(); ++i)
             if (got[i].k == kind::polygon)

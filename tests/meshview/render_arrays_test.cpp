@@ -2,7 +2,9 @@
 // per-node colours and the projection of model points to pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -144,6 +146,77 @@ TEST(RenderArraysInParts, ManyCoresGiveTheIndicesOfOne)
         EXPECT_TRUE(many.outlines == one.outlines) << cores;
         EXPECT_TRUE(many.edges == one.edges) << cores;
     }
+}
+
+// Edge lists with node positions and the lines they must join into.
+TEST(JoinedOutline, StraightRunsBecomeOneLineAndBendsStay)
+{
+    struct join_case {
+        const char* what;
+        std::vector<float> xy;
+        std::vector<unsigned> edges, lines;
+    };
+    const std::vector<join_case> cases = {
+        {"a straight run, edges named either way", {0, 0, 1, 0, 2, 0, 3, 0}, {0, 1, 2, 1, 2, 3}, {0, 3}},
+        {"a kink splits the run", {0, 0, 1, 0, 2, 0.01f, 3, 0.02f}, {0, 1, 1, 2, 2, 3}, {0, 1, 1, 3}},
+        {"a slant", {0, 0, 1, 2, 2, 4}, {0, 1, 1, 2}, {0, 2}},
+        {"doubling back is no run", {0, 0, 1, 0, 0.5f, 0}, {0, 1, 1, 2}, {0, 1, 1, 2}},
+        {"a zero-length edge stays", {0, 0, 1, 0, 1, 0, 2, 0}, {0, 1, 1, 2, 2, 3}, {0, 1, 1, 2, 2, 3}},
+        // Grid of 2 x 1 elements: nodes 0 1 2 on y = 0, 3 4 5 on y = 1; two rows and three columns.
+        {"a grid",
+         {0, 0, 1, 0, 2, 0, 0, 1, 1, 1, 2, 1},
+         {0, 1, 0, 3, 1, 2, 1, 4, 2, 5, 3, 4, 4, 5},
+         {0, 2, 0, 3, 1, 4, 2, 5, 3, 5}},
+        // Four spokes through node 0: each pairs with the one opposite.
+        {"a cross", {0, 0, 1, 0, 0, 1, -1, 0, 0, -1}, {0, 1, 0, 2, 0, 3, 0, 4}, {1, 3, 2, 4}},
+    };
+    for (const join_case& c : cases) {
+        std::vector<unsigned> lines;
+        join_straight_edges(c.edges, c.xy.data(), static_cast<int>(c.xy.size() / 2), lines);
+        // A line may come either way round: compare them with the smaller node first, in order.
+        std::vector<std::pair<unsigned, unsigned>> got, want;
+        for (std::size_t i = 0; i + 1 < lines.size(); i += 2) got.emplace_back(std::minmax(lines[i], lines[i + 1]));
+        for (std::size_t i = 0; i + 1 < c.lines.size(); i += 2)
+            want.emplace_back(std::minmax(c.lines[i], c.lines[i + 1]));
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.what;
+    }
+}
+
+// A run whose every joint bends by less than the joining tolerance (a part in
+// ten million of the shape's size), but which curves away from its first edge
+// over its length: it is split wherever one line would pass further than that
+// from a node it covers, and the lines still cover every edge once.
+TEST(JoinedOutline, SlowCurveIsNotDrawnAsOneChord)
+{
+    const int n = 2000;
+    std::vector<float> xy;
+    std::vector<unsigned> edges;
+    for (int i = 0; i <= n; ++i) {
+        xy.push_back(static_cast<float>(i));
+        xy.push_back(static_cast<float>(2e-8 * i * i));  // turns by 4e-8 at each node
+        if (i > 0) edges.insert(edges.end(), {static_cast<unsigned>(i - 1), static_cast<unsigned>(i)});
+    }
+    std::vector<unsigned> lines;
+    join_straight_edges(edges, xy.data(), n + 1, lines);
+    std::vector<std::pair<unsigned, unsigned>> spans;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) spans.emplace_back(std::minmax(lines[i], lines[i + 1]));
+    std::sort(spans.begin(), spans.end());
+    ASSERT_GT(spans.size(), 1u);
+    EXPECT_LT(spans.size(), 100u);  // still far fewer lines than edges
+    unsigned reached = 0;
+    for (const auto& [a, b] : spans) {
+        EXPECT_EQ(a, reached);
+        reached = b;
+        const double ax = xy[2 * a], ay = xy[2 * a + 1], bx = xy[2 * b], by = xy[2 * b + 1];
+        const double length = std::hypot(bx - ax, by - ay);
+        for (unsigned m = a; m <= b; ++m) {
+            const double off = std::fabs((bx - ax) * (xy[2 * m + 1] - ay) - (by - ay) * (xy[2 * m] - ax)) / length;
+            EXPECT_LE(off, 1e-7 * n + 1e-9) << "node " << m << " on the line from " << a << " to " << b;
+        }
+    }
+    EXPECT_EQ(reached, static_cast<unsigned>(n));
 }
 
 TEST_F(RenderArrays, CornerBandsOfEveryCode)
