@@ -1,8 +1,8 @@
 #include "meshview/mesh_arrays.h"
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <utility>
 
 #include "analysis/analysis_state.h"

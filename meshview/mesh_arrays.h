@@ -31,11 +31,13 @@ void build_mesh_indices(const int* connectivity, int element_count, int node_cou
 // so that colours cached from the bands are made again.
 extern unsigned band_generation;
 
-// The edges (index pairs, as mesh_indices::edges) as the fewest lines over the
-// node positions xy: edges that go on from one another in a straight line
-// through a node are joined into one line from the first node to the last.
-// An edge pairs at each end with at most one edge, which leaves that node in
-// the opposite direction; a mapped mesh's grid lines become single lines.
+// The edges (index pairs, as mesh_indices::edges) as fewer lines over the node
+// positions xy: edges that go on from one another in a straight line through a
+// node are joined into one line from the first node to the last, as long as
+// that line passes within a part in ten million of the shape's size of every
+// node it covers. An edge pairs at each end with at most one edge, which
+// leaves that node the opposite way; a mapped mesh's grid lines become single
+// lines. Keeps its working lists between calls: one caller at a time.
 void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int node_count,
                          std::vector<unsigned>& lines);
 
