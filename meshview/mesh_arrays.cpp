@@ -220,9 +220,9 @@ void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, in
     const double tolerance = 1e-7 * std::max(x1 - x0, y1 - y0);
 
     // The ends of the edges at each node: end 2k + i is node edges[2k + i] of edge k.
-    // Working lists kept from call to call: a shape changes with every amplification.
-    static std::vector<unsigned> first, ends, place, partner;
-    static std::vector<unsigned char> done;
+    // Working lists kept from call to call on each thread: a shape changes with every amplification.
+    thread_local std::vector<unsigned> first, ends, place, partner;
+    thread_local std::vector<unsigned char> done;
     first.assign(n + 1, 0);
     for (unsigned m : edges) ++first[m + 1];
     for (std::size_t m = 0; m < n; ++m) first[m + 1] += first[m];
@@ -270,7 +270,7 @@ void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, in
         const double along = l.dx * wx + l.dy * wy;
         if (!(along > 0)) return false;
         const double slope = (l.dx * wy - l.dy * wx) / along;
-        if (slope < l.lo || slope > l.hi) return false;
+        if (!(slope >= l.lo && slope <= l.hi)) return false;  // a slope that is not a number is never taken
         const double half = tolerance / along;
         l.lo = std::max(l.lo, slope - half), l.hi = std::min(l.hi, slope + half);
         return true;

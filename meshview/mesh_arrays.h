@@ -37,7 +37,7 @@ extern unsigned band_generation;
 // that line passes within a part in ten million of the shape's size of every
 // node it covers. An edge pairs at each end with at most one edge, which
 // leaves that node the opposite way; a mapped mesh's grid lines become single
-// lines. Keeps its working lists between calls: one caller at a time.
+// lines. Keeps its working lists between calls, one set per thread.
 void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int node_count,
                          std::vector<unsigned>& lines);
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -15,9 +17,11 @@
 #include "meshview/render.h"
 #include "meshview/sample_cull.h"
 #include "meshview/view_state.h"
+#include "model/cores.h"
 
 int immediate_mesh_path = 0;
 long flush_batch_primitives = 75000;
+std::size_t join_thread_edges = 200000;
 
 namespace {
 
@@ -33,10 +37,13 @@ const int* cached_connectivity = nullptr;
 int cached_elements = -1, cached_nodes = -1;
 unsigned idx_generation = 0;  // counts the index arrays built, so buffers made from them know when to follow
 
+void wait_for_joinings();
+
 const mesh_indices& mesh_index_arrays()
 {
     if (!cached.built || cached.generation != model_generation || cached_connectivity != connectivity ||
         cached_elements != element_count || cached_nodes != node_count) {
+        wait_for_joinings();  // they read the edges about to be made again
         build_mesh_indices(connectivity, element_count, node_count, cached);
         ++idx_generation;
         cached.generation = model_generation;
@@ -165,10 +172,14 @@ struct shape_cache {
     bool valid = false;
     unsigned stamp = 0;  // counts the uploads
     fill_filter fill;
-    // Its outline with straight runs of edges joined into single lines.
+    // Its outline with straight runs of edges joined into single lines, made
+    // on a thread of its own while the frame goes on with colours and fill.
     gl_buffer lines;
     std::vector<unsigned> joined;
-    unsigned lines_stamp = 0, lines_generation = 0;
+    unsigned joined_stamp = 0, joined_generation = 0;  // the shape `joined` was made from
+    bool uploaded = false;                             // `lines` holds `joined`
+    std::jthread joining;                              // making `joined` for the shape now held
+    unsigned joining_stamp = 0, joining_generation = 0;
 };
 
 // The key of the colours: what the colour of a corner depends on.
@@ -192,15 +203,41 @@ struct array_cache {
 std::vector<float> staging;  // float copies on their way to a buffer
 std::vector<unsigned> shown_lines;  // the outline segments a filtered frame draws
 
+// Waits for the joining of a shape's lines, if one is under way.
+void wait_lines(shape_cache& c)
+{
+    if (!c.joining.joinable()) return;
+    c.joining.join();
+    c.joined_stamp = c.joining_stamp, c.joined_generation = c.joining_generation;
+    c.uploaded = false;
+}
+
+void wait_for_joinings()
+{
+    wait_lines(gpu.after);
+    wait_lines(gpu.before);
+}
+
 void refresh_shape(shape_cache& c, const double* xy)
 {
     if (c.valid && c.generation == idx_generation && c.shape == shape_generation && c.from == xy) return;
+    wait_lines(c);  // it reads the positions about to change
     const std::size_t n = 2 * static_cast<std::size_t>(node_count);
     c.xy.resize(n);
     for (std::size_t i = 0; i < n; ++i) c.xy[i] = static_cast<float>(xy[i]);
     upload(GL_ARRAY_BUFFER, c.buffer, c.xy.data(), static_cast<GLsizeiptr>(n * sizeof(float)));
     c.generation = idx_generation, c.shape = shape_generation, c.from = xy, c.valid = true;
     ++c.stamp;
+    // A large shape's lines are joined beside the rest of the frame; an
+    // animated shape is drawn edge by edge (see array_mesh).
+    if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2) return;
+    try {
+        const int nodes = node_count;
+        c.joining = std::jthread([&c, nodes] { join_straight_edges(cached.edges, c.xy.data(), nodes, c.joined); });
+        c.joining_stamp = c.stamp, c.joining_generation = idx_generation;
+    } catch (const std::system_error&) {
+        // No thread: refresh_lines joins them when they are drawn.
+    }
 }
 
 void refresh_colours(const mesh_indices& idx, bool by_node)
@@ -270,11 +307,16 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
 // The outline of a shape as joined lines, made again when the shape or the model changes.
 void refresh_lines(shape_cache& shape, const mesh_indices& idx)
 {
-    if (shape.lines.id != 0 && shape.lines_stamp == shape.stamp && shape.lines_generation == idx_generation) return;
-    join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined);
+    wait_lines(shape);
+    if (shape.joined_stamp != shape.stamp || shape.joined_generation != idx_generation) {
+        join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined);
+        shape.joined_stamp = shape.stamp, shape.joined_generation = idx_generation;
+        shape.uploaded = false;
+    }
+    if (shape.uploaded) return;
     upload(GL_ELEMENT_ARRAY_BUFFER, shape.lines, shape.joined.data(),
            static_cast<GLsizeiptr>(shape.joined.size() * sizeof(unsigned)));
-    shape.lines_stamp = shape.stamp, shape.lines_generation = idx_generation;
+    shape.uploaded = true;
 }
 
 enum class fill { none, plain, by_node, by_runs };
@@ -366,13 +408,13 @@ void array_meshes(meshes drawn, bool lit)
 {
     const mesh_indices& idx = mesh_index_arrays();
     if (idx.elements.empty()) return;
+    if (drawn.after) refresh_shape(gpu.after, coords_after);
+    if (drawn.before) refresh_shape(gpu.before, coords_before);
     fill colours = fill::none;
     if (!lit && solid_flag == 1) {
         colours = code_colours_by_node(color_choice) ? fill::by_node : fill::by_runs;
         refresh_colours(idx, colours == fill::by_node);
     }
-    if (drawn.after) refresh_shape(gpu.after, coords_after);
-    if (drawn.before) refresh_shape(gpu.before, coords_before);
     glEnableClientState(GL_VERTEX_ARRAY);
     if (drawn.after) array_mesh(gpu.after, colours, black_color);
     if (!lit && before_plain_flag == 1 && colours != fill::none) colours = fill::plain;

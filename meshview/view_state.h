@@ -1,6 +1,7 @@
 // The view state: what the mesh view draws and how. Plain globals with fixed
 // initial values, read and written by the mesh window, the panel and reload.
 #pragma once
+#include <cstddef>
 #include "meshview/view_matrices.h"
 
 // Colour codes stored in color_choice.
@@ -78,6 +79,10 @@ extern int immediate_mesh_path;
 // frame). A software renderer bins on this thread and rasterizes on its own:
 // batches let the two overlap. Measured on llvmpipe with two threads.
 extern long flush_batch_primitives;
+
+// Edge-list length (two per edge) from which a new shape's outline is joined on
+// a thread of its own while the frame goes on with colours and fill.
+extern std::size_t join_thread_edges;
 
 extern const float white_color[3];
 extern const float grey_color[3];

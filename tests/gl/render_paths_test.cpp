@@ -124,4 +124,32 @@ TEST(MeshPaths, BatchesGiveTheFrameOfOneBatch)
     flush_batch_primitives = kept;
 }
 
+// The outline's lines joined on a thread beside the frame must be those of the
+// shape drawn, frame after frame, as the shape changes: the frames are byte for
+// byte those of lines joined in the frame itself.
+TEST(MeshPaths, LinesJoinedBesideTheFrameGiveTheFramesOfLinesJoinedInIt)
+{
+    gl_session();
+    const std::size_t kept = join_thread_edges;
+    auto frames = [](std::size_t from_edges) {
+        join_thread_edges = from_edges;
+        fill_plate(mesh_cases()[1].p);  // skewed: straight slanted runs to join
+        reset_view();
+        rebuild_lists();
+        std::vector<frame> out;
+        for (int step = 0; step < 6; ++step) {
+            if (step == 2 || step == 4) amplify_up();  // a new deformed shape
+            after_flag = 1, before_flag = step % 2;
+            color_choice = step < 3 ? 1 : 19;
+            update_before_plain();
+            out.push_back(draw_with(0));
+        }
+        return out;
+    };
+    const std::vector<frame> in_frame = frames(static_cast<std::size_t>(-1)), beside = frames(0);
+    ASSERT_EQ(in_frame.size(), beside.size());
+    for (std::size_t i = 0; i < in_frame.size(); ++i) EXPECT_TRUE(in_frame[i].bytes == beside[i].bytes) << "frame " << i;
+    join_thread_edges = kept;
+}
+
 }  // namespace
