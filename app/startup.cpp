@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analysis/analysis_state.h"
+#include "meshview/mesh_arrays.h"
 #include "meshview/view_state.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
@@ -11,6 +12,7 @@ int load_model(bool reload)
 {
     after_flag = 1;
     before_flag = 0;
+    wait_early_indices();  // it reads the store the files are loaded into
     load_model_files(reload);
     // A missing file has no mesh to show: the other one is drawn first.
     if (post_flag == 0) {
@@ -28,6 +30,7 @@ int load_model(bool reload)
         std::printf(" Problems with qdset \n");
 
     ++model_generation;
+    start_early_indices();  // beside the opening of the windows
     std::fflush(stdout);
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "app/reload.h"
 #include "app/startup.h"
+#include "meshview/mesh_arrays.h"
 #include "meshview/mesh_window.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
@@ -46,6 +47,7 @@ int teldra_main(int argc, char** argv)
     std::fflush(stdout);
     glutMainLoop();
 
+    wait_early_indices();  // it may still read the store
     release_store();
     return 1;
 }

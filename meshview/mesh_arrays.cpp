@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "analysis/analysis_state.h"
@@ -188,6 +190,48 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
         collect_edges(conn, out.elements, nodes, out.edges);
     }
     out.built = true;
+}
+
+namespace {
+
+// The early build: what it reads, what it makes, and its thread.
+struct early_build {
+    const int* connectivity = nullptr;
+    int elements = 0, nodes = 0;
+    mesh_indices made;
+    std::jthread worker;
+} early;
+
+const int early_elements = 20000;  // below this the first frame builds them at once
+
+}  // namespace
+
+void wait_early_indices()
+{
+    if (early.worker.joinable()) early.worker.join();
+}
+
+void start_early_indices()
+{
+    wait_early_indices();
+    early.made = mesh_indices();
+    early.connectivity = connectivity, early.elements = element_count, early.nodes = node_count;
+    if (connectivity == nullptr || element_count < early_elements || usable_cores() < 2) return;
+    try {
+        early.worker = std::jthread([] { build_mesh_indices(early.connectivity, early.elements, early.nodes, early.made); });
+    } catch (const std::system_error&) {
+        // No thread: the first frame builds them.
+    }
+}
+
+bool take_early_indices(const int* conn, int elements, int nodes, mesh_indices& out)
+{
+    wait_early_indices();
+    if (!early.made.built || early.connectivity != conn || early.elements != elements || early.nodes != nodes)
+        return false;
+    out = std::move(early.made);
+    early.made = mesh_indices();
+    return true;
 }
 
 namespace {

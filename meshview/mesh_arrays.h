@@ -31,6 +31,16 @@ void build_mesh_indices(const int* connectivity, int element_count, int node_cou
 // so that colours cached from the bands are made again.
 extern unsigned band_generation;
 
+// The index arrays of a large model built on another thread while start-up
+// opens the windows, so that the first frame finds them made.
+// start_early_indices() begins for the store as loaded now (nothing for a
+// small model or a single core); take_early_indices() waits for that build and
+// hands it over when it was made from what its arguments name, else returns
+// false; wait_early_indices() waits for it before the store it reads changes.
+void start_early_indices();
+bool take_early_indices(const int* connectivity, int element_count, int node_count, mesh_indices& out);
+void wait_early_indices();
+
 // The edges (index pairs, as mesh_indices::edges) as fewer lines over the node
 // positions xy: edges that go on from one another in a straight line through a
 // node are joined into one line from the first node to the last, as long as

@@ -44,7 +44,8 @@ const mesh_indices& mesh_index_arrays()
     if (!cached.built || cached.generation != model_generation || cached_connectivity != connectivity ||
         cached_elements != element_count || cached_nodes != node_count) {
         wait_for_joinings();  // they read the edges about to be made again
-        build_mesh_indices(connectivity, element_count, node_count, cached);
+        if (!take_early_indices(connectivity, element_count, node_count, cached))
+            build_mesh_indices(connectivity, element_count, node_count, cached);
         ++idx_generation;
         cached.generation = model_generation;
         cached_connectivity = connectivity;

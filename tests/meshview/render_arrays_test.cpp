@@ -148,6 +148,41 @@ TEST(RenderArraysInParts, ManyCoresGiveTheIndicesOfOne)
     }
 }
 
+// The index arrays built beside start-up are those the first frame would
+// build, handed over once, and only for the store they were made from.
+TEST(RenderArraysInParts, EarlyIndicesAreTheFirstFramesOwn)
+{
+    const int nx = 200, ny = 150, nodes = (nx + 1) * (ny + 1);
+    std::vector<int> conn;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int n0 = j * (nx + 1) + i;
+            conn.insert(conn.end(), {n0, n0 + 1, n0 + nx + 2, n0 + nx + 1});
+        }
+    section_workers = 2;
+    connectivity = conn.data(), element_count = nx * ny, node_count = nodes;
+    mesh_indices direct, early;
+    build_mesh_indices(connectivity, element_count, node_count, direct);
+    start_early_indices();
+    ASSERT_TRUE(take_early_indices(connectivity, element_count, node_count, early));
+    EXPECT_TRUE(early.triangles == direct.triangles);
+    EXPECT_TRUE(early.edges == direct.edges);
+    EXPECT_TRUE(early.elements == direct.elements);
+    mesh_indices again;
+    EXPECT_FALSE(take_early_indices(connectivity, element_count, node_count, again)) << "handed over twice";
+    start_early_indices();
+    EXPECT_FALSE(take_early_indices(connectivity, element_count - 1, node_count, again)) << "another store";
+    std::vector<int> moved = conn;
+    start_early_indices();
+    EXPECT_FALSE(take_early_indices(moved.data(), element_count, node_count, again)) << "another connectivity";
+    // A small model is left to the first frame.
+    element_count = 100;
+    start_early_indices();
+    EXPECT_FALSE(take_early_indices(connectivity, element_count, node_count, again));
+    section_workers = 0;
+    connectivity = nullptr, element_count = node_count = 0;
+}
+
 // Edge lists with node positions and the lines they must join into.
 TEST(JoinedOutline, StraightRunsBecomeOneLineAndBendsStay)
 {
