@@ -247,7 +247,8 @@ struct joined_line {
 
 }  // namespace
 
-void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int nodes, std::vector<unsigned>& lines)
+void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int nodes, std::vector<unsigned>& lines,
+                         join_work& work)
 {
     lines.clear();
     const std::size_t count = edges.size() / 2, n = nodes > 0 ? static_cast<std::size_t>(nodes) : 0;
@@ -264,9 +265,8 @@ void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, in
     const double tolerance = 1e-7 * std::max(x1 - x0, y1 - y0);
 
     // The ends of the edges at each node: end 2k + i is node edges[2k + i] of edge k.
-    // Working lists kept from call to call on each thread: a shape changes with every amplification.
-    thread_local std::vector<unsigned> first, ends, place, partner;
-    thread_local std::vector<unsigned char> done;
+    std::vector<unsigned>&first = work.first, &ends = work.ends, &place = work.place, &partner = work.partner;
+    std::vector<unsigned char>& done = work.done;
     first.assign(n + 1, 0);
     for (unsigned m : edges) ++first[m + 1];
     for (std::size_t m = 0; m < n; ++m) first[m + 1] += first[m];

@@ -47,9 +47,14 @@ void wait_early_indices();
 // that line passes within a part in ten million of the shape's size of every
 // node it covers. An edge pairs at each end with at most one edge, which
 // leaves that node the opposite way; a mapped mesh's grid lines become single
-// lines. Keeps its working lists between calls, one set per thread.
+// lines. `work` holds the working lists, kept by the caller from one call to
+// the next (a shape changes with every amplification); one call at a time each.
+struct join_work {
+    std::vector<unsigned> first, ends, place, partner;
+    std::vector<unsigned char> done;
+};
 void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int node_count,
-                         std::vector<unsigned>& lines);
+                         std::vector<unsigned>& lines, join_work& work);
 
 // Consecutive drawn slots with one band, for the single-colour codes 30, 31, 32.
 struct colour_run {

@@ -179,6 +179,7 @@ struct shape_cache {
     std::vector<unsigned> joined;
     unsigned joined_stamp = 0, joined_generation = 0;  // the shape `joined` was made from
     bool uploaded = false;                             // `lines` holds `joined`
+    join_work work;                                    // the joining's working lists, kept for the next shape
     std::jthread joining;                              // making `joined` for the shape now held
     unsigned joining_stamp = 0, joining_generation = 0;
 };
@@ -234,7 +235,7 @@ void refresh_shape(shape_cache& c, const double* xy)
     if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2) return;
     try {
         const int nodes = node_count;
-        c.joining = std::jthread([&c, nodes] { join_straight_edges(cached.edges, c.xy.data(), nodes, c.joined); });
+        c.joining = std::jthread([&c, nodes] { join_straight_edges(cached.edges, c.xy.data(), nodes, c.joined, c.work); });
         c.joining_stamp = c.stamp, c.joining_generation = idx_generation;
     } catch (const std::system_error&) {
         // No thread: refresh_lines joins them when they are drawn.
@@ -310,7 +311,7 @@ void refresh_lines(shape_cache& shape, const mesh_indices& idx)
 {
     wait_lines(shape);
     if (shape.joined_stamp != shape.stamp || shape.joined_generation != idx_generation) {
-        join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined);
+        join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined, shape.work);
         shape.joined_stamp = shape.stamp, shape.joined_generation = idx_generation;
         shape.uploaded = false;
     }

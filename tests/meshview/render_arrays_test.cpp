@@ -205,9 +205,10 @@ TEST(JoinedOutline, StraightRunsBecomeOneLineAndBendsStay)
         // Four spokes through node 0: each pairs with the one opposite.
         {"a cross", {0, 0, 1, 0, 0, 1, -1, 0, 0, -1}, {0, 1, 0, 2, 0, 3, 0, 4}, {1, 3, 2, 4}},
     };
+    join_work work;  // kept from case to case, as a shape keeps it
     for (const join_case& c : cases) {
         std::vector<unsigned> lines;
-        join_straight_edges(c.edges, c.xy.data(), static_cast<int>(c.xy.size() / 2), lines);
+        join_straight_edges(c.edges, c.xy.data(), static_cast<int>(c.xy.size() / 2), lines, work);
         // A line may come either way round: compare them with the smaller node first, in order.
         std::vector<std::pair<unsigned, unsigned>> got, want;
         for (std::size_t i = 0; i + 1 < lines.size(); i += 2) got.emplace_back(std::minmax(lines[i], lines[i + 1]));
@@ -234,7 +235,8 @@ TEST(JoinedOutline, SlowCurveIsNotDrawnAsOneChord)
         if (i > 0) edges.insert(edges.end(), {static_cast<unsigned>(i - 1), static_cast<unsigned>(i)});
     }
     std::vector<unsigned> lines;
-    join_straight_edges(edges, xy.data(), n + 1, lines);
+    join_work work;
+    join_straight_edges(edges, xy.data(), n + 1, lines, work);
     std::vector<std::pair<unsigned, unsigned>> spans;
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) spans.emplace_back(std::minmax(lines[i], lines[i + 1]));
     std::sort(spans.begin(), spans.end());
