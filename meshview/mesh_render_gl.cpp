@@ -327,9 +327,11 @@ const GLvoid* at_index(std::size_t first) { return reinterpret_cast<const GLvoid
 
 long primitives_since_flush = 0;  // handed to GL since the renderer was last asked to rasterize
 
-// Draws COUNT indices from FIRST, asking GL to start on what it has every
-// flush_batch_primitives: a software renderer then rasterizes one batch on its
-// own threads while this thread prepares the next, instead of all at the end.
+// Draws COUNT indices from FIRST over nodes 0 to LAST (the range spares the
+// driver a scan for the smallest and largest index), asking GL to start on
+// what it has every flush_batch_primitives: a software renderer then
+// rasterizes one batch on its own threads while this thread prepares the
+// next, instead of all at the end.
 void draw_in_batches(GLenum mode, GLuint last, GLsizei count, std::size_t first)
 {
     const GLsizei per = mode == GL_LINES ? 2 : 3;
@@ -355,10 +357,6 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
 {
     const mesh_indices& idx = cached;
     const GLuint last = node_count > 0 ? static_cast<GLuint>(node_count - 1) : 0;
-    // The index range spares the driver a scan for the smallest and largest index.
-    auto draw = [last](GLenum mode, GLsizei count, std::size_t first) {
-        draw_in_batches(mode, last, count, first);
-    };
     glBindBuffer(GL_ARRAY_BUFFER, shape.buffer.id);
     glVertexPointer(2, GL_FLOAT, 0, nullptr);
     if (solid_flag == 1) {
@@ -374,7 +372,7 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
         // Runs in element order keep a later element drawn over an earlier one.
         for (const colour_run& r : shape.fill.runs) {
             if (how == fill::by_runs) glColor3fv(band_colors[r.band]);
-            draw(GL_TRIANGLES, 3 * r.count, 3 * static_cast<std::size_t>(r.first));
+            draw_in_batches(GL_TRIANGLES, last, 3 * r.count, 3 * static_cast<std::size_t>(r.first));
         }
         if (how == fill::by_node) glDisableClientState(GL_COLOR_ARRAY);
     }
@@ -390,13 +388,13 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
             gpu.edges_generation = idx_generation;
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.edges.id);
-        draw(GL_LINES, static_cast<GLsizei>(idx.edges.size()), 0);
+        draw_in_batches(GL_LINES, last, static_cast<GLsizei>(idx.edges.size()), 0);
         return;
     }
     if (shown == nullptr) {
         refresh_lines(shape, idx);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shape.lines.id);
-        draw(GL_LINES, static_cast<GLsizei>(shape.joined.size()), 0);
+        draw_in_batches(GL_LINES, last, static_cast<GLsizei>(shape.joined.size()), 0);
         return;
     }
     shown_outline_indices(idx, *shown, shown_lines);
