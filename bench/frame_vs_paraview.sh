@@ -99,7 +99,9 @@ key_frame() {
 # One run of the viewer: writes lines "KIND ms T" to $2.
 run_teldra() {
   local name=$1 out=$2 log="$work/frames.log" window= start frame
-  rm -f "$log"
+  # The last round's echo goes first: truncating hundreds of megabytes of it
+  # as the shell opens the file would be timed as the viewer's load.
+  rm -f "$log" "$work/echo.txt"
   cd "$work"
   start=$(date +%s.%N)
   printf '%s\n' "$name" | TELDRA_FRAME_LOG="$log" taskset -c "$cores" "$build/teldra" >"$work/echo.txt" 2>&1 &
