@@ -1,5 +1,6 @@
 #include "model/echo_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -111,62 +112,161 @@ char* format_fixed(char* out, double value, int width, int prec)
     return pad_to(out, p, width);
 }
 
+namespace {
+
+// round(m * 2^e2 / 10^t), half to even on the exact value, into *q; false
+// where the intermediate products would not fit 128 bits.
+bool scaled_round(std::uint64_t m, int e2, int t, unsigned __int128* q)
+{
+    using u128 = unsigned __int128;
+    if (t <= 0) {
+        if (-t > 22) return false;
+        const u128 n = static_cast<u128>(m) * pow10_table[std::min(-t, 17)] * pow10_table[std::max(-t - 17, 0)];
+        if (e2 >= 0) {
+            if (e2 >= 128 || (n >> (127 - e2)) != 0) return false;
+            *q = n << e2;
+            return true;
+        }
+        const int s = -e2;
+        if (s >= 127) return false;
+        u128 r = n >> s;
+        const u128 rem = n & ((static_cast<u128>(1) << s) - 1);
+        const u128 half = static_cast<u128>(1) << (s - 1);
+        if (rem > half || (rem == half && (r & 1))) ++r;
+        *q = r;
+        return true;
+    }
+    if (t > 17) return false;
+    const std::uint64_t p = pow10_table[t];
+    if (e2 >= 0) {
+        if (e2 > 74) return false;
+        const u128 n = static_cast<u128>(m) << e2;
+        u128 r = n / p;
+        const u128 rem = n % p;
+        if (2 * rem > p || (2 * rem == p && (r & 1))) ++r;
+        *q = r;
+        return true;
+    }
+    const int s = -e2;
+    if (s > 63) return false;
+    // m / 2^s = a + r1 / 2^s, and a = r * p + r2: the fraction left over
+    // is (r2 * 2^s + r1) / (p * 2^s).
+    const std::uint64_t a = m >> s, r1 = m & ((std::uint64_t{1} << s) - 1);
+    std::uint64_t r = a / p;
+    const std::uint64_t r2 = a % p;
+    const u128 twice_left = 2 * ((static_cast<u128>(r2) << s) + r1);
+    const u128 whole = static_cast<u128>(p) << s;
+    if (twice_left > whole || (twice_left == whole && (r & 1))) ++r;
+    *q = r;
+    return true;
+}
+
+// The digits of a value's shortest round-trip form rounded to prec + 1:
+// the path for magnitudes the exact integers cannot reach.
+int shortest_rounded(double value, int prec, char* digits, int* exp10, bool* midpoint)
+{
+    char s[40];
+    char* e = std::to_chars(s, s + sizeof s, std::fabs(value), std::chars_format::scientific).ptr;
+    const char* c = s;
+    int nd = 0;
+    while (c != e && *c != 'e') {
+        if (*c != '.') digits[nd++] = *c;
+        ++c;
+    }
+    std::from_chars(c + 1 + (c[1] == '+'), e, *exp10);
+    *midpoint = false;
+    if (nd > prec + 1) {
+        // The shortest digits sit within half an ulp of the value, far finer
+        // than prec + 1 digits, so rounding them is exact except at a midpoint.
+        if (nd == prec + 2 && digits[prec + 1] == '5') {
+            *midpoint = true;
+            return nd;
+        }
+        bool up = digits[prec + 1] >= '5';
+        nd = prec + 1;
+        if (up) {
+            int i = prec;
+            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits[0] = '1';
+                ++*exp10;
+            }
+        }
+    }
+    return nd;
+}
+
+// Sign, the prec + 1 digits of d with a point after the first, and the
+// exponent, right-aligned to width: written in place, no move after.
+char* emit_sci(char* out, bool negative, std::uint64_t d, int prec, int exp10, int width)
+{
+    const int ax = exp10 < 0 ? -exp10 : exp10;
+    const int exp_digits = ax < 100 ? 2 : 3;
+    const int len = (negative ? 1 : 0) + 1 + (prec > 0 ? prec + 1 : 0) + 2 + exp_digits;
+    char* p = out;
+    if (len < width) {
+        std::memset(p, ' ', static_cast<std::size_t>(width - len));
+        p += width - len;
+    }
+    if (negative) *p++ = '-';
+    if (prec > 0) {
+        for (int i = prec + 1; i >= 2; --i) {
+            p[i] = static_cast<char>('0' + d % 10);
+            d /= 10;
+        }
+        p[1] = '.';
+    }
+    p[0] = static_cast<char>('0' + d);
+    p += prec > 0 ? prec + 2 : 1;
+    *p++ = 'e';
+    *p++ = exp10 < 0 ? '-' : '+';
+    if (exp_digits == 3) *p++ = static_cast<char>('0' + ax / 100);
+    *p++ = static_cast<char>('0' + ax / 10 % 10);
+    *p++ = static_cast<char>('0' + ax % 10);
+    return p;
+}
+
+}  // namespace
+
 char* format_sci(char* out, double value, int width, int prec)
 {
     if (prec > 15 || !std::isfinite(value) || (value != 0.0 && !std::isnormal(value)))
         return fallback(out, value, width, prec, 'e');
-    char* p = out;
-    if (std::signbit(value)) *p++ = '-';
-    char digits[24];
-    int nd = 0;
-    int exp10 = 0;
-    if (value == 0.0) {
-        digits[nd++] = '0';
-    } else {
-        // The shortest round-trip digits sit within half an ulp of the
-        // value; for a normal double that is far finer than prec + 1
-        // significant digits, so rounding them gives printf's result except
-        // at an exact midpoint, which the exact conversion then settles.
-        char s[40];
-        char* e = std::to_chars(s, s + sizeof s, std::fabs(value), std::chars_format::scientific).ptr;
-        const char* c = s;
-        while (c != e && *c != 'e') {
-            if (*c != '.') digits[nd++] = *c;
-            ++c;
-        }
-        std::from_chars(c + 1 + (c[1] == '+'), e, exp10);
-        if (nd > prec + 1) {
-            if (nd == prec + 2 && digits[prec + 1] == '5') {
-                char* r = std::to_chars(p, p + 400, value < 0 ? -value : value, std::chars_format::scientific, prec).ptr;
-                return pad_to(out, r, width);
-            }
-            bool up = digits[prec + 1] >= '5';
-            nd = prec + 1;
-            if (up) {
-                int i = prec;
-                while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-                if (i >= 0) {
-                    ++digits[i];
-                } else {
-                    digits[0] = '1';
-                    ++exp10;
-                }
-            }
-        }
+    const bool negative = std::signbit(value);
+    if (value == 0.0) return emit_sci(out, negative, 0, prec, 0, width);
+    // value = m * 2^e2 with 2^b <= |value| < 2^(b+1): its decimal exponent is
+    // floor(b log10 2) or one more. The prec + 1 digits are |value| /
+    // 10^(exp10 - prec) rounded exactly, as printf rounds the binary value.
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1075;
+    const int b = e2 + 52;
+    int exp10 = (b * 78913) >> 18;  // floor(b log10 2) for |b| < 1650
+    unsigned __int128 q = 0;
+    bool exact = scaled_round(m, e2, exp10 - prec, &q);
+    if (exact && q >= pow10_table[prec + 1]) {
+        // One digit more than asked: the exponent is one higher, or the
+        // rounding carried into a new digit; rounding at the next one gives either.
+        ++exp10;
+        exact = scaled_round(m, e2, exp10 - prec, &q);
     }
-    while (nd < prec + 1) digits[nd++] = '0';
-    *p++ = digits[0];
-    if (prec > 0) {
-        *p++ = '.';
-        std::memcpy(p, digits + 1, static_cast<std::size_t>(prec));
-        p += prec;
+    if (exact) return emit_sci(out, negative, static_cast<std::uint64_t>(q), prec, exp10, width);
+
+    char digits[24] = {};
+    bool midpoint = false;
+    int nd = shortest_rounded(value, prec, digits, &exp10, &midpoint);
+    if (midpoint) {
+        char* p = out;
+        if (negative) *p++ = '-';
+        char* r = std::to_chars(p, p + 400, std::fabs(value), std::chars_format::scientific, prec).ptr;
+        return pad_to(out, r, width);
     }
-    *p++ = 'e';
-    *p++ = exp10 < 0 ? '-' : '+';
-    int ax = exp10 < 0 ? -exp10 : exp10;
-    if (ax < 10) *p++ = '0';
-    p = std::to_chars(p, p + 8, ax).ptr;
-    return pad_to(out, p, width);
+    std::uint64_t d = 0;
+    for (int i = 0; i < prec + 1; ++i) d = 10 * d + static_cast<std::uint64_t>(i < nd ? digits[i] - '0' : 0);
+    return emit_sci(out, negative, d, prec, exp10, width);
 }
 
 namespace {

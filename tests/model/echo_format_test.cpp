@@ -54,6 +54,15 @@ std::vector<double> interesting_values()
         v.push_back(i * 0.00005);
         v.push_back(i / 32.0 + 1.0 / 64.0);
         v.push_back(-(i / 1024.0));
+        // Exact ties of the exponent formats: an odd last digit after the
+        // kept ones, in whole numbers and in binary fractions (79 / 64 =
+        // 1.234375), and carries into a new leading digit.
+        v.push_back(1234565.0 + 10.0 * i);
+        v.push_back(-(12345675.0 + 20.0 * i));
+        v.push_back((2 * i + 1) / 64.0 + 1.0);
+        v.push_back(std::ldexp((2 * i + 1) / 128.0 + 2.0, i - 100));
+        v.push_back(9999995.0 + i * 1e7);
+        v.push_back(std::nextafter(9.999995 * std::pow(10.0, i % 40 - 20), 0.0));
     }
     return v;
 }
