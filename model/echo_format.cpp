@@ -254,6 +254,9 @@ char* format_sci(char* out, double value, int width, int prec)
         exact = scaled_round(m, e2, exp10 - prec, &q);
     }
     if (exact) return emit_sci(out, negative, static_cast<std::uint64_t>(q), prec, exp10, width);
+    // Shortest digits padded with zeros are the rounded value only while the
+    // digits asked for are coarser than the double's own precision.
+    if (prec > 14) return fallback(out, value, width, prec, 'e');
 
     char digits[24] = {};
     bool midpoint = false;

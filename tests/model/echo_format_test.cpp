@@ -22,7 +22,8 @@ struct RealFormat {
 
 // The formats of the echo, and a few more widths and precisions around them.
 const RealFormat kFormats[] = {{'f', 9, 4}, {'f', 16, 4}, {'e', 14, 6}, {'e', 12, 5},
-                               {'f', 0, 2}, {'f', 5, 0}, {'e', 0, 0},  {'e', 20, 12}};
+                               {'f', 0, 2}, {'f', 5, 0}, {'e', 0, 0},  {'e', 20, 12},
+                               {'e', 22, 15}};
 
 std::string with_printf(double v, RealFormat f)
 {
