@@ -31,10 +31,10 @@ const char* kind_of(mode_t mode)
     return "not a regular file";
 }
 
-// Files from this size on are read in parts side by side: for a file the
+// Files are read in parts of at least this size side by side: for a file the
 // system has cached, reading is copying, and the first touch of every page
 // of the buffer costs as much again; both spread over the cores.
-constexpr std::size_t read_part = std::size_t{32} << 20;
+constexpr std::size_t read_part = std::size_t{16} << 20;
 
 // Large buffers in huge pages where the system offers them. One read into
 // a buffer of hundreds of megabytes faults its pages in one by one, which
