@@ -114,6 +114,25 @@ char* format_fixed(char* out, double value, int width, int prec)
 
 namespace {
 
+constexpr double pow10_double[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// round(a / 10^t) for results of up to nine digits, in double arithmetic:
+// the powers of ten are exact and the product or quotient is rounded once,
+// so below 10^9 it lies within 1.2e-7 of the exact value, and away from a
+// midpoint its nearest integer is the exact one's. False near a midpoint.
+bool scaled_round_quick(double a, int t, std::uint64_t* q)
+{
+    if (t < -22 || t > 22) return false;
+    const double y = t <= 0 ? a * pow10_double[-t] : a / pow10_double[t];
+    if (!(y < 1e10)) return false;
+    const std::int64_t whole = static_cast<std::int64_t>(y);  // y is positive: truncation is the floor
+    const double part = y - static_cast<double>(whole);       // exact: y is far below 2^52
+    if (std::fabs(part - 0.5) < 1e-6) return false;
+    *q = static_cast<std::uint64_t>(whole) + (part > 0.5 ? 1 : 0);
+    return true;
+}
+
 // round(m * 2^e2 / 10^t), half to even on the exact value, into *q; false
 // where the intermediate products would not fit 128 bits.
 bool scaled_round(std::uint64_t m, int e2, int t, unsigned __int128* q)
@@ -121,7 +140,8 @@ bool scaled_round(std::uint64_t m, int e2, int t, unsigned __int128* q)
     using u128 = unsigned __int128;
     if (t <= 0) {
         if (-t > 22) return false;
-        const u128 n = static_cast<u128>(m) * pow10_table[std::min(-t, 17)] * pow10_table[std::max(-t - 17, 0)];
+        u128 n = static_cast<u128>(m) * pow10_table[std::min(-t, 17)];
+        if (-t > 17) n *= pow10_table[-t - 17];
         if (e2 >= 0) {
             if (e2 >= 128 || (n >> (127 - e2)) != 0) return false;
             *q = n << e2;
@@ -198,6 +218,11 @@ int shortest_rounded(double value, int prec, char* digits, int* exp10, bool* mid
     return nd;
 }
 
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Sign, the prec + 1 digits of d with a point after the first, and the
 // exponent, right-aligned to width: written in place, no move after.
 char* emit_sci(char* out, bool negative, std::uint64_t d, int prec, int exp10, int width)
@@ -206,14 +231,17 @@ char* emit_sci(char* out, bool negative, std::uint64_t d, int prec, int exp10, i
     const int exp_digits = ax < 100 ? 2 : 3;
     const int len = (negative ? 1 : 0) + 1 + (prec > 0 ? prec + 1 : 0) + 2 + exp_digits;
     char* p = out;
-    if (len < width) {
-        std::memset(p, ' ', static_cast<std::size_t>(width - len));
-        p += width - len;
-    }
+    for (int i = len; i < width; ++i) *p++ = ' ';
     if (negative) *p++ = '-';
     if (prec > 0) {
-        for (int i = prec + 1; i >= 2; --i) {
-            p[i] = static_cast<char>('0' + d % 10);
+        // Two digits a step, from the last one back to the point.
+        int i = prec + 1;
+        for (; i >= 3; i -= 2) {
+            std::memcpy(p + i - 1, digit_pairs + 2 * (d % 100), 2);
+            d /= 100;
+        }
+        if (i == 2) {
+            p[2] = static_cast<char>('0' + d % 10);
             d /= 10;
         }
         p[1] = '.';
@@ -245,11 +273,21 @@ char* format_sci(char* out, double value, int width, int prec)
     const int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1075;
     const int b = e2 + 52;
     int exp10 = (b * 78913) >> 18;  // floor(b log10 2) for |b| < 1650
-    unsigned __int128 q = 0;
-    bool exact = scaled_round(m, e2, exp10 - prec, &q);
-    if (exact && q >= pow10_table[prec + 1]) {
+    const std::uint64_t top = pow10_table[prec + 1];
+    if (prec <= 8) {
         // One digit more than asked: the exponent is one higher, or the
         // rounding carried into a new digit; rounding at the next one gives either.
+        const double a = std::fabs(value);
+        std::uint64_t d = 0;
+        int e = exp10;
+        bool quick = scaled_round_quick(a, e - prec, &d);
+        if (quick && d >= top) quick = scaled_round_quick(a, ++e - prec, &d);
+        if (quick) return emit_sci(out, negative, d, prec, e, width);
+    }
+    // Near a midpoint, or more digits: the same in exact integers.
+    unsigned __int128 q = 0;
+    bool exact = scaled_round(m, e2, exp10 - prec, &q);
+    if (exact && q >= top) {
         ++exp10;
         exact = scaled_round(m, e2, exp10 - prec, &q);
     }
