@@ -47,85 +47,22 @@ constexpr std::uint64_t pow10_table[] = {1ull,
                                          100000000000000ull,
                                          1000000000000000ull,
                                          10000000000000000ull,
-                                         100000000000000000ull};
-
-}  // namespace
-
-char* format_int(char* out, int value, int width)
-{
-    char* e = std::to_chars(out, out + 16, value).ptr;
-    return pad_to(out, e, width);
-}
-
-char* format_fixed(char* out, double value, int width, int prec)
-{
-    // Exact: value * 10^prec rounded half to even in 128-bit integers, which
-    // is what printf does with the exact binary value. Huge or non-finite
-    // values and long precisions take the C library's own path.
-    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18 || prec > 6) return fallback(out, value, width, prec, 'f');
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    bool negative = bits >> 63;
-    int exp_field = static_cast<int>((bits >> 52) & 0x7ff);
-    std::uint64_t mant = bits & ((std::uint64_t{1} << 52) - 1);
-    int e2;
-    if (exp_field == 0) {
-        e2 = -1074;
-    } else {
-        mant |= std::uint64_t{1} << 52;
-        e2 = exp_field - 1075;
-    }
-    const std::uint64_t scale = pow10_table[prec];
-    unsigned __int128 n = static_cast<unsigned __int128>(mant) * scale;
-    unsigned __int128 q;
-    if (e2 >= 0) {
-        q = n << e2;
-    } else if (-e2 >= 127) {
-        q = 0;  // n < 2^74, so the value is far below one half unit
-    } else {
-        int s = -e2;
-        q = n >> s;
-        unsigned __int128 rem = n & ((static_cast<unsigned __int128>(1) << s) - 1);
-        unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
-        if (rem > half || (rem == half && (q & 1))) ++q;
-    }
-    std::uint64_t whole, frac;
-    if (q >> 64 == 0) {
-        std::uint64_t q64 = static_cast<std::uint64_t>(q);
-        whole = q64 / scale;
-        frac = q64 % scale;
-    } else {
-        whole = static_cast<std::uint64_t>(q / scale);
-        frac = static_cast<std::uint64_t>(q % scale);
-    }
-    char* p = out;
-    if (negative) *p++ = '-';
-    p = std::to_chars(p, p + 24, whole).ptr;
-    if (prec > 0) {
-        *p++ = '.';
-        for (int i = prec - 1; i >= 0; --i) {
-            p[i] = static_cast<char>('0' + frac % 10);
-            frac /= 10;
-        }
-        p += prec;
-    }
-    return pad_to(out, p, width);
-}
-
-namespace {
+                                         100000000000000000ull,
+                                         1000000000000000000ull,
+                                         10000000000000000000ull};
 
 constexpr double pow10_double[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// round(a / 10^t) for results of up to nine digits, in double arithmetic:
-// the powers of ten are exact and the product or quotient is rounded once,
-// so below 10^9 it lies within 1.2e-7 of the exact value, and away from a
-// midpoint its nearest integer is the exact one's. False near a midpoint.
+// round(a / 10^t) for results below 10^9, in double arithmetic: the powers
+// of ten are exact and the product or quotient is rounded once, so it lies
+// within 1.2e-7 of the exact value, and away from a midpoint its nearest
+// integer is the exact one's. False near a midpoint, or out of range.
 bool scaled_round_quick(double a, int t, std::uint64_t* q)
 {
     if (t < -22 || t > 22) return false;
     const double y = t <= 0 ? a * pow10_double[-t] : a / pow10_double[t];
-    if (!(y < 1e10)) return false;
+    if (!(y < 1e9)) return false;
     const std::int64_t whole = static_cast<std::int64_t>(y);  // y is positive: truncation is the floor
     const double part = y - static_cast<double>(whole);       // exact: y is far below 2^52
     if (std::fabs(part - 0.5) < 1e-6) return false;
@@ -180,6 +117,69 @@ bool scaled_round(std::uint64_t m, int e2, int t, unsigned __int128* q)
     *q = r;
     return true;
 }
+
+}  // namespace
+
+char* format_int(char* out, int value, int width)
+{
+    char* e = std::to_chars(out, out + 16, value).ptr;
+    return pad_to(out, e, width);
+}
+
+char* format_fixed(char* out, double value, int width, int prec)
+{
+    // value * 10^prec rounded half to even on the exact binary value, as
+    // printf rounds it. Huge or non-finite values and long precisions take
+    // the C library's own path.
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18 || prec > 6) return fallback(out, value, width, prec, 'f');
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bool negative = bits >> 63;
+    int exp_field = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t mant = bits & ((std::uint64_t{1} << 52) - 1);
+    int e2;
+    if (exp_field == 0) {
+        e2 = -1074;
+    } else {
+        mant |= std::uint64_t{1} << 52;
+        e2 = exp_field - 1075;
+    }
+    const std::uint64_t scale = pow10_table[prec];
+    std::uint64_t quick = 0;
+    unsigned __int128 q = 0;
+    if (scaled_round_quick(std::fabs(value), -prec, &quick))
+        q = quick;
+    else if (!scaled_round(mant, e2, -prec, &q))
+        q = 0;  // below 2^-127 of a unit: far below one half
+    std::uint64_t whole, frac;
+    if (q >> 64 == 0) {
+        std::uint64_t q64 = static_cast<std::uint64_t>(q);
+        whole = q64 / scale;
+        frac = q64 % scale;
+    } else {
+        whole = static_cast<std::uint64_t>(q / scale);
+        frac = static_cast<std::uint64_t>(q % scale);
+    }
+    // Written in place after the padding, its length known first.
+    int whole_digits = 1;
+    while (whole_digits < 20 && whole >= pow10_table[whole_digits]) ++whole_digits;
+    const int len = (negative ? 1 : 0) + whole_digits + (prec > 0 ? prec + 1 : 0);
+    char* p = out;
+    for (int i = len; i < width; ++i) *p++ = ' ';
+    if (negative) *p++ = '-';
+    p = std::to_chars(p, p + 24, whole).ptr;
+    if (prec > 0) {
+        *p++ = '.';
+        for (int i = prec - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + frac % 10);
+            frac /= 10;
+        }
+        p += prec;
+    }
+    return p;
+}
+
+namespace {
 
 // The digits of a value's shortest round-trip form rounded to prec + 1:
 // the path for magnitudes the exact integers cannot reach.
@@ -274,7 +274,7 @@ char* format_sci(char* out, double value, int width, int prec)
     const int b = e2 + 52;
     int exp10 = (b * 78913) >> 18;  // floor(b log10 2) for |b| < 1650
     const std::uint64_t top = pow10_table[prec + 1];
-    if (prec <= 8) {
+    if (prec <= 7) {
         // One digit more than asked: the exponent is one higher, or the
         // rounding carried into a new digit; rounding at the next one gives either.
         const double a = std::fabs(value);
