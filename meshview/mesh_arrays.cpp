@@ -1,7 +1,6 @@
 #include "meshview/mesh_arrays.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -49,13 +48,13 @@ namespace {
 // Every edge of the drawn elements once, whichever of its elements names it
 // and in which direction: the edges are gathered by their smaller node, and
 // each node's edges sorted (a node of many elements stays n log n). Large
-// meshes are gathered on every core: the counts and places are atomic, and
-// sorting each node's edges makes the result the same in any order.
+// meshes are gathered on every core, each part of the elements counting and
+// placing its sides in lists of its own, so no count is shared; sorting each
+// node's edges makes the result that of one part.
 void collect_edges(const int* conn, const std::vector<int>& elements, int nodes, std::vector<unsigned>& edges)
 {
     edges.clear();
     const std::size_t n = static_cast<std::size_t>(nodes);
-    std::vector<unsigned> start(n + 1, 0);
     auto for_each_side = [&](std::size_t first, std::size_t last, auto&& use) {
         for (std::size_t s = first; s < last; ++s) {
             const int* c = conn + 4L * elements[s];
@@ -66,17 +65,35 @@ void collect_edges(const int* conn, const std::vector<int>& elements, int nodes,
         }
     };
     const std::size_t at_least = 50000;
-    for_parts(elements.size(), at_least, [&](std::size_t first, std::size_t last) {
-        for_each_side(first, last, [&](unsigned low, unsigned) {
-            std::atomic_ref<unsigned>(start[low + 1]).fetch_add(1, std::memory_order_relaxed);
-        });
+    const std::size_t count = elements.size();
+    const std::size_t side_parts = part_count(count, at_least);
+    auto side_range = [&](std::size_t p) { return std::pair{p * count / side_parts, (p + 1) * count / side_parts}; };
+    // at[p][m]: the sides part p has at node m, then where the first of them goes.
+    std::vector<std::vector<unsigned>> at(side_parts);
+    for_parts(side_parts, 1, [&](std::size_t pa, std::size_t pb) {
+        for (std::size_t p = pa; p < pb; ++p) {
+            at[p].assign(n, 0);
+            const auto [first, last] = side_range(p);
+            for_each_side(first, last, [&](unsigned low, unsigned) { ++at[p][low]; });
+        }
     });
-    for (std::size_t m = 0; m < n; ++m) start[m + 1] += start[m];
-    std::vector<unsigned> other(start[n]), place(start.begin(), start.end() - 1);
-    for_parts(elements.size(), at_least, [&](std::size_t first, std::size_t last) {
-        for_each_side(first, last, [&](unsigned low, unsigned high) {
-            other[std::atomic_ref<unsigned>(place[low]).fetch_add(1, std::memory_order_relaxed)] = high;
-        });
+    std::vector<unsigned> start(n + 1, 0);
+    unsigned total = 0;
+    for (std::size_t m = 0; m < n; ++m) {
+        start[m] = total;
+        for (std::size_t p = 0; p < side_parts; ++p) {
+            const unsigned c = at[p][m];
+            at[p][m] = total;
+            total += c;
+        }
+    }
+    start[n] = total;
+    std::vector<unsigned> other(total), place(n);
+    for_parts(side_parts, 1, [&](std::size_t pa, std::size_t pb) {
+        for (std::size_t p = pa; p < pb; ++p) {
+            const auto [first, last] = side_range(p);
+            for_each_side(first, last, [&](unsigned low, unsigned high) { other[at[p][low]++] = high; });
+        }
     });
     // Each node's edges sorted and made unique where they lie; place[m] becomes their number.
     for_parts(n, at_least, [&](std::size_t first, std::size_t last) {
@@ -139,7 +156,6 @@ bool element_corners_valid(const int* conn, int e, int nodes)
 void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& out)
 {
     out.triangles.clear();
-    out.outlines.clear();
     out.edges.clear();
     out.elements.clear();
     out.first_bad_element = -1;
@@ -169,7 +185,6 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
         }
         const std::size_t drawn = offset[parts];
         out.triangles.resize(6 * drawn);
-        out.outlines.resize(8 * drawn);
         out.elements.resize(drawn);
         for_parts(parts, 1, [&](std::size_t pa, std::size_t pb) {
             for (std::size_t p = pa; p < pb; ++p) {
@@ -181,8 +196,6 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
                     const unsigned c0 = conn[4 * e], c1 = conn[4 * e + 1], c2 = conn[4 * e + 2], c3 = conn[4 * e + 3];
                     unsigned* t = out.triangles.data() + 6 * slot;
                     t[0] = c0, t[1] = c3, t[2] = c1, t[3] = c2, t[4] = c1, t[5] = c3;
-                    unsigned* o = out.outlines.data() + 8 * slot;
-                    o[0] = c3, o[1] = c2, o[2] = c2, o[3] = c1, o[4] = c1, o[5] = c0, o[6] = c0, o[7] = c3;
                     out.elements[slot++] = i;
                 }
             }

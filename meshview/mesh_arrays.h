@@ -20,7 +20,6 @@ struct mesh_indices {
     bool built = false;
     unsigned generation = 0;        // model_generation they were built from
     std::vector<unsigned> triangles;  // 6 per drawn element: corners 0, 3, 1 and 2, 1, 3
-    std::vector<unsigned> outlines;   // 8 per drawn element: sides 3-2, 2-1, 1-0, 0-3, for filtered outlines
     std::vector<unsigned> edges;      // 2 per edge of the drawn elements, an edge shared by two elements once
     std::vector<int> elements;        // element number of every drawn slot
     int first_bad_element = -1;       // first element left out for a corner outside the nodes

@@ -397,7 +397,7 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
         draw_in_batches(GL_LINES, last, static_cast<GLsizei>(shape.joined.size()), 0);
         return;
     }
-    shown_outline_indices(idx, *shown, shown_lines);
+    shown_outline_indices(idx, connectivity, *shown, shown_lines);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (!shown_lines.empty())
         glDrawRangeElements(GL_LINES, 0, last, static_cast<GLsizei>(shown_lines.size()), GL_UNSIGNED_INT,

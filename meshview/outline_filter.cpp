@@ -54,18 +54,21 @@ void select_outlines(const mesh_indices& indices, const int* connectivity, const
     }
 }
 
-void shown_outline_indices(const mesh_indices& indices, const std::vector<unsigned char>& shown,
+void shown_outline_indices(const mesh_indices& indices, const int* connectivity, const std::vector<unsigned char>& shown,
                            std::vector<unsigned>& out)
 {
     out.clear();
-    for (std::size_t s = 0; s < shown.size(); ++s)
-        if (shown[s]) out.insert(out.end(), indices.outlines.begin() + 8 * s, indices.outlines.begin() + 8 * s + 8);
+    for (std::size_t s = 0; s < shown.size(); ++s) {
+        if (!shown[s]) continue;
+        const int* c = connectivity + 4L * indices.elements[s];
+        const unsigned c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+        out.insert(out.end(), {c3, c2, c2, c1, c1, c0, c0, c3});
+    }
 }
 
 namespace {
 std::vector<float> node_window_xy;      // per-frame scratch, kept to spare a large allocation a frame
 std::vector<unsigned char> slot_shown;
-std::vector<unsigned> shown_lines;
 }  // namespace
 
 const std::vector<unsigned char>* frame_outline_mask(const mesh_indices& indices, const double* xy)
@@ -81,10 +84,3 @@ const std::vector<unsigned char>* frame_outline_mask(const mesh_indices& indices
     return &slot_shown;
 }
 
-const std::vector<unsigned>& frame_outline_indices(const mesh_indices& indices, const double* xy)
-{
-    const std::vector<unsigned char>* shown = frame_outline_mask(indices, xy);
-    if (shown == nullptr) return indices.outlines;
-    shown_outline_indices(indices, *shown, shown_lines);
-    return shown_lines;
-}

@@ -21,8 +21,9 @@ double screen_span(const double (&x)[4], const double (&y)[4]);
 void select_outlines(const mesh_indices& indices, const int* connectivity, const std::vector<float>& window_xy,
                      std::vector<unsigned char>& shown);
 
-// The outline segments (8 indices a slot, as indices.outlines) of the shown slots, in slot order.
-void shown_outline_indices(const mesh_indices& indices, const std::vector<unsigned char>& shown,
+// The outline segments of the shown slots, in slot order: 8 indices a slot,
+// its element's sides 3-2, 2-1, 1-0 and 0-3.
+void shown_outline_indices(const mesh_indices& indices, const int* connectivity, const std::vector<unsigned char>& shown,
                            std::vector<unsigned>& out);
 
 // The outlines a frame draws of the mesh placed by xy, by outline_mode,
@@ -30,6 +31,3 @@ void shown_outline_indices(const mesh_indices& indices, const std::vector<unsign
 // null for every outline, else the mask of select_outlines (all zero for
 // outline_none). The mask lives until the next call.
 const std::vector<unsigned char>* frame_outline_mask(const mesh_indices& indices, const double* xy);
-// The same as index pairs: indices.outlines itself, or the shown subset
-// (empty for outline_none), living until the next call.
-const std::vector<unsigned>& frame_outline_indices(const mesh_indices& indices, const double* xy);

@@ -143,7 +143,6 @@ TEST(RenderArraysInParts, ManyCoresGiveTheIndicesOfOne)
         EXPECT_EQ(many.first_bad_element, one.first_bad_element) << cores;
         EXPECT_TRUE(many.elements == one.elements) << cores;
         EXPECT_TRUE(many.triangles == one.triangles) << cores;
-        EXPECT_TRUE(many.outlines == one.outlines) << cores;
         EXPECT_TRUE(many.edges == one.edges) << cores;
     }
 }

@@ -75,9 +75,10 @@ TEST(OutlineFilter, KeepsOutlinesOnlyWhereElementsSpanThreePixels)
     select_outlines(g.idx, g.conn.data(), window, shown);
     EXPECT_EQ(shown, (std::vector<unsigned char>{0, 0, 0, 0, 1, 1, 1}));
     std::vector<unsigned> lines;
-    shown_outline_indices(g.idx, shown, lines);
-    const std::vector<unsigned> want(g.idx.outlines.begin() + 8 * 4, g.idx.outlines.end());
-    EXPECT_EQ(lines, want);
+    shown_outline_indices(g.idx, g.conn.data(), shown, lines);
+    // Sides 3-2, 2-1, 1-0, 0-3 of elements 4, 5 and 6 (nodes 8 to 15).
+    EXPECT_EQ(lines, (std::vector<unsigned>{9, 11, 11, 10, 10, 8, 8, 9, 11, 13, 13, 12, 12, 10, 10, 11, 13, 15, 15, 14,
+                                            14, 12, 12, 13}));
 
     // Zoomed out four times, only the widest element keeps its outline.
     view_matrices far = pixel_matrices();
