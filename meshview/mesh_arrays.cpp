@@ -287,11 +287,13 @@ void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, in
     place.assign(first.begin(), first.end() - 1);
     for (std::size_t end = 0; end < edges.size(); ++end) ends[place[edges[end]]++] = static_cast<unsigned>(end);
     auto far_node = [&](unsigned end) { return edges[end ^ 1u]; };
-    // Node c goes on from a through b: beyond b, and within the tolerance of the line a-b.
+    // Node c goes on from a through b: beyond b, and within the tolerance of
+    // the line a-b (compared squared: |u x v| <= tolerance |u|).
+    const double tolerance_squared = tolerance * tolerance;
     auto goes_on = [&](unsigned a, unsigned b, unsigned c) {
         const double ux = x(b) - x(a), uy = y(b) - y(a), vx = x(c) - x(b), vy = y(c) - y(b);
-        const double length = std::sqrt(ux * ux + uy * uy);
-        return ux * vx + uy * vy > 0 && std::fabs(ux * vy - uy * vx) <= tolerance * length;
+        const double cross = ux * vy - uy * vx;
+        return ux * vx + uy * vy > 0 && cross * cross <= tolerance_squared * (ux * ux + uy * uy);
     };
     // The end each end continues into at its node, if any.
     const unsigned none = ~0u;
@@ -326,9 +328,10 @@ void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, in
         const double wx = x(node) - x(l.from), wy = y(node) - y(l.from);
         const double along = l.dx * wx + l.dy * wy;
         if (!(along > 0)) return false;
-        const double slope = (l.dx * wy - l.dy * wx) / along;
+        const double per_along = 1.0 / along;
+        const double slope = (l.dx * wy - l.dy * wx) * per_along;
         if (!(slope >= l.lo && slope <= l.hi)) return false;  // a slope that is not a number is never taken
-        const double half = tolerance / along;
+        const double half = tolerance * per_along;
         l.lo = std::max(l.lo, slope - half), l.hi = std::min(l.hi, slope + half);
         return true;
     };
