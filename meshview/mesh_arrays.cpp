@@ -66,7 +66,10 @@ void collect_edges(const int* conn, const std::vector<int>& elements, int nodes,
     };
     const std::size_t at_least = 50000;
     const std::size_t count = elements.size();
-    const std::size_t side_parts = part_count(count, at_least);
+    // Each part keeps a count per node: no more parts than keep those lists
+    // within the size of the sides themselves.
+    const std::size_t side_parts =
+        std::max<std::size_t>(1, std::min(part_count(count, at_least), n > 0 ? 4 * count / n : 1));
     auto side_range = [&](std::size_t p) { return std::pair{p * count / side_parts, (p + 1) * count / side_parts}; };
     // at[p][m]: the sides part p has at node m, then where the first of them goes.
     std::vector<std::vector<unsigned>> at(side_parts);
