@@ -118,6 +118,18 @@ bool scaled_round(std::uint64_t m, int e2, int t, unsigned __int128* q)
     return true;
 }
 
+// round(|value| / 10^t), value = m * 2^e2, half to even on the exact value:
+// the double product where it is safe, the exact integers otherwise.
+bool round_scaled(double value, std::uint64_t m, int e2, int t, unsigned __int128* q)
+{
+    std::uint64_t quick = 0;
+    if (scaled_round_quick(std::fabs(value), t, &quick)) {
+        *q = quick;
+        return true;
+    }
+    return scaled_round(m, e2, t, q);
+}
+
 }  // namespace
 
 char* format_int(char* out, int value, int width)
@@ -145,12 +157,8 @@ char* format_fixed(char* out, double value, int width, int prec)
         e2 = exp_field - 1075;
     }
     const std::uint64_t scale = pow10_table[prec];
-    std::uint64_t quick = 0;
     unsigned __int128 q = 0;
-    if (scaled_round_quick(std::fabs(value), -prec, &quick))
-        q = quick;
-    else if (!scaled_round(mant, e2, -prec, &q))
-        q = 0;  // below 2^-127 of a unit: far below one half
+    if (!round_scaled(value, mant, e2, -prec, &q)) q = 0;  // below 2^-127 of a unit: far below one half
     std::uint64_t whole, frac;
     if (q >> 64 == 0) {
         std::uint64_t q64 = static_cast<std::uint64_t>(q);
@@ -273,23 +281,13 @@ char* format_sci(char* out, double value, int width, int prec)
     const int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1075;
     const int b = e2 + 52;
     int exp10 = (b * 78913) >> 18;  // floor(b log10 2) for |b| < 1650
-    const std::uint64_t top = pow10_table[prec + 1];
-    if (prec <= 7) {
+    unsigned __int128 q = 0;
+    bool exact = round_scaled(value, m, e2, exp10 - prec, &q);
+    if (exact && q >= pow10_table[prec + 1]) {
         // One digit more than asked: the exponent is one higher, or the
         // rounding carried into a new digit; rounding at the next one gives either.
-        const double a = std::fabs(value);
-        std::uint64_t d = 0;
-        int e = exp10;
-        bool quick = scaled_round_quick(a, e - prec, &d);
-        if (quick && d >= top) quick = scaled_round_quick(a, ++e - prec, &d);
-        if (quick) return emit_sci(out, negative, d, prec, e, width);
-    }
-    // Near a midpoint, or more digits: the same in exact integers.
-    unsigned __int128 q = 0;
-    bool exact = scaled_round(m, e2, exp10 - prec, &q);
-    if (exact && q >= top) {
         ++exp10;
-        exact = scaled_round(m, e2, exp10 - prec, &q);
+        exact = round_scaled(value, m, e2, exp10 - prec, &q);
     }
     if (exact) return emit_sci(out, negative, static_cast<std::uint64_t>(q), prec, exp10, width);
     // Shortest digits padded with zeros are the rounded value only while the
