@@ -70,15 +70,11 @@ void collect_edges(const int* conn, const std::vector<int>& elements, int nodes,
     // within the size of the sides themselves.
     const std::size_t side_parts =
         std::max<std::size_t>(1, std::min(part_count(count, at_least), n > 0 ? 4 * count / n : 1));
-    auto side_range = [&](std::size_t p) { return std::pair{p * count / side_parts, (p + 1) * count / side_parts}; };
     // at[p][m]: the sides part p has at node m, then where the first of them goes.
     std::vector<std::vector<unsigned>> at(side_parts);
-    for_parts(side_parts, 1, [&](std::size_t pa, std::size_t pb) {
-        for (std::size_t p = pa; p < pb; ++p) {
-            at[p].assign(n, 0);
-            const auto [first, last] = side_range(p);
-            for_each_side(first, last, [&](unsigned low, unsigned) { ++at[p][low]; });
-        }
+    for_each_part(side_parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
+        at[p].assign(n, 0);
+        for_each_side(first, last, [&](unsigned low, unsigned) { ++at[p][low]; });
     });
     std::vector<unsigned> start(n + 1, 0);
     unsigned total = 0;
@@ -92,11 +88,8 @@ void collect_edges(const int* conn, const std::vector<int>& elements, int nodes,
     }
     start[n] = total;
     std::vector<unsigned> other(total), place(n);
-    for_parts(side_parts, 1, [&](std::size_t pa, std::size_t pb) {
-        for (std::size_t p = pa; p < pb; ++p) {
-            const auto [first, last] = side_range(p);
-            for_each_side(first, last, [&](unsigned low, unsigned high) { other[at[p][low]++] = high; });
-        }
+    for_each_part(side_parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
+        for_each_side(first, last, [&](unsigned low, unsigned high) { other[at[p][low]++] = high; });
     });
     // Each node's edges sorted and made unique where they lie; place[m] becomes their number.
     for_parts(n, at_least, [&](std::size_t first, std::size_t last) {
@@ -110,24 +103,20 @@ void collect_edges(const int* conn, const std::vector<int>& elements, int nodes,
     // Where each part of the nodes writes, then the writing.
     const std::size_t parts = part_count(n, at_least);
     std::vector<std::size_t> offset(parts + 1, 0);
-    auto node_range = [&](std::size_t p) { return std::pair{p * n / parts, (p + 1) * n / parts}; };
     for (std::size_t p = 0; p < parts; ++p) {
-        const auto [first, last] = node_range(p);
+        const auto [first, last] = part_bounds(p, parts, n);
         std::size_t sum = 0;
         for (std::size_t m = first; m < last; ++m) sum += place[m];
         offset[p + 1] = offset[p] + 2 * sum;
     }
     edges.resize(offset[parts]);
-    for_parts(parts, 1, [&](std::size_t pa, std::size_t pb) {
-        for (std::size_t p = pa; p < pb; ++p) {
-            const auto [first, last] = node_range(p);
-            unsigned* out = edges.data() + offset[p];
-            for (std::size_t m = first; m < last; ++m)
-                for (unsigned k = 0; k < place[m]; ++k) {
-                    *out++ = static_cast<unsigned>(m);
-                    *out++ = other[start[m] + k];
-                }
-        }
+    for_each_part(parts, n, [&](std::size_t p, std::size_t first, std::size_t last) {
+        unsigned* out = edges.data() + offset[p];
+        for (std::size_t m = first; m < last; ++m)
+            for (unsigned k = 0; k < place[m]; ++k) {
+                *out++ = static_cast<unsigned>(m);
+                *out++ = other[start[m] + k];
+            }
     });
 }
 
@@ -166,21 +155,17 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
         // Parts of the elements, each counted, then written where its drawn elements go.
         const std::size_t count = static_cast<std::size_t>(elements);
         const std::size_t parts = part_count(count, 50000);
-        auto range = [&](std::size_t p) { return std::pair{p * count / parts, (p + 1) * count / parts}; };
         std::vector<std::size_t> offset(parts + 1, 0);
         std::vector<int> first_bad(parts, -1);
-        for_parts(parts, 1, [&](std::size_t pa, std::size_t pb) {
-            for (std::size_t p = pa; p < pb; ++p) {
-                const auto [first, last] = range(p);
-                std::size_t kept = 0;
-                for (std::size_t e = first; e < last; ++e) {
-                    if (element_corners_valid(conn, static_cast<int>(e), nodes))
-                        ++kept;
-                    else if (first_bad[p] < 0)
-                        first_bad[p] = static_cast<int>(e);
-                }
-                offset[p + 1] = kept;
+        for_each_part(parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
+            std::size_t kept = 0;
+            for (std::size_t e = first; e < last; ++e) {
+                if (element_corners_valid(conn, static_cast<int>(e), nodes))
+                    ++kept;
+                else if (first_bad[p] < 0)
+                    first_bad[p] = static_cast<int>(e);
             }
+            offset[p + 1] = kept;
         });
         for (std::size_t p = 0; p < parts; ++p) {
             offset[p + 1] += offset[p];
@@ -189,18 +174,15 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
         const std::size_t drawn = offset[parts];
         out.triangles.resize(6 * drawn);
         out.elements.resize(drawn);
-        for_parts(parts, 1, [&](std::size_t pa, std::size_t pb) {
-            for (std::size_t p = pa; p < pb; ++p) {
-                const auto [first, last] = range(p);
-                std::size_t slot = offset[p];
-                for (std::size_t e = first; e < last; ++e) {
-                    const int i = static_cast<int>(e);
-                    if (!element_corners_valid(conn, i, nodes)) continue;
-                    const unsigned c0 = conn[4 * e], c1 = conn[4 * e + 1], c2 = conn[4 * e + 2], c3 = conn[4 * e + 3];
-                    unsigned* t = out.triangles.data() + 6 * slot;
-                    t[0] = c0, t[1] = c3, t[2] = c1, t[3] = c2, t[4] = c1, t[5] = c3;
-                    out.elements[slot++] = i;
-                }
+        for_each_part(parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
+            std::size_t slot = offset[p];
+            for (std::size_t e = first; e < last; ++e) {
+                const int i = static_cast<int>(e);
+                if (!element_corners_valid(conn, i, nodes)) continue;
+                const unsigned c0 = conn[4 * e], c1 = conn[4 * e + 1], c2 = conn[4 * e + 2], c3 = conn[4 * e + 3];
+                unsigned* t = out.triangles.data() + 6 * slot;
+                t[0] = c0, t[1] = c3, t[2] = c1, t[3] = c2, t[4] = c1, t[5] = c3;
+                out.elements[slot++] = i;
             }
         });
         collect_edges(conn, out.elements, nodes, out.edges);

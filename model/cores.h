@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Cores this process may run on (its affinity), at most 8; section_workers
@@ -19,6 +20,28 @@ inline std::size_t part_count(std::size_t count, std::size_t at_least)
     const std::size_t parts =
         std::min<std::size_t>(static_cast<std::size_t>(usable_cores()), count / std::max<std::size_t>(at_least, 1));
     return std::max<std::size_t>(parts, 1);
+}
+
+// The first and last + 1 of part p of [0, count) cut into `parts`.
+inline std::pair<std::size_t, std::size_t> part_bounds(std::size_t p, std::size_t parts, std::size_t count)
+{
+    return {p * count / parts, (p + 1) * count / parts};
+}
+
+template <class Body>
+void for_parts(std::size_t count, std::size_t at_least, Body body);
+
+// Runs body(p, first, last) for the numbered parts p of [0, count), one per
+// core as far as they go: for results kept per part (counts, offsets).
+template <class Body>
+void for_each_part(std::size_t parts, std::size_t count, Body body)
+{
+    for_parts(parts, 1, [&](std::size_t pa, std::size_t pb) {
+        for (std::size_t p = pa; p < pb; ++p) {
+            const auto [first, last] = part_bounds(p, parts, count);
+            body(p, first, last);
+        }
+    });
 }
 
 template <class Body>
