@@ -16,7 +16,7 @@
 
 #include "model/load_steps.h"
 #include "model/model_store.h"
-#include "tools/ccx_convert.h"
+#include "ccx/ccx_convert.h"
 #include "tools/qdgen.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/ccx_deck.h"
+#include "ccx/ccx_deck.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/ccx_convert.h"
+#include "ccx/ccx_convert.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/ccx_convert.h"
+#include "ccx/ccx_convert.h"
 
 namespace {
 

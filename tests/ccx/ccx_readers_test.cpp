@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "tools/ccx_deck.h"
-#include "tools/ccx_frd.h"
+#include "ccx/ccx_deck.h"
+#include "ccx/ccx_frd.h"
 
 namespace {
 

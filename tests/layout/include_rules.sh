@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The include rules of the source folders: each folder includes only itself
 # and the folders below it (model, analysis, meshview, panel, app), model/ and
-# analysis/ include no GL header, and the mesh drawing that another program
-# may call with only a GL context includes no window-toolkit header.
+# analysis/ include no GL header, ccx/ builds on model/ and the tools' writers,
+# and the mesh drawing that another program may call with only a GL context
+# includes no window-toolkit header.
 #
 # Usage: include_rules.sh SOURCE_DIR
 set -uo pipefail
@@ -25,7 +26,18 @@ for folder in model analysis meshview panel app; do
     done < <(sed -n 's|^#include "\([a-z_]*\)/.*"|\1|p' "$file")
   done
 done
-for file in model/* analysis/*; do
+# The CalculiX import sits beside the tools: it builds on model/ and on the
+# tools' writers of the viewer's files, and no viewer folder includes it.
+for file in ccx/*.h ccx/*.cpp; do
+  [ -e "$file" ] || continue
+  while IFS= read -r used; do
+    case "$used" in
+      model/*|ccx/*|tools/qd_writer.h|tools/qdgen.h) ;;
+      *) complain "$file includes $used (ccx/ builds on model/ and the tools' writers only)" ;;
+    esac
+  done < <(sed -n 's|^#include "\([a-z_]*/[^"]*\)"|\1|p' "$file")
+done
+for file in model/* analysis/* ccx/*; do
   grep -qE '^#include <GL/' "$file" && complain "$file includes a GL header"
 done
 for file in meshview/render.h meshview/mesh_render_gl.cpp meshview/markers_gl.cpp meshview/projection_gl.cpp; do

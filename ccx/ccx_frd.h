@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/ccx_deck.h"
+#include "ccx/ccx_deck.h"
 
 struct FrdBlock {
     std::string name;                     // DISP, STRESS, TOSTRAIN, ...

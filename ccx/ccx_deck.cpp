@@ -1,4 +1,4 @@
-#include "tools/ccx_deck.h"
+#include "ccx/ccx_deck.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,6 +9,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "ccx/ccx_elements.h"
 #include "model/data_file.h"
 
 namespace {
@@ -406,14 +407,14 @@ private:
         const std::string* type = k.param("TYPE");
         if (type == nullptr || type->empty()) return fail(where, "TYPE=CPS4 or TYPE=CPE4 on *ELEMENT", "no TYPE");
         const std::string t = upper(*type);
-        if (t != "CPS4" && t != "CPE4")
-            return fail(where, "an element type CPS4 (plane stress) or CPE4 (plane strain)", "TYPE=" + t);
+        const CcxFamily* family = find_ccx_family(t);
+        if (family == nullptr) return fail(where, std::string("an element type ") + ccx_family_names(), "TYPE=" + t);
         if (!deck_.element_type.empty() && deck_.element_type != t)
             return fail(where, "elements of one plane theory (" + deck_.element_type + " at " + type_where_ + ")",
                         "TYPE=" + t);
         if (deck_.element_type.empty()) type_where_ = at(where);
         deck_.element_type = t;
-        deck_.theory = t == "CPS4" ? 1 : 2;
+        deck_.theory = family->theory;
         set_name_ = param_upper(k, "ELSET");
         if (!set_name_.empty()) elsets_[set_name_];
         mode_ = Data::element;

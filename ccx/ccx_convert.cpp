@@ -1,4 +1,4 @@
-#include "tools/ccx_convert.h"
+#include "ccx/ccx_convert.h"
 
 #include <cstdio>
 #include <memory>

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tools/ccx_deck.h"
-#include "tools/ccx_frd.h"
+#include "ccx/ccx_deck.h"
+#include "ccx/ccx_frd.h"
 #include "tools/qd_writer.h"
 
 struct Ccx2qdOptions {

@@ -1,4 +1,4 @@
-#include "tools/ccx_frd.h"
+#include "ccx/ccx_frd.h"
 
 #include <algorithm>
 #include <charconv>
