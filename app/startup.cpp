@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analysis/analysis_state.h"
+#include "app/arguments.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/view_state.h"
 #include "model/load_steps.h"
@@ -33,4 +34,18 @@ int load_model(bool reload)
     start_early_indices();  // beside the opening of the windows
     std::fflush(stdout);
     return 1;
+}
+
+void load_model_with_answers(const teldra_arguments& args)
+{
+    data_echo = args.quiet ? 0 : 1;
+    console_answers = args.answers;
+    load_model(false);
+    // Typed on one line, a spare word would wait for the next question; from
+    // the command line it is not kept for a question it was not meant for.
+    if (!console_answers.empty())
+        std::printf("The mode %s of the command line is not used: %s has no mode question.\n",
+                    console_answers.front().c_str(), args.answers.front().c_str());
+    console_answers.clear();
+    std::fflush(stdout);
 }

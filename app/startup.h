@@ -10,7 +10,16 @@
 // counts line is unusable; returns 1 otherwise.
 int load_model(bool reload);
 
+struct teldra_arguments;
+
+// Start-up's load with the command line's NAME and MODE as the first answers
+// of the dialogue (the console asks for the rest, as ever) and its --quiet;
+// a MODE that no question took is said in one line. A later reload asks on
+// the console.
+void load_model_with_answers(const teldra_arguments& args);
+
 // The whole program: loads the model, opens both windows, registers their
 // callbacks and runs the event loop; releases the store and returns 1 should
-// the loop ever return. The arguments go to the window toolkit only.
+// the loop ever return. Returns 0 after --help or --version and 2 for a
+// command line it cannot use, without reading or writing anything.
 int teldra_main(int argc, char** argv);

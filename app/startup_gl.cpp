@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/arguments.h"
 #include "app/reload.h"
 #include "app/startup.h"
 #include "meshview/mesh_arrays.h"
@@ -13,10 +14,15 @@
 
 int teldra_main(int argc, char** argv)
 {
-    load_model(false);
+    // Our options first: --help and --version need no display.
+    teldra_arguments args;
+    const int status = parse_teldra_arguments(argc, argv, &args);
+    if (status >= 0) return status;
+    load_model_with_answers(args);
     reload_model = qdGetNewMesh;
 
-    glutInit(&argc, argv);
+    int toolkit_argc = static_cast<int>(args.toolkit.size()) - 1;
+    glutInit(&toolkit_argc, args.toolkit.data());
     glutInitWindowSize(320, 320);
     glutInitWindowPosition(400, 215);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);

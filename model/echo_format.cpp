@@ -316,7 +316,7 @@ thread_local char* spare_buffer = nullptr;
 
 }  // namespace
 
-Echo::Echo() : on_(console_echo != 0)
+Echo::Echo() : on_(console_echo != 0 && data_echo != 0)
 {
     buf_ = spare_buffer != nullptr ? spare_buffer : static_cast<char*>(std::malloc(capacity));
     spare_buffer = nullptr;
@@ -325,7 +325,7 @@ Echo::Echo() : on_(console_echo != 0)
 }
 
 // Starts small: a worker's part may be a few lines, and grows as it writes.
-Echo::Echo(in_memory_t) : on_(console_echo != 0), memory_(true)
+Echo::Echo(in_memory_t) : on_(console_echo != 0 && data_echo != 0), memory_(true)
 {
     constexpr std::size_t first_size = 4096;
     buf_ = static_cast<char*>(std::malloc(first_size));

@@ -19,8 +19,8 @@ char* format_fixed(char* out, double value, int width, int prec);  // "%<width>.
 char* format_sci(char* out, double value, int width, int prec);    // "%<width>.<prec>e"
 
 // Bytes every Echo has handed to stdout since the program started. An Echo
-// made while console_echo (model_store.h) is 0 formats and writes nothing
-// but its problem lines.
+// made while console_echo or data_echo (model_store.h) is 0 formats and
+// writes nothing but its problem lines.
 extern std::uint64_t echo_bytes_total;
 
 class Echo {
@@ -85,6 +85,6 @@ private:
     char* cur_;
     char* limit_;
     char last_ = '\n';
-    bool on_;  // console_echo when the echo was made: off, nothing is even formatted
+    bool on_;  // console_echo and data_echo when the echo was made: off, nothing is even formatted
     bool memory_ = false;  // collects into a growing buffer instead of writing
 };

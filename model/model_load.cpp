@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "model/data_file.h"
 #include "model/file_check.h"
@@ -105,7 +106,7 @@ bool echo_header(DataFile* file)
         std::fputs(problem.c_str(), stdout);
         return false;
     }
-    if (console_echo) std::printf("%d %d %d %d %d\n ", c[0], c[1], c[2], c[3], c[4]);
+    if (console_echo && data_echo) std::printf("%d %d %d %d %d\n ", c[0], c[1], c[2], c[3], c[4]);
     return true;
 }
 
@@ -144,6 +145,12 @@ int load_model_files(bool reload)
     if (!filecheck(&input_name, typed_name, &input_file, &post_file, ".oqd"))
         std::printf(" Problems with filecheck \n");
 
+    // A terminal takes long to show a large echo: say how to skip it first.
+    if (console_echo && data_echo && isatty(STDOUT_FILENO)) {
+        const std::uint64_t bytes = (input_flag ? input_file->size() : 0) + (post_flag ? post_file->size() : 0);
+        const std::string hint = large_echo_hint(bytes);
+        if (!hint.empty()) std::printf("%s\n", hint.c_str());
+    }
     if (input_flag && !echo_header(input_file)) {
         input_flag = 0;
         close_file(input_file);
@@ -199,6 +206,13 @@ int load_model_files(bool reload)
     layout_force_arrows();
     std::fflush(stdout);
     return 1;
+}
+
+std::string large_echo_hint(std::uint64_t file_bytes)
+{
+    if (file_bytes < large_echo_bytes) return {};
+    const std::uint64_t mb = (file_bytes + 500000) / 1000000;
+    return "The files hold " + std::to_string(mb) + " MB to echo here; teldra --quiet loads them without the echo.";
 }
 
 void set_counts(const int counts[5])

@@ -47,6 +47,7 @@ int read_nodal_stress_flag = 1;
 int chosen_mode = 0;
 int console_echo = 1;
 std::vector<std::string> console_answers;
+int data_echo = 1;
 int reader_problem_count = 0;
 int section_workers = 0;
 std::size_t section_min_bytes = std::size_t{1} << 20;

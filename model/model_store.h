@@ -57,6 +57,7 @@ extern int chosen_mode;             // mode typed at the mode question, 0 = line
 // Console switches of a batch run (qdrender); the viewer keeps their defaults.
 extern int console_echo;  // 1 = prompts, resolution messages and the echo of what is read; 0 = problem lines only
 extern std::vector<std::string> console_answers;  // answers to the prompts, used up in order before stdin is read
+extern int data_echo;     // 0 = (teldra --quiet) the records of the files are not echoed; prompts and messages are
 extern int reader_problem_count;  // problem lines the readers have printed since the program started
 
 // Reading long sections side by side (the echo and store stay those of one reader).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <memory>
@@ -504,19 +505,13 @@ bool read_common(Pass& r, boundary_set b, int* connectivity, double* coords, int
 {
     Echo& out = r.echo;
     Scanner& s = r.scan;
-    out.lit("number of elements:");
-    out.integer(element_count);
-    out.lit(" nodes:");
-    out.integer(node_count);
-    out.lit(" materials:");
-    out.integer(material_count);
-    out.lit(" modes:");
-    out.integer(mode_count);
-    out.lit(" dof:");
-    out.integer(dof_count);
-    out.lit(" \n Plane Theory :");
-    out.integer(plane_theory);
-    out.lit(" \n ");
+    char summary[200];
+    std::snprintf(summary, sizeof summary, "number of elements:%d nodes:%d materials:%d modes:%d dof:%d \n Plane Theory :%d \n",
+                  element_count, node_count, material_count, mode_count, dof_count, plane_theory);
+    // Without the echo of the records (--quiet) the counts stay, as the same two lines.
+    if (console_echo && !data_echo) std::printf(" %s", summary);
+    out.text(summary);
+    out.lit(" ");
 
     if (!r.header("materials")) return false;
     out.lit("\n");

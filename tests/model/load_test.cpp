@@ -291,3 +291,15 @@ TEST(LoadDeathTest, UnusableTypedFileEndsWithStatusOne)
 }
 
 }  // namespace
+
+// The line said before a large echo on a terminal: from large_echo_bytes on,
+// with the files' size in whole megabytes.
+TEST(LargeEchoHint, FromTheLimitOnWithTheFilesSize)
+{
+    EXPECT_EQ(large_echo_hint(0), "");
+    EXPECT_EQ(large_echo_hint(large_echo_bytes - 1), "");
+    EXPECT_EQ(large_echo_hint(large_echo_bytes),
+              "The files hold 4 MB to echo here; teldra --quiet loads them without the echo.");
+    EXPECT_EQ(large_echo_hint(389'600'000),
+              "The files hold 390 MB to echo here; teldra --quiet loads them without the echo.");
+}
