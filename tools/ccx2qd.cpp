@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ccx/ccx_convert.h"
+#include "model/command_line.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ const char* const usage_text =
     "  --step K   convert the K-th *STEP of the deck (default: the last *STATIC step,\n"
     "             or the last step when none is static)\n"
     "  --help     show this text\n"
+    "  --version  show the version\n"
     "\n"
     "Supported: *NODE (z = 0), *ELEMENT TYPE=CPS4 (plane stress, plane theory code 1)\n"
     "or CPE4 (plane strain, code 2), *NSET and *ELSET (lists, set names, GENERATE),\n"
@@ -34,12 +36,7 @@ const char* const usage_text =
     "ranges. Strain xy is written as the engineering shear strain (twice the EXY\n"
     "that CalculiX prints).\n";
 
-int usage(const std::string& problem)
-{
-    std::fprintf(stderr, "ccx2qd: %s\n", problem.c_str());
-    std::fputs(usage_text, stderr);
-    return 2;
-}
+int usage(const std::string& problem) { return usage_error("ccx2qd", problem); }
 
 }  // namespace
 
@@ -48,10 +45,8 @@ int main(int argc, char** argv)
     Ccx2qdOptions options;
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage_text, stdout);
-            return 0;
-        }
+        if (const int status = common_option(arg == "-h" ? "--help" : arg, "ccx2qd", usage_text); status >= 0)
+            return status;
         if (arg == "-o") {
             if (a + 1 >= argc || argv[a + 1][0] == '\0') return usage("-o needs a NAME");
             options.output = argv[++a];
@@ -66,7 +61,7 @@ int main(int argc, char** argv)
                 return usage(std::string("--step expects a step number of 1 or more, found '") + text + "'");
             continue;
         }
-        if (arg.size() > 1 && arg[0] == '-') return usage("unknown option '" + std::string(arg) + "'");
+        if (is_option(arg)) return usage(unknown_option(arg));
         if (!options.job.empty()) return usage("only one JOB may be given");
         options.job = arg;
     }

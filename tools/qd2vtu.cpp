@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/command_line.h"
 #include "model/data_file.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
@@ -38,14 +39,10 @@ const char* const usage_text =
     "              contiguous range of elements with the nodes it uses, for\n"
     "              ParaView's parallel server (mpiexec -n N pvserver)\n"
     "  -o OUT      output name instead of NAME (or NAME.mod-K)\n"
-    "  --help      show this text\n";
+    "  --help      show this text\n"
+    "  --version   show the version\n";
 
-int usage(const std::string& problem)
-{
-    std::fprintf(stderr, "qd2vtu: %s\n", problem.c_str());
-    std::fputs(usage_text, stderr);
-    return 2;
-}
+int usage(const std::string& problem) { return usage_error("qd2vtu", problem); }
 
 bool parse_count(const char* text, int* out)
 {
@@ -175,10 +172,8 @@ int main(int argc, char** argv)
     int mode = 0, pieces = 1;
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage_text, stdout);
-            return 0;
-        }
+        if (const int status = common_option(arg == "-h" ? "--help" : arg, "qd2vtu", usage_text); status >= 0)
+            return status;
         if (arg == "--mode" || arg == "--pieces") {
             int* target = arg == "--mode" ? &mode : &pieces;
             if (a + 1 >= argc || !parse_count(argv[a + 1], target) || *target < 1 ||
@@ -193,7 +188,7 @@ int main(int argc, char** argv)
             output = argv[++a];
             continue;
         }
-        if (arg.size() > 1 && arg[0] == '-') return usage("unknown option '" + std::string(arg) + "'");
+        if (is_option(arg)) return usage(unknown_option(arg));
         if (!name.empty()) return usage("only one NAME may be given");
         name = arg;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/command_line.h"
 #include "tools/qdgen.h"
 
 namespace {
@@ -24,14 +25,11 @@ const char* const usage_text =
     "With --ccx it writes the plate as a finished CalculiX job instead: the deck\n"
     "NAME.inp and its results NAME.frd (static step), for trying ccx2qd.\n"
     "Defaults: --nx 10 --ny 5 --length 10 --height 5 --x0 0 --y0 0 --materials 1\n"
-    "          --modes 0 --load 1000 --youngs 200000 --poisson 0.3 --theory 1\n";
+    "          --modes 0 --load 1000 --youngs 200000 --poisson 0.3 --theory 1\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n";
 
-int usage(const std::string& problem)
-{
-    if (!problem.empty()) std::fprintf(stderr, "qdgen: %s\n", problem.c_str());
-    std::fputs(usage_text, stderr);
-    return 2;
-}
+int usage(const std::string& problem) { return usage_error("qdgen", problem); }
 
 bool parse_int(const char* text, int& out)
 {
@@ -56,10 +54,8 @@ int main(int argc, char** argv)
     bool ccx = false;
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage_text, stdout);
-            return 0;
-        }
+        if (const int status = common_option(arg == "-h" ? "--help" : arg, "qdgen", usage_text); status >= 0)
+            return status;
         if (arg == "--no-input") {
             spec.write_input = false;
             continue;
@@ -114,7 +110,7 @@ int main(int argc, char** argv)
             matched = true;
         }
         if (matched) continue;
-        if (arg.size() > 1 && arg[0] == '-') return usage("unknown option '" + std::string(arg) + "'");
+        if (is_option(arg)) return usage(unknown_option(arg));
         if (!name.empty()) return usage("only one NAME may be given");
         name = arg;
     }

@@ -328,7 +328,10 @@ TEST(Qdgen, CommandLineWritesTheSameFilesAsTheLibraryAndRejectsBadArguments)
     for (const char* bad : {"", "--nx", "--nx ten beam", "--nx 0 beam", "--length -1 beam", "--frobnicate beam",
                             "one two"}) {
         EXPECT_EQ(run(bad), 2) << bad;
-        EXPECT_NE(read_file("err.txt").find("usage: qdgen"), std::string::npos) << bad;
+        // One line that names the problem and where the options are listed.
+        const std::string err = read_file("err.txt");
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << bad << ": " << err;
+        EXPECT_NE(err.find("; qdgen --help lists the options\n"), std::string::npos) << bad << ": " << err;
     }
     EXPECT_EQ(run("--nx ten beam"), 2);
     EXPECT_NE(read_file("err.txt").find("--nx expects a whole number, found 'ten'"), std::string::npos);

@@ -17,6 +17,7 @@
 #include "meshview/render.h"
 #include "meshview/view_state.h"
 #include "app/startup.h"
+#include "model/command_line.h"
 #include "model/model_store.h"
 #include "model/safe_write.h"
 #include "panel/panel_state.h"
@@ -161,10 +162,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!parse_command_line(std::vector<std::string>(argv + 1, argv + argc), job, &error))
         return fail(bad_usage, error);
-    if (job.help) {
-        std::fputs(help_text().c_str(), stdout);
-        return 0;
-    }
+    if (job.help || job.version) return common_option(job.help ? "--help" : "--version", "qdrender", help_text());
     if (!job.view_file.empty()) {
         std::FILE* f = std::fopen(job.view_file.c_str(), "r");
         if (f == nullptr) return fail(bad_usage, "--view " + job.view_file + ": cannot read it");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "meshview/view_state.h"
+#include "model/command_line.h"
 
 const result_name result_names[12] = {
     {"strain-xx", '1'}, {"strain-yy", '2'}, {"strain-xy", '3'}, {"strain-I", '4'}, {"strain-II", '5'},
@@ -198,6 +199,7 @@ const std::vector<option_row> option_rows = {
      [](render_job& j, std::string_view, std::string*) { j.legend = false; return true; }},
     {"--echo", nullptr, "print the viewer's console echo of everything read", set_flag<&render_job::echo>},
     {"--help", nullptr, "show this text", set_flag<&render_job::help>},
+    {"--version", nullptr, "show the version", set_flag<&render_job::version>},
 };
 
 bool parse_command_line(const std::vector<std::string>& args, render_job& job, std::string* error)
@@ -209,7 +211,7 @@ bool parse_command_line(const std::vector<std::string>& args, render_job& job, s
             for (const option_row& r : option_rows)
                 if (a == r.name) row = &r;
             if (row == nullptr) {
-                *error = "unknown option " + quoted(a) + "; qdrender --help lists the options";
+                *error = with_help_hint("qdrender", unknown_option(a));
                 return false;
             }
             std::string value;
@@ -221,7 +223,7 @@ bool parse_command_line(const std::vector<std::string>& args, render_job& job, s
                 value = args[++i];
             }
             if (!row->apply(job, value, error)) return false;
-            if (job.help) return true;
+            if (job.help || job.version) return true;
         } else if (job.name.empty()) {
             job.name = a;
         } else {

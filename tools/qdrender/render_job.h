@@ -36,6 +36,7 @@ struct render_job {
     bool legend = true;
     bool echo = false;
     bool help = false;
+    bool version = false;
 };
 
 // One option: its name, the placeholder of its value (nullptr for a switch),
