@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang-14 libclang-rt-14-dev valgrind
-  dpkg-dev file
+  dpkg-dev file lintian man-db
   libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
   calculix-ccx paraview python3-paraview openmpi-bin hyperfine
 )

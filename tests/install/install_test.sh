@@ -3,7 +3,7 @@
 # and runs the installed teldra on the installed example under a private
 # Xvfb: the picture it saves shows the mesh, Esc ends it with status 0. With
 # cpack at hand it also builds the Debian package and checks its contents and
-# its dependencies.
+# its dependencies, its manual pages and what lintian says of it (no error).
 #
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -30,6 +30,15 @@ for f in bin/teldra bin/qdgen bin/qdrender share/teldra/README.md share/teldra/e
   [ -e "$prefix/$f" ] || fail "missing after install: $f"
 done
 [ -x "$prefix/bin/teldra" ] || fail "bin/teldra is not executable"
+# A manual page for every program, compressed, found by man under the prefix.
+for program in teldra qdgen ccx2qd qd2vtu qdrender; do
+  page=$prefix/share/man/man1/$program.1.gz
+  [ -f "$page" ] || fail "missing after install: share/man/man1/$program.1.gz"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the installed $program.1.gz renders with warnings: $warnings"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -M "$prefix/share/man" "$program" 2>/dev/null | grep -q "^NAME" ||
+    fail "man -M PREFIX/share/man $program shows no page"
+done
 # Every picture the installed user guide shows is installed where it points.
 pictures=$(grep -o '](docs/images/[^)]*)' "$prefix/share/teldra/README.md" | sed 's/^](//; s/)$//' | sort -u)
 [ -n "$pictures" ] || fail "the installed README shows no pictures"
@@ -93,6 +102,22 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v d
   for f in ./usr/bin/teldra ./usr/bin/qdgen ./usr/share/teldra/README.md ./usr/share/teldra/examples/plate; do
     grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
   done
+  for program in teldra qdgen ccx2qd qd2vtu qdrender; do
+    grep -q " ./usr/share/man/man1/$program.1.gz\$" <<<"$contents" || fail "the package lacks the page $program.1.gz"
+  done
+  # Compressed as Debian asks: gzip -9n, with no file name and no time inside.
+  dpkg-deb -x "$deb" "$work/unpacked" || fail "dpkg-deb -x failed"
+  for gz in "$work"/unpacked/usr/share/man/man1/*.gz "$work/unpacked/usr/share/doc/teldra/changelog.gz"; do
+    header=$(od -An -tu1 -N10 "$gz" | tr -s ' ')
+    # ID1 ID2 CM FLG MTIME(4) XFL OS: no FNAME flag, time 0, XFL 2 = best compression.
+    [[ "$header" =~ ^\ 31\ 139\ 8\ 0\ 0\ 0\ 0\ 0\ 2\  ]] || fail "$(basename "$gz") is not gzip -9n (header$header)"
+  done
+  command -v lintian >/dev/null || fail "lintian is missing (scripts/setup.sh installs it)"
+  lintian "$deb" >"$work/lintian.log" 2>&1
+  errors=$(grep -c '^E: ' "$work/lintian.log")
+  [ "$errors" = 0 ] || { cat "$work/lintian.log"; fail "lintian finds $errors errors in the package"; }
+  echo "install test: lintian: no errors, $(grep -c '^W: ' "$work/lintian.log") warnings"
+  grep '^W: ' "$work/lintian.log"
   depends=$(dpkg-deb -f "$deb" Depends)
   for lib in libglut libglu libc6 libstdc++6; do
     grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib (Depends: $depends)"
