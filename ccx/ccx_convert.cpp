@@ -26,10 +26,6 @@ void run_tasks(bool parallel, First&& first, Rest&&... rest)
     first();
 }
 
-const char* procedure_name(CcxProcedure p)
-{
-    return p == CcxProcedure::statics ? "*STATIC" : p == CcxProcedure::frequency ? "*FREQUENCY" : "no procedure";
-}
 
 std::string base_name(const std::string& path)
 {
@@ -69,25 +65,34 @@ bool same_nodes(const CcxDeck& deck, const FrdFile& frd, const CcxIdIndex& index
     return true;
 }
 
-int chosen_step(const CcxDeck& deck, int step)
+bool convertible(CcxProcedure p)
 {
-    if (step > 0) return step;
-    for (int k = static_cast<int>(deck.steps.size()); k >= 1; --k)
-        if (deck.steps[static_cast<std::size_t>(k - 1)].procedure == CcxProcedure::statics) return k;
-    return static_cast<int>(deck.steps.size());
+    return p == CcxProcedure::statics || p == CcxProcedure::frequency || p == CcxProcedure::buckle;
 }
 
-// The message for a step that does not ask for all of U, S and E.
+// The step to convert, from 1; 0 with *error set when there is none.
+int chosen_step(const CcxDeck& deck, int step, std::string* error)
+{
+    if (step > 0) {
+        const CcxStep& s = deck.steps[static_cast<std::size_t>(step - 1)];
+        if (convertible(s.procedure)) return step;
+        *error = "--step " + std::to_string(step) + ": expected a *STATIC, *FREQUENCY or *BUCKLE step, found " +
+                 s.procedure_name + " (" + s.where + ")";
+        return 0;
+    }
+    for (int k = static_cast<int>(deck.steps.size()); k >= 1; --k)
+        if (deck.steps[static_cast<std::size_t>(k - 1)].procedure == CcxProcedure::statics) return k;
+    for (int k = static_cast<int>(deck.steps.size()); k >= 1; --k)
+        if (convertible(deck.steps[static_cast<std::size_t>(k - 1)].procedure)) return k;
+    *error = deck.name + ": expected a *STEP with *STATIC, *FREQUENCY or *BUCKLE, found only " +
+             deck.steps.front().procedure_name + (deck.steps.size() > 1 ? " and other steps" : " in the step");
+    return 0;
+}
+
+// The message for a step that does not write U.
 std::string missing_requests(const CcxStep& s, int k)
 {
-    std::vector<const char*> missing;
-    if (!s.writes_u) missing.push_back("U");
-    if (!s.writes_s) missing.push_back("S");
-    if (!s.writes_e) missing.push_back("E");
-    std::string found = "no ";
-    for (std::size_t i = 0; i < missing.size(); ++i)
-        found += std::string(i == 0 ? "" : i + 1 == missing.size() ? " or " : ", ") + missing[i];
-    return s.where + ": expected step " + std::to_string(k) + " to write U, S and E into the .frd, found " + found +
+    return s.where + ": expected step " + std::to_string(k) + " to write U into the .frd, found no U" +
            "; add these lines inside the step and run ccx again:\n*NODE FILE\nU\n*EL FILE\nS, E";
 }
 
@@ -103,13 +108,18 @@ const FrdBlock* strain_block(const FrdSet& set)
     return b ? b : set.block("STRAIN");
 }
 
-bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxIdIndex& index, std::size_t n,
-              NodeResults* r, std::string* error)
+// Reads the blocks the step asked for; what it did not ask for stays zero.
+bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& request, const CcxDeck& deck,
+              const CcxIdIndex& index, NodeResults* r, std::string* error)
 {
+    const std::size_t n = deck.viewer_nodes(), frd_nodes = deck.node_ids.size();
     const FrdBlock* disp = set.block("DISP");
-    const FrdBlock* stress = set.block("STRESS");
-    const FrdBlock* strain = strain_block(set);
-    const char* absent = !disp ? "DISP" : !stress ? "STRESS" : !strain ? "TOSTRAIN (or STRAIN)" : nullptr;
+    const FrdBlock* stress = request.writes_s ? set.block("STRESS") : nullptr;
+    const FrdBlock* strain = request.writes_e ? strain_block(set) : nullptr;
+    const char* absent = !disp                          ? "DISP"
+                         : request.writes_s && !stress ? "STRESS"
+                         : request.writes_e && !strain ? "TOSTRAIN (or STRAIN)"
+                                                       : nullptr;
     if (absent) {
         std::string found;
         for (const FrdBlock& b : set.blocks) found += (found.empty() ? "" : ", ") + b.name;
@@ -122,17 +132,29 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxIdIndex&
     r->strain.assign(5 * n, 0.0);
     // The three blocks are independent: they are read side by side.
     std::string problems[3];
-    bool read[3] = {false, false, false};
+    bool read[3] = {true, true, true};
     run_tasks(
-        n >= side_by_side_nodes,
-        [&] { read[2] = read_frd_block(frd, *strain, index, n, {"EXX", "EYY", "EXY"}, 5, r->strain.data(), &problems[2]); },
-        [&] { read[0] = read_frd_block(frd, *disp, index, n, {"D1", "D2"}, 2, r->displacement.data(), &problems[0]); },
-        [&] { read[1] = read_frd_block(frd, *stress, index, n, {"SXX", "SYY", "SXY"}, 5, r->stress.data(), &problems[1]); });
+        frd_nodes >= side_by_side_nodes,
+        [&] {
+            if (strain)
+                read[2] = read_frd_block(frd, *strain, index, frd_nodes, {"EXX", "EYY", "EXY"}, 5, r->strain.data(),
+                                         &problems[2]);
+        },
+        [&] { read[0] = read_frd_block(frd, *disp, index, frd_nodes, {"D1", "D2"}, 2, r->displacement.data(), &problems[0]); },
+        [&] {
+            if (stress)
+                read[1] = read_frd_block(frd, *stress, index, frd_nodes, {"SXX", "SYY", "SXY"}, 5, r->stress.data(),
+                                         &problems[1]);
+        });
     for (int b = 0; b < 3; ++b)
         if (!read[b]) {
             *error = problems[b];
             return false;
         }
+    // The nodes added inside cut elements take the element's interpolation.
+    interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->displacement.data(), 2, 2);
+    interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->stress.data(), 5, 3);
+    interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->strain.data(), 5, 3);
     for (std::size_t k = 0; k < n; ++k) {
         double* s = &r->stress[5 * k];
         principal_values(s[0], s[1], s[2], s[3], s[4]);
@@ -191,16 +213,87 @@ void write_mesh(FileWriter& f, const CcxDeck& deck, const std::string& title, co
     write_coordinates(f, coordinate_header, coords);
 }
 
+// JOB.ids: the CalculiX id of every viewer node and element, so that the
+// numbers of the deck stay findable; a node added inside an element has none.
+void write_ids(FileWriter& f, const CcxDeck& deck, const std::string& job)
+{
+    f.text("CalculiX ids of " + job + ": viewer index, CalculiX id (- for a node added inside an element)\n");
+    const std::size_t n = deck.viewer_nodes();
+    f.text("nodes ");
+    f.integer(static_cast<long long>(n));
+    f.ch('\n');
+    for (std::size_t k = 0; k < n; ++k) {
+        f.integer(static_cast<long long>(k));
+        f.ch(' ');
+        if (k < deck.node_ids.size())
+            f.integer(deck.node_ids[k]);
+        else
+            f.ch('-');
+        f.ch('\n');
+    }
+    f.text("elements ");
+    f.integer(static_cast<long long>(deck.cut.source.size()));
+    f.ch('\n');
+    for (std::size_t e = 0; e < deck.cut.source.size(); ++e) {
+        f.integer(static_cast<long long>(e));
+        f.ch(' ');
+        f.integer(deck.element_ids[static_cast<std::size_t>(deck.cut.source[e])]);
+        f.ch('\n');
+    }
+    f.finish();
+}
+
+std::string plural(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The lines of the summary that say what the viewer's mesh was made from.
+std::string mesh_lines(const CcxDeck& deck)
+{
+    const std::size_t n = deck.node_ids.size(), added = deck.cut.added_element.size();
+    const std::size_t elements = deck.element_ids.size(), viewer_elements = deck.cut.source.size();
+    std::string s = "ccx2qd: " + deck.name + ": " + plural(n, "node", "nodes") + " (" + id_range(deck.node_ids) + ")";
+    if (added > 0)
+        s += " and " + std::to_string(added) + " added inside elements (indices " + std::to_string(n) + " to " +
+             std::to_string(n + added - 1) + ")";
+    s += ", " + plural(elements, "element", "elements");
+    if (viewer_elements == elements)
+        s += " (" + id_range(deck.element_ids) + ")";
+    else
+        s += " (ids " + std::to_string(deck.element_ids.front()) + " to " + std::to_string(deck.element_ids.back()) +
+             ") as " + std::to_string(viewer_elements) + " viewer elements";
+    s += ", " + plural(deck.materials.size(), "material", "materials") + ", " + deck.element_type + " " +
+         ccx_theory_name(deck.theory) + " (plane theory " + std::to_string(deck.theory) + ")\n";
+    // One line for each family that is not a four-node quad already.
+    std::vector<std::size_t> count(256, 0);
+    for (unsigned char f : deck.element_family) ++count[f];
+    for (int f = 0; f < 256; ++f) {
+        if (count[static_cast<std::size_t>(f)] == 0) continue;
+        const CcxFamily& family = ccx_family(f);
+        const std::string counted = "ccx2qd: " + std::to_string(count[static_cast<std::size_t>(f)]) + " " + family.type +
+                                    (count[static_cast<std::size_t>(f)] == 1 ? " element" : " elements");
+        if (family.nodes == 3) s += counted + ": each a quad with its last node repeated\n";
+        if (family.inside)
+            s += counted + ": each cut into " + std::to_string(family.quads) +
+                 " quads through its midside nodes and a node added inside, valued by the element's shape functions\n";
+    }
+    if (deck.theory == 3)
+        s += "ccx2qd: axisymmetric (x radial, y axial): the hoop stress SZZ and strain EZZ have no place in the "
+             "viewer's lists and are left out\n";
+    return s;
+}
+
 }  // namespace
 
 bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step_option,
-                         OutputSet* files, std::string* summary, std::string* error)
+                         int increment_option, OutputSet* files, std::string* summary, std::string* error)
 {
-    const std::size_t n = deck.node_ids.size();
+    const std::size_t n = deck.viewer_nodes();
     CcxIdIndex index(deck.node_ids);
     if (!same_nodes(deck, frd, index, error)) return false;
     if (deck.steps.empty()) {
-        *error = deck.name + ": expected a *STEP with *STATIC or *FREQUENCY, found none";
+        *error = deck.name + ": expected a *STEP with *STATIC, *FREQUENCY or *BUCKLE, found none";
         return false;
     }
     const int steps = static_cast<int>(deck.steps.size());
@@ -210,48 +303,74 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
                  std::to_string(step_option);
         return false;
     }
-    const int k = chosen_step(deck, step_option);
+    const int k = chosen_step(deck, step_option, error);
+    if (k == 0) return false;
     const CcxStep& step = deck.steps[static_cast<std::size_t>(k - 1)];
-    if (!(step.writes_u && step.writes_s && step.writes_e)) {
+    if (!step.writes_u) {
         *error = missing_requests(step, k);
         return false;
     }
-    const bool modal = step.procedure == CcxProcedure::frequency;
-    std::vector<const FrdSet*> sets;
-    for (const FrdSet& s : frd.sets)
-        if (s.step == k) {
-            if (!modal) sets.clear();  // a static step's last increment is its result
-            sets.push_back(&s);
-        }
-    if (sets.empty()) {
-        *error = frd.name + ":" + std::to_string(frd.lines) + ": expected results of step " + std::to_string(k) + " (" +
-                 procedure_name(step.procedure) + ", " + step.where + "), found none (did ccx finish the step?)";
+    const bool modal = step.procedure != CcxProcedure::statics;
+    const bool buckle = step.procedure == CcxProcedure::buckle;
+    if (modal && increment_option > 0) {
+        *error = "--increment " + std::to_string(increment_option) + ": expected a *STATIC step, found " +
+                 step.procedure_name + " in step " + std::to_string(k) + " (" + step.where + ")";
         return false;
     }
+    std::vector<const FrdSet*> sets;
+    for (const FrdSet& s : frd.sets)
+        if (s.step == k) sets.push_back(&s);
+    // ccx writes the state under the buckling load first, then the modes.
+    if (buckle && !sets.empty()) sets.erase(sets.begin());
+    if (sets.empty()) {
+        *error = frd.name + ":" + std::to_string(frd.lines) + ": expected results of step " + std::to_string(k) + " (" +
+                 step.procedure_name + ", " + step.where + "), found none (did ccx finish the step?)";
+        return false;
+    }
+    const int expected_kind = step.procedure == CcxProcedure::frequency ? 2 : buckle ? 4 : 0;
     for (const FrdSet* s : sets)
-        if ((s->kind == 2) != modal) {
+        if ((s->kind == expected_kind) != true) {
             *error = frd.name + ":" + std::to_string(s->line) + ": expected " +
-                     (modal ? "the modes of a *FREQUENCY step" : "the results of a *STATIC step") + " for step " +
-                     std::to_string(k) + ", found analysis type " + std::to_string(s->kind) +
+                     (buckle ? "the modes of a *BUCKLE step"
+                      : modal ? "the modes of a *FREQUENCY step"
+                              : "the results of a *STATIC step") +
+                     " for step " + std::to_string(k) + ", found analysis type " + std::to_string(s->kind) +
                      " (are the results of another deck?)";
             return false;
         }
+    // A static step's results are its increments; the last one unless --increment picks another.
+    const int increments = modal ? 0 : static_cast<int>(sets.size());
+    int increment = increments;
+    if (!modal) {
+        if (increment_option > increments) {
+            *error = "--increment " + std::to_string(increment_option) + ": expected an increment of 1 to " +
+                     std::to_string(increments) + " (step " + std::to_string(k) + " of " + frd.name + " has " +
+                     plural(static_cast<std::size_t>(increments), "increment", "increments") + "), found " +
+                     std::to_string(increment_option);
+            return false;
+        }
+        if (increment_option > 0) increment = increment_option;
+        const FrdSet* chosen = sets[static_cast<std::size_t>(increment - 1)];
+        sets.assign(1, chosen);
+    }
 
     const std::string job = base_name(output);
     const int modes = modal ? static_cast<int>(sets.size()) : 0;
     QdCounts counts;
-    counts.elements = static_cast<int>(deck.element_ids.size());
+    counts.elements = static_cast<int>(deck.connectivity.size() / 4);
     counts.nodes = static_cast<int>(n);
     counts.materials = static_cast<int>(deck.materials.size());
     counts.modes = modes;
     counts.theory = deck.theory;
     const std::vector<double> props = material_table(deck);
     const Lists lists = boundary_lists(step);
-    const char* theory = deck.theory == 1 ? "plane stress" : "plane strain";
+    const char* theory = ccx_theory_name(deck.theory);
 
     FileWriter& input = files->add(output);
+    const std::string ids_name = output + ".ids";
+    FileWriter& ids = files->add(ids_name);
     const std::string input_title = "CalculiX job " + job + ": " + deck.element_type + " " + theory + ", step " +
-                                    std::to_string(k) + " (" + procedure_name(step.procedure) + ")";
+                                    std::to_string(k) + " (" + step.procedure_name + ")";
     // The input file needs no results: it is written while the results are read.
     auto write_input = [&] {
         write_mesh(input, deck, input_title, counts, props, deck.coords, qd_headers::coordinates);
@@ -260,6 +379,7 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
         write_value_list(input, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
         write_value_list(input, qd_headers::stresses, {}, {}, 3);
         input.finish();
+        write_ids(ids, deck, job);
     };
     std::jthread input_writer;
     if (n >= side_by_side_nodes)
@@ -267,19 +387,24 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
     else
         write_input();
 
-    std::string written = output;
+    std::string written = output + ", " + ids_name;
     NodeResults r;
     std::vector<double> deformed(2 * n);
     for (std::size_t m = 0; m < sets.size(); ++m) {
         const FrdSet& set = *sets[m];
-        if (!read_set(frd, set, k, index, n, &r, error)) return false;
+        if (!read_set(frd, set, k, step, deck, index, &r, error)) return false;
         for (std::size_t c = 0; c < 2 * n; ++c) deformed[c] = deck.coords[c] + r.displacement[c];
         const int mode = modal ? static_cast<int>(m) + 1 : 0;
         const std::string name = plate_post_name(output, mode);
         std::string title = "CalculiX job " + job + ", step " + std::to_string(k);
-        title += modal ? ", mode " + std::to_string(mode) + " of " + std::to_string(modes) + ", frequency " +
-                             number(set.value) + " cycles/time"
-                       : ", time " + number(set.value);
+        if (buckle)
+            title += ", mode " + std::to_string(mode) + " of " + std::to_string(modes) + ", buckling factor " + number(set.value);
+        else if (modal)
+            title += ", mode " + std::to_string(mode) + " of " + std::to_string(modes) + ", frequency " + number(set.value) +
+                     " cycles/time";
+        else
+            title += (increments > 1 ? ", increment " + std::to_string(increment) + " of " + std::to_string(increments) : "") +
+                     ", time " + number(set.value);
         FileWriter& post = files->add(name);
         // A million nodes are some fifteen million numbers: the sections are
         // formatted in parallel in memory and written in order.
@@ -309,20 +434,26 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
     written += " and " + plate_post_name(output, modal ? 1 : 0);
     if (modes > 1) written += " to " + plate_post_name(output, modes);
 
-    std::string s = "ccx2qd: " + deck.name + ": " + std::to_string(n) + " nodes (" + id_range(deck.node_ids) + "), " +
-                    std::to_string(deck.element_ids.size()) + " elements (" + id_range(deck.element_ids) + "), " +
-                    std::to_string(deck.materials.size()) + (deck.materials.size() == 1 ? " material, " : " materials, ") +
-                    deck.element_type + " " + theory + " (plane theory " + std::to_string(deck.theory) + ")\n";
+    std::string s = mesh_lines(deck);
     if (deck.unused_nodes > 0)
         s += "ccx2qd: " + std::to_string(deck.unused_nodes) + (deck.unused_nodes == 1 ? " node" : " nodes") +
              " of *NODE used by no element left out\n";
     for (const std::string& note : deck.notes) s += "ccx2qd: note: " + note + "\n";
-    s += "ccx2qd: step " + std::to_string(k) + " (" + procedure_name(step.procedure) + ")";
+    if (!step.writes_s || !step.writes_e) {
+        const char* what = !step.writes_s && !step.writes_e ? "S or E" : !step.writes_s ? "S" : "E";
+        const char* zero = !step.writes_s && !step.writes_e ? "stresses and strains are"
+                           : !step.writes_s                 ? "stresses are"
+                                                            : "strains are";
+        s += "ccx2qd: step " + std::to_string(k) + " writes U without " + what + ": " + zero +
+             " written as zeros (*EL FILE with S, E in the step gives them)\n";
+    }
+    s += "ccx2qd: step " + std::to_string(k) + " (" + step.procedure_name + ")";
     if (modal)
-        s += ", " + std::to_string(modes) + (modes == 1 ? " mode" : " modes") + ", frequencies " + number(sets.front()->value) +
-             " to " + number(sets.back()->value) + " cycles/time";
+        s += ", " + plural(static_cast<std::size_t>(modes), "mode", "modes") + (buckle ? ", buckling factors " : ", frequencies ") +
+             number(sets.front()->value) + " to " + number(sets.back()->value) + (buckle ? "" : " cycles/time");
     else
-        s += ", time " + number(sets.front()->value);
+        s += (increments > 1 ? ", increment " + std::to_string(increment) + " of " + std::to_string(increments) : "") +
+             ", time " + number(sets.front()->value);
     s += ": wrote " + written + "\n";
     *summary = s;
     return true;
@@ -361,6 +492,6 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
     }
     OutputSet files;
     const std::string output = options.output.empty() ? job : options.output;
-    if (!convert_ccx_results(deck, frd, output, options.step, &files, summary, error)) return false;
+    if (!convert_ccx_results(deck, frd, output, options.step, options.increment, &files, summary, error)) return false;
     return files.commit_all(error);
 }

@@ -1,6 +1,7 @@
 // ccx2qd's conversion: a CalculiX deck and its .frd results become the
 // viewer's input file and post file (one post file per mode of a frequency
-// step). All output files are written whole at the end, or none at all.
+// or buckling step) and JOB.ids, the CalculiX ids of the viewer's nodes and
+// elements. All output files are written whole at the end, or none at all.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@
 struct Ccx2qdOptions {
     std::string job;     // JOB.inp, or JOB
     std::string output;  // output name; empty: the job's path without ".inp"
-    int step = 0;        // step of the deck, from 1; 0: the last static step (the last step when none is static)
+    int step = 0;        // step of the deck, from 1; 0: the last *STATIC step (else the last *FREQUENCY or *BUCKLE step)
+    int increment = 0;   // increment of a static step, from 1; 0: the last
 };
 
 // Reads JOB.inp and JOB.frd and writes the files. True with the lines of the
@@ -21,5 +23,5 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
 
 // The same on a deck and results already in memory, into `files` (not yet
 // committed). `output` is the output name.
-bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step,
+bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step, int increment,
                          OutputSet* files, std::string* summary, std::string* error);

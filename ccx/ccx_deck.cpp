@@ -92,7 +92,8 @@ bool parse_real(std::string_view s, double* v)
 std::string found_word(std::string_view s) { return s.empty() ? std::string("an empty field") : quote_word(s); }
 
 struct Keyword {
-    std::string name;                                  // upper case, single blanks
+    std::string name;                                  // upper case without blanks, as ccx compares them
+    std::string shown;                                 // upper case, single blanks, for messages
     std::vector<std::pair<std::string, std::string>> params;  // upper-case names, trimmed values
     const std::string* param(const char* key) const
     {
@@ -107,18 +108,17 @@ Keyword parse_keyword(std::string_view line)
     Keyword k;
     const auto fields = split_fields(line.substr(1));
     if (fields.empty()) return k;
-    std::string name;
     bool blank = false;
     for (char c : upper(fields[0])) {
         if (c == ' ' || c == '\t') {
             blank = true;
             continue;
         }
-        if (blank && !name.empty()) name += ' ';
+        if (blank && !k.shown.empty()) k.shown += ' ';
         blank = false;
-        name += c;
+        k.shown += c;
+        k.name += c;
     }
-    k.name = name;
     for (std::size_t i = 1; i < fields.size(); ++i) {
         const std::size_t eq = fields[i].find('=');
         if (eq == std::string_view::npos)
@@ -137,6 +137,7 @@ struct BoundaryEvent {
     std::string target;  // node id or set name as written
     int first = 0, last = 0;
     double value = 0;
+    std::string amplitude;  // *CLOAD, AMPLITUDE=: scales the value at the step's end
     Where where;
 };
 
@@ -147,7 +148,8 @@ struct Section {
 
 struct RawElement {
     long long id;
-    long long nodes[4];
+    long long nodes[ccx_max_element_nodes];
+    unsigned char family;
     Where where;
 };
 
@@ -157,6 +159,25 @@ struct RawNode {
     Where where;
 };
 
+// *AMPLITUDE: time, value pairs.
+struct Amplitude {
+    std::vector<double> times, values;
+    bool total_time = false;  // TIME=TOTAL TIME: the times count from the start of the first step
+    Where where;
+    double at(double t) const
+    {
+        if (times.empty()) return 1.0;
+        if (t <= times.front()) return values.front();
+        for (std::size_t i = 1; i < times.size(); ++i)
+            if (t <= times[i]) {
+                const double span = times[i] - times[i - 1];
+                const double w = span > 0 ? (t - times[i - 1]) / span : 1.0;
+                return values[i - 1] + w * (values[i] - values[i - 1]);
+            }
+        return values.back();
+    }
+};
+
 enum class Data {
     none,       // data lines of a keyword without meaning here
     node,
@@ -164,7 +185,10 @@ enum class Data {
     nset,
     elset,
     elastic,
+    elastic_ortho,  // TYPE=ORTHO or ENGINEERING CONSTANTS: nine constants over two lines
     density,
+    amplitude,
+    statics,        // the increment line of *STATIC
     section,    // the thickness line of *SOLID SECTION
     boundary,
     cload,
@@ -246,9 +270,10 @@ private:
     bool keyword(std::string_view line, Where where)
     {
         const Keyword k = parse_keyword(line);
-        mode_ = Data::none;
         const std::string& n = k.name;
+        // An included file's lines continue whatever block is open, as in ccx.
         if (n == "INCLUDE") return include(k, where);
+        mode_ = Data::none;
         if (n == "NODE") {
             mode_ = Data::node;
             set_name_ = param_upper(k, "NSET");
@@ -276,16 +301,34 @@ private:
             return true;
         }
         if (n == "ELASTIC" || n == "DENSITY") {
-            if (material_.empty()) return fail(where, "*" + n + " after a *MATERIAL", "no *MATERIAL before it");
-            if (n == "ELASTIC") {
-                const std::string* type = k.param("TYPE");
-                if (type && upper(*type) != "ISO")
-                    return fail(where, "an isotropic *ELASTIC (TYPE=ISO)", "TYPE=" + upper(*type));
-            }
+            if (material_.empty()) return fail(where, "*" + k.shown + " after a *MATERIAL", "no *MATERIAL before it");
             mode_ = n == "ELASTIC" ? Data::elastic : Data::density;
+            if (n == "ELASTIC") {
+                const std::string type = param_upper(k, "TYPE");
+                if (type == "ORTHO" || type == "ENGINEERINGCONSTANTS" || type == "ENGINEERING CONSTANTS") {
+                    mode_ = Data::elastic_ortho;
+                    ortho_engineering_ = type != "ORTHO";
+                    ortho_values_.clear();
+                    deck_.notes.push_back(at(where) + ": *ELASTIC, TYPE=" + type + " of material " + material_ +
+                                          ": the material table gets E1 and nu12");
+                } else if (!type.empty() && type != "ISO") {
+                    return fail(where, "*ELASTIC of TYPE=ISO, ORTHO or ENGINEERING CONSTANTS", "TYPE=" + type);
+                }
+            }
             return true;
         }
-        if (n == "SOLID SECTION") {
+        if (n == "AMPLITUDE") {
+            const std::string name = param_upper(k, "NAME");
+            if (name.empty()) return fail(where, "NAME= on *AMPLITUDE", "none");
+            Amplitude& a = amplitudes_[name];
+            a = Amplitude();
+            a.where = where;
+            a.total_time = param_upper(k, "TIME") == "TOTAL TIME" || param_upper(k, "TIME") == "TOTALTIME";
+            amplitude_ = name;
+            mode_ = Data::amplitude;
+            return true;
+        }
+        if (n == "SOLIDSECTION") {
             const std::string* elset = k.param("ELSET");
             const std::string* material = k.param("MATERIAL");
             if (elset == nullptr || elset->empty()) return fail(where, "ELSET= on *SOLID SECTION", "none");
@@ -305,29 +348,38 @@ private:
             step.where = at(where);
             deck_.steps.push_back(step);
             in_step_ = true;
+            node_cards_ = element_cards_ = false;
             return true;
         }
-        if (n == "END STEP") {
+        if (n == "ENDSTEP") {
             if (!in_step_) return fail(where, "*STEP before *END STEP", "*END STEP");
             if (deck_.steps.back().procedure == CcxProcedure::none)
                 return fail(where, "a procedure (*STATIC or *FREQUENCY) in the step", "*END STEP");
             in_step_ = false;
             return true;
         }
-        if (n == "STATIC" || n == "FREQUENCY") {
-            if (!in_step_) return fail(where, "*" + n + " inside a *STEP", "*" + n + " outside of one");
+        const CcxProcedure procedure = n == "STATIC"      ? CcxProcedure::statics
+                                       : n == "FREQUENCY" ? CcxProcedure::frequency
+                                       : n == "BUCKLE"    ? CcxProcedure::buckle
+                                       : is_other_procedure(n) ? CcxProcedure::other
+                                                               : CcxProcedure::none;
+        if (procedure != CcxProcedure::none) {
+            if (!in_step_) return fail(where, "*" + k.shown + " inside a *STEP", "*" + k.shown + " outside of one");
             CcxStep& step = deck_.steps.back();
             if (step.procedure != CcxProcedure::none)
-                return fail(where, "one procedure per step", "*" + n + " after another");
-            step.procedure = n == "STATIC" ? CcxProcedure::statics : CcxProcedure::frequency;
-            if (n == "FREQUENCY") mode_ = Data::frequency;
+                return fail(where, "one procedure per step", "*" + k.shown + " after another");
+            step.procedure = procedure;
+            step.procedure_name = "*" + k.shown;
+            if (procedure == CcxProcedure::frequency || procedure == CcxProcedure::buckle) mode_ = Data::frequency;
+            if (procedure == CcxProcedure::statics) mode_ = Data::statics;
             return true;
         }
-        if (is_other_procedure(n))
-            return fail(where, "a step procedure *STATIC or *FREQUENCY", "*" + n);
         if (n == "BOUNDARY" || n == "CLOAD") {
             const std::string* op = k.param("OP");
             mode_ = n == "BOUNDARY" ? Data::boundary : Data::cload;
+            load_amplitude_ = n == "CLOAD" ? param_upper(k, "AMPLITUDE") : std::string();
+            if (!load_amplitude_.empty() && !amplitudes_.count(load_amplitude_))
+                return fail(where, "an *AMPLITUDE defined before the *CLOAD", "AMPLITUDE=" + load_amplitude_);
             if (op && upper(*op) == "NEW") {
                 BoundaryEvent e;
                 e.step = current_step();
@@ -338,38 +390,57 @@ private:
             }
             return true;
         }
-        if (n == "NODE FILE" || n == "NODE OUTPUT" || n == "EL FILE" || n == "ELEMENT OUTPUT") {
-            const bool nodes = n[0] == 'N';
-            if (!deck_.steps.empty() && in_step_) {
-                CcxStep& step = deck_.steps.back();
+        if (n == "NODEFILE" || n == "NODEOUTPUT" || n == "ELFILE" || n == "ELEMENTOUTPUT") return output_card(k, where);
+        if (!is_quiet(n))
+            deck_.notes.push_back(at(where) + ": *" + k.shown + " has no counterpart in the viewer's files; read past");
+        return true;
+    }
+
+    // *NODE FILE, *EL FILE and their binary twins *NODE OUTPUT, *ELEMENT
+    // OUTPUT: the first cards of a step replace what the step before asked
+    // for, further cards of the step add to it.
+    bool output_card(const Keyword& k, Where where)
+    {
+        const std::string* nset = k.param("NSET");
+        if (nset != nullptr)
+            return fail(where, "*" + k.shown + " for every node (the viewer's files hold all nodes: remove NSET=" + *nset +
+                                   " from the card)",
+                        "NSET=" + *nset);
+        const std::string output = param_upper(k, "OUTPUT");
+        if (output == "3D")
+            return fail(where, "*" + k.shown + " of the plane mesh (remove OUTPUT=3D from the card, or write OUTPUT=2D)",
+                        "OUTPUT=3D");
+        const bool nodes = k.name[0] == 'N';
+        if (in_step_) {
+            CcxStep& step = deck_.steps.back();
+            bool& seen = nodes ? node_cards_ : element_cards_;
+            if (!seen) {
                 if (nodes)
                     step.writes_u = false;
                 else
                     step.writes_s = step.writes_e = false;
             }
-            mode_ = nodes ? Data::node_file : Data::el_file;
-            return true;
+            seen = true;
         }
-        if (!is_quiet(n))
-            deck_.notes.push_back(at(where) + ": *" + n + " has no counterpart in the viewer's files; read past");
+        mode_ = nodes ? Data::node_file : Data::el_file;
         return true;
     }
 
     static bool is_other_procedure(const std::string& n)
     {
-        static const char* const names[] = {"DYNAMIC", "MODAL DYNAMIC", "STEADY STATE DYNAMICS", "BUCKLE",
-                                            "HEAT TRANSFER", "COUPLED TEMPERATURE-DISPLACEMENT",
-                                            "UNCOUPLED TEMPERATURE-DISPLACEMENT", "VISCO", "COMPLEX FREQUENCY",
-                                            "GREEN", "SENSITIVITY", "ELECTROMAGNETICS", "CFD", "NO ANALYSIS",
-                                            "SUBSTRUCTURE GENERATE", "CRACK PROPAGATION", "FEASIBLE DIRECTION"};
+        static const char* const names[] = {"DYNAMIC", "MODALDYNAMIC", "STEADYSTATEDYNAMICS",
+                                            "HEATTRANSFER", "COUPLEDTEMPERATURE-DISPLACEMENT",
+                                            "UNCOUPLEDTEMPERATURE-DISPLACEMENT", "VISCO", "COMPLEXFREQUENCY",
+                                            "GREEN", "SENSITIVITY", "ELECTROMAGNETICS", "CFD", "NOANALYSIS",
+                                            "SUBSTRUCTUREGENERATE", "CRACKPROPAGATION", "FEASIBLEDIRECTION"};
         return std::find(std::begin(names), std::end(names), n) != std::end(names);
     }
 
     // Keywords that only steer the solver's printout or the look of its run.
     static bool is_quiet(const std::string& n)
     {
-        static const char* const names[] = {"HEADING", "NODE PRINT", "EL PRINT", "CONTACT PRINT", "CONTACT FILE",
-                                            "SECTION PRINT", "OUTPUT", "RESTART", "SUMMARY"};
+        static const char* const names[] = {"HEADING", "NODEPRINT", "ELPRINT", "CONTACTPRINT", "CONTACTFILE",
+                                            "SECTIONPRINT", "OUTPUT", "RESTART", "SUMMARY"};
         return std::find(std::begin(names), std::end(names), n) != std::end(names);
     }
 
@@ -409,12 +480,18 @@ private:
         const std::string t = upper(*type);
         const CcxFamily* family = find_ccx_family(t);
         if (family == nullptr) return fail(where, std::string("an element type ") + ccx_family_names(), "TYPE=" + t);
-        if (!deck_.element_type.empty() && deck_.element_type != t)
-            return fail(where, "elements of one plane theory (" + deck_.element_type + " at " + type_where_ + ")",
-                        "TYPE=" + t);
-        if (deck_.element_type.empty()) type_where_ = at(where);
-        deck_.element_type = t;
+        if (!first_type_.empty() && deck_.theory != family->theory)
+            return fail(where, "elements of one plane theory (" + first_type_ + " at " + type_where_ + ")", "TYPE=" + t);
+        if (first_type_.empty()) {
+            type_where_ = at(where);
+            first_type_ = t;
+        }
+        if (std::find(types_.begin(), types_.end(), t) == types_.end()) {
+            types_.push_back(t);
+            deck_.element_type += (deck_.element_type.empty() ? "" : ", ") + t;
+        }
         deck_.theory = family->theory;
+        family_ = family;
         set_name_ = param_upper(k, "ELSET");
         if (!set_name_.empty()) elsets_[set_name_];
         mode_ = Data::element;
@@ -432,6 +509,20 @@ private:
         case Data::element: return element_line(line, where);
         case Data::nset: return set_line(line, where, true);
         case Data::elset: return set_line(line, where, false);
+        case Data::elastic_ortho: return ortho_line(line, where);
+        case Data::amplitude: return amplitude_line(line, where);
+        case Data::statics: {
+            // initial increment, time period, ...: the period sets the step's end time
+            const auto& f = split_fields(line);
+            double period = 0;
+            if (f.size() >= 2 && !f[1].empty()) {
+                if (!parse_real(f[1], &period) || period <= 0)
+                    return fail(where, "the time period of *STATIC (a positive number)", found_word(f[1]));
+                deck_.steps.back().period = period;
+            }
+            mode_ = Data::none;
+            return true;
+        }
         case Data::elastic: {
             const auto& f = split_fields(line);
             MaterialEntry& m = materials_[material_];
@@ -477,6 +568,56 @@ private:
         return true;
     }
 
+    // The nine constants of an orthotropic *ELASTIC, eight on the first line.
+    // The viewer's table holds one modulus and one ratio: E1 and nu12.
+    bool ortho_line(std::string_view line, Where where)
+    {
+        for (auto field : split_fields(line)) {
+            if (ortho_values_.size() == 9) break;  // the temperature
+            double v = 0;
+            if (!parse_real(field, &v))
+                return fail(where, "constant " + std::to_string(ortho_values_.size() + 1) + " of 9 of *ELASTIC (a number)",
+                            found_word(field));
+            ortho_values_.push_back(v);
+        }
+        if (ortho_values_.size() < 9) return true;
+        const std::vector<double>& c = ortho_values_;
+        MaterialEntry& m = materials_[material_];
+        if (ortho_engineering_) {
+            m.youngs = c[0];
+            m.poisson = c[3];
+        } else {
+            // E1 and nu12 from the compliance: the inverse of the normal block of the stiffness.
+            const double d11 = c[0], d12 = c[1], d22 = c[2], d13 = c[3], d23 = c[4], d33 = c[5];
+            const double det = d11 * (d22 * d33 - d23 * d23) - d12 * (d12 * d33 - d23 * d13) + d13 * (d12 * d23 - d22 * d13);
+            const double s11 = (d22 * d33 - d23 * d23) / det, s12 = -(d12 * d33 - d13 * d23) / det;
+            if (!(det != 0) || !std::isfinite(s11) || s11 <= 0)
+                return fail(where, "an orthotropic stiffness that can be inverted", "constants without a positive E1");
+            m.youngs = 1.0 / s11;
+            m.poisson = -s12 / s11;
+        }
+        m.elastic = true;
+        mode_ = Data::none;
+        return true;
+    }
+
+    bool amplitude_line(std::string_view line, Where where)
+    {
+        Amplitude& a = amplitudes_[amplitude_];
+        const auto& f = split_fields(line);
+        if (f.size() % 2 != 0) return fail(where, "time, value pairs of *AMPLITUDE", quote_word(line));
+        for (std::size_t i = 0; i + 1 < f.size(); i += 2) {
+            double t = 0, v = 0;
+            if (!parse_real(f[i], &t)) return fail(where, "a time of *AMPLITUDE (a number)", found_word(f[i]));
+            if (!parse_real(f[i + 1], &v)) return fail(where, "a value of *AMPLITUDE (a number)", found_word(f[i + 1]));
+            if (!a.times.empty() && t < a.times.back())
+                return fail(where, "the times of *AMPLITUDE in ascending order", found_word(f[i]));
+            a.times.push_back(t);
+            a.values.push_back(v);
+        }
+        return true;
+    }
+
     bool node_line(std::string_view line, Where where)
     {
         const auto& f = split_fields(line);
@@ -484,10 +625,12 @@ private:
         n.where = where;
         if (f.empty() || !parse_int(f[0], &n.id) || n.id < 1 || n.id > 2147483647)
             return fail(where, "a node number (1 to 2147483647)", f.empty() ? "none" : found_word(f[0]));
-        if (f.size() < 3) return fail(where, "node " + std::to_string(n.id) + ", x, y", "only " + std::to_string(f.size()) + " fields");
-        if (!parse_real(f[1], &n.x)) return fail(where, "the x coordinate of node " + std::to_string(n.id), found_word(f[1]));
-        if (!parse_real(f[2], &n.y)) return fail(where, "the y coordinate of node " + std::to_string(n.id), found_word(f[2]));
-        if (f.size() > 3) {
+        // As in ccx, a coordinate left out is 0.
+        if (f.size() >= 2 && !f[1].empty() && !parse_real(f[1], &n.x))
+            return fail(where, "the x coordinate of node " + std::to_string(n.id), found_word(f[1]));
+        if (f.size() >= 3 && !f[2].empty() && !parse_real(f[2], &n.y))
+            return fail(where, "the y coordinate of node " + std::to_string(n.id), found_word(f[2]));
+        if (f.size() > 3 && !f[3].empty()) {
             double z = 0;
             if (!parse_real(f[3], &z)) return fail(where, "the z coordinate of node " + std::to_string(n.id), found_word(f[3]));
             if (z != 0.0)
@@ -503,7 +646,8 @@ private:
         // An element line that ends with a comma goes on in the next line.
         std::string joined;
         std::string_view line = first;
-        while (!line.empty() && line.back() == ',' && split_fields(line).size() < 5) {
+        const std::size_t fields = 1 + static_cast<std::size_t>(family_->nodes);
+        while (!line.empty() && line.back() == ',' && split_fields(line).size() < fields) {
             Where next_where;
             std::string_view next;
             if (!next_line(&next, &next_where) || next[0] == '*')
@@ -517,12 +661,15 @@ private:
         e.where = where;
         if (f.empty() || !parse_int(f[0], &e.id) || e.id < 1 || e.id > 2147483647)
             return fail(where, "an element number (1 to 2147483647)", f.empty() ? "none" : found_word(f[0]));
-        if (f.size() != 5)
-            return fail(where, "element " + std::to_string(e.id) + " and its 4 nodes",
+        if (f.size() != fields)
+            return fail(where, "element " + std::to_string(e.id) + " and its " + std::to_string(family_->nodes) +
+                                   " nodes (TYPE=" + family_->type + ")",
                         std::to_string(f.size() - 1) + " nodes");
-        for (int k = 0; k < 4; ++k)
+        e.family = static_cast<unsigned char>(ccx_family_index(*family_));
+        for (int k = 0; k < ccx_max_element_nodes; ++k) e.nodes[k] = 0;
+        for (int k = 0; k < family_->nodes; ++k)
             if (!parse_int(f[k + 1], &e.nodes[k]) || e.nodes[k] < 1)
-                return fail(where, "a node number for corner " + std::to_string(k + 1) + " of element " + std::to_string(e.id),
+                return fail(where, "a node number for node " + std::to_string(k + 1) + " of element " + std::to_string(e.id),
                             found_word(f[k + 1]));
         elements_.push_back(e);
         if (!set_name_.empty() && !add_member(elsets_[set_name_], e.id, where)) return false;
@@ -583,6 +730,7 @@ private:
         e.step = current_step();
         e.load = load;
         e.where = where;
+        if (load) e.amplitude = load_amplitude_;
         if (f.empty()) return fail(where, "a node or node set", "an empty line");
         e.target = std::string(f[0]);
         long long first = 0, last = 0;
@@ -608,7 +756,7 @@ private:
     bool finish()
     {
         if (in_step_) return fail(last_where(), "*END STEP to close the last step", "the end of the deck");
-        if (elements_.empty()) return fail(last_where(), "*ELEMENT, TYPE=CPS4 or CPE4 with elements", "none in the deck");
+        if (elements_.empty()) return fail(last_where(), "*ELEMENT with plane elements (TYPE=CPS4, CPS8, CPS3, ...)", "none in the deck");
         if (!numbering()) return false;
         if (!resolve_sections()) return false;
         return resolve_boundaries();
@@ -629,11 +777,23 @@ private:
         // Decks list their nodes and elements mostly in order already.
         auto node_order = [](const RawNode& a, const RawNode& b) { return a.id < b.id; };
         if (!std::is_sorted(nodes_.begin(), nodes_.end(), node_order)) order_by_id(nodes_);
-        for (std::size_t i = 1; i < nodes_.size(); ++i)
-            if (nodes_[i].id == nodes_[i - 1].id)
-                return fail(std::max(nodes_[i].where, nodes_[i - 1].where, by_place),
-                            "each node defined once", "node " + std::to_string(nodes_[i].id) + " again (first at " +
-                                                           at(std::min(nodes_[i].where, nodes_[i - 1].where, by_place)) + ")");
+        // A node given again replaces the earlier one, as in ccx: the sort
+        // keeps the file order of equal ids, so the last of each run stays.
+        std::size_t kept = 0, again = 0;
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            if (kept > 0 && nodes_[kept - 1].id == nodes_[i].id) {
+                if (again++ == 0)
+                    deck_.notes.push_back(at(nodes_[i].where) + ": node " + std::to_string(nodes_[i].id) +
+                                          " given again (first at " + at(nodes_[kept - 1].where) +
+                                          "); the last definition is used, as ccx does");
+                nodes_[kept - 1] = nodes_[i];
+                continue;
+            }
+            nodes_[kept++] = nodes_[i];
+        }
+        nodes_.resize(kept);
+        if (again > 1)
+            deck_.notes.back() += " (" + std::to_string(again) + " nodes given again in all)";
         auto element_order = [](const RawElement& a, const RawElement& b) { return a.id < b.id; };
         if (!std::is_sorted(elements_.begin(), elements_.end(), element_order)) order_by_id(elements_);
         for (std::size_t i = 1; i < elements_.size(); ++i)
@@ -646,7 +806,8 @@ private:
         CcxIdIndex all(all_ids);
         std::vector<char> used(nodes_.size(), 0);
         for (const RawElement& e : elements_)
-            for (long long n : e.nodes) {
+            for (int k = 0; k < ccx_family(e.family).nodes; ++k) {
+                const long long n = e.nodes[k];
                 const int i = all.find(n);
                 if (i < 0)
                     return fail(e.where, "nodes defined by *NODE for element " + std::to_string(e.id),
@@ -665,11 +826,21 @@ private:
             deck_.coords.push_back(nodes_[i].y);
         }
         deck_.element_ids.reserve(elements_.size());
-        deck_.connectivity.reserve(4 * elements_.size());
-        for (const RawElement& e : elements_) {
+        deck_.element_family.reserve(elements_.size());
+        deck_.element_nodes.assign(ccx_max_element_nodes * elements_.size(), -1);
+        for (std::size_t k = 0; k < elements_.size(); ++k) {
+            const RawElement& e = elements_[k];
             deck_.element_ids.push_back(static_cast<int>(e.id));
-            for (long long n : e.nodes) deck_.connectivity.push_back(index_of[static_cast<std::size_t>(all.find(n))]);
+            deck_.element_family.push_back(e.family);
+            for (int c = 0; c < ccx_family(e.family).nodes; ++c)
+                deck_.element_nodes[ccx_max_element_nodes * k + static_cast<std::size_t>(c)] =
+                    index_of[static_cast<std::size_t>(all.find(e.nodes[c]))];
         }
+        const std::size_t n = deck_.node_ids.size();
+        cut_ccx_elements(deck_.element_nodes, deck_.element_family, n, &deck_.cut);
+        deck_.coords.resize(2 * (n + deck_.cut.added_element.size()));
+        interpolate_added_nodes(deck_.element_nodes, deck_.element_family, deck_.cut, n, deck_.coords.data(), 2, 2);
+        deck_.connectivity = deck_.cut.connectivity;
         return true;
     }
 
@@ -726,6 +897,11 @@ private:
                 return fail(elements_[e].where, "a *SOLID SECTION for element " + std::to_string(elements_[e].id),
                             sections_.empty() ? std::string("no *SOLID SECTION in the deck")
                                               : std::string("none that names a set holding it"));
+        // The viewer's elements take the material of the element they were cut from.
+        std::vector<int> per_element;
+        per_element.swap(deck_.element_material);
+        deck_.element_material.reserve(deck_.cut.source.size());
+        for (int e : deck_.cut.source) deck_.element_material.push_back(per_element[static_cast<std::size_t>(e)]);
         return true;
     }
 
@@ -741,7 +917,10 @@ private:
         std::vector<int> load_step(2 * n, -2);  // the step whose *CLOAD lines set each force last
         std::size_t next = 0;
         std::vector<int> targets;
+        double total_time = 0;  // at the end of the step
         for (int step = -1; step < static_cast<int>(deck_.steps.size()); ++step) {
+            const double step_time = step >= 0 ? deck_.steps[static_cast<std::size_t>(step)].period : 0;
+            total_time += step_time;
             for (; next < events_.size() && events_[next].step == step; ++next) {
                 const BoundaryEvent& e = events_[next];
                 if (e.clear) {
@@ -755,6 +934,11 @@ private:
                     continue;
                 }
                 if (!target_nodes(e, nodes, defined, &targets)) return false;
+                double value = e.value;
+                if (!e.amplitude.empty()) {
+                    const Amplitude& a = amplitudes_.at(e.amplitude);
+                    value *= a.at(a.total_time ? total_time : step_time);
+                }
                 for (int i : targets) {
                     const std::size_t k = static_cast<std::size_t>(i);
                     for (int dof = std::max(e.first, 1); dof <= std::min(e.last, 2); ++dof) {
@@ -763,7 +947,7 @@ private:
                             // Within a step the lines add up; a later step replaces the force.
                             if (load_step[c] != step) forces[c] = 0.0;
                             load_step[c] = step;
-                            forces[c] += e.value;
+                            forces[c] += value;
                             loaded[k] |= static_cast<std::uint8_t>(dof);
                         } else {
                             prescribed[c] = e.value;
@@ -821,7 +1005,14 @@ private:
     bool generate_ = false;
     long long members_ = 0;
     std::string material_;
-    std::string type_where_;
+    std::string type_where_, first_type_;
+    std::vector<std::string> types_;
+    const CcxFamily* family_ = nullptr;  // of the open *ELEMENT block
+    bool ortho_engineering_ = false;
+    std::vector<double> ortho_values_;
+    std::map<std::string, Amplitude> amplitudes_;
+    std::string amplitude_, load_amplitude_;
+    bool node_cards_ = false, element_cards_ = false;  // the step has had its first node / element output card
     bool in_step_ = false;
     std::string_view deck_text_;
     std::vector<RawNode> nodes_;

@@ -13,21 +13,25 @@
 #include <string_view>
 #include <vector>
 
-enum class CcxProcedure { none, statics, frequency };
+#include "ccx/ccx_elements.h"
+
+enum class CcxProcedure { none, statics, frequency, buckle, other };
 
 // What the deck says about one *STEP.
 struct CcxStep {
     CcxProcedure procedure = CcxProcedure::none;
-    int requested_modes = 0;        // *FREQUENCY: the number of eigenvalues asked for
+    std::string procedure_name;     // the procedure keyword as the deck names it ("*HEAT TRANSFER")
+    int requested_modes = 0;        // *FREQUENCY, *BUCKLE: the number of eigenvalues asked for
+    double period = 1;              // *STATIC: the step's time period
     std::string where;              // "file:line" of the *STEP line
-    bool writes_u = false;          // *NODE FILE asks for U
-    bool writes_s = false;          // *EL FILE asks for S
-    bool writes_e = false;          // *EL FILE asks for E
+    bool writes_u = false;          // *NODE FILE / *NODE OUTPUT ask for U
+    bool writes_s = false;          // *EL FILE / *ELEMENT OUTPUT ask for S
+    bool writes_e = false;          // *EL FILE / *ELEMENT OUTPUT ask for E
     // Supports and point loads in force during the step, per node index.
     std::vector<std::uint8_t> fixed;  // bit 0: x prescribed, bit 1: y prescribed
     std::vector<double> prescribed;   // 2 per node: the prescribed x and y values
     std::vector<std::uint8_t> loaded; // bit 0: a force x given, bit 1: a force y given
-    std::vector<double> forces;       // 2 per node: force x and y, summed over the *CLOAD lines
+    std::vector<double> forces;       // 2 per node: force x and y at the step's end, summed over the *CLOAD lines
 };
 
 struct CcxMaterial {
@@ -38,18 +42,25 @@ struct CcxMaterial {
 struct CcxDeck {
     std::string name;  // the deck's file name, for messages
     // Nodes used by the elements, in ascending id order: index = position.
+    // They are the nodes of the .frd; the viewer's nodes are these and then
+    // the nodes added inside cut elements (one per entry of cut.added_element).
     std::vector<int> node_ids;
-    std::vector<double> coords;  // x, y per node index
+    std::vector<double> coords;  // x, y per viewer node (the added ones from the shape functions)
     int unused_nodes = 0;        // nodes of *NODE that no element uses (left out, as ccx leaves them out of the .frd)
-    // Elements in ascending id order.
+    // Elements of the deck in ascending id order.
     std::vector<int> element_ids;
-    std::vector<int> connectivity;      // 4 node indices per element, as the deck lists them
-    std::vector<int> element_material;  // index into materials
+    std::vector<unsigned char> element_family;  // family number (ccx/ccx_elements.h) per element
+    std::vector<int> element_nodes;             // ccx_max_element_nodes node indices per element, as listed
+    // The viewer's elements: the deck's elements cut into four-node quads.
+    CcxCut cut;
+    std::vector<int> connectivity;      // 4 node indices per viewer element
+    std::vector<int> element_material;  // index into materials, per viewer element
     std::vector<CcxMaterial> materials; // in the order sections first use them
-    int theory = 1;                     // 1 plane stress (CPS4), 2 plane strain (CPE4)
-    std::string element_type;           // "CPS4" or "CPE4"
+    int theory = 1;                     // 1 plane stress, 2 plane strain, 3 axisymmetric
+    std::string element_type;           // the types of the elements in order of first use: "CPS8, CPS6"
     std::vector<CcxStep> steps;
-    std::vector<std::string> notes;     // keywords read past without effect on the converted model
+    std::vector<std::string> notes;     // what was read past or read in a way the user should know of
+    std::size_t viewer_nodes() const { return coords.size() / 2; }
 };
 
 // Gives the bytes of a file that *INCLUDE names (already joined to the deck's

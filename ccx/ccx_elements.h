@@ -1,17 +1,50 @@
-// The plane element families of CalculiX that ccx2qd converts, and what
-// each one is to the viewer: its plane theory and its node count.
+// The plane element families of CalculiX and how each becomes four-node
+// quads of the viewer. A triangle is a quad with its last node repeated; an
+// 8-node quad or a 6-node triangle is cut through its midside nodes and one
+// node added inside, whose values come from the element's shape functions.
+// Every node of the deck's elements stays a node of the viewer's mesh.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
+
+inline constexpr int ccx_max_element_nodes = 8;
+inline constexpr int ccx_inside = -1;  // in a cut: the added node inside the element
 
 struct CcxFamily {
-    const char* type;  // the TYPE= of *ELEMENT, upper case
-    int theory;        // plane theory code of the viewer: 1 plane stress, 2 plane strain
-    int nodes;         // nodes of one element line
+    const char* type;      // the TYPE= of *ELEMENT, upper case
+    int theory;            // plane theory code of the viewer: 1 plane stress, 2 plane strain, 3 axisymmetric
+    int nodes;             // nodes of one element line
+    int quads;             // viewer quads made of one element
+    int cut[4][4];         // their corners: local node numbers, or ccx_inside
+    const double* inside;  // shape-function values of the corner and midside nodes at the added node; null: none
 };
 
 // The family of an *ELEMENT TYPE= (upper case), or nullptr for one not converted.
 const CcxFamily* find_ccx_family(std::string_view type);
+const CcxFamily& ccx_family(int index);  // by its number in the table
+int ccx_family_index(const CcxFamily& family);
 
-// The types that are converted, for messages: "CPS4 (plane stress) or CPE4 (plane strain)".
+// The types that are converted, for messages.
 const char* ccx_family_names();
+const char* ccx_theory_name(int theory);  // "plane stress", "plane strain", "axisymmetric"
+
+// Deck elements cut into viewer quads. Node indices below `frd_nodes` are the
+// deck's nodes; from there on the added nodes, one per cut element, in the
+// order of the elements.
+struct CcxCut {
+    std::vector<int> connectivity;    // 4 node indices per viewer element
+    std::vector<int> source;          // deck element index of each viewer element
+    std::vector<int> added_element;   // deck element index of each added node
+};
+
+// Cuts the elements: `nodes` holds ccx_max_element_nodes node indices per
+// element (as the deck lists them), `family` the family number of each.
+void cut_ccx_elements(const std::vector<int>& nodes, const std::vector<unsigned char>& family, std::size_t frd_nodes,
+                      CcxCut* cut);
+
+// Gives each added node values[stride * node + k] (k < count) from the
+// element's nodes through its shape functions.
+void interpolate_added_nodes(const std::vector<int>& nodes, const std::vector<unsigned char>& family, const CcxCut& cut,
+                             std::size_t frd_nodes, double* values, int stride, int count);

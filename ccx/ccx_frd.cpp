@@ -1,7 +1,9 @@
 #include "ccx/ccx_frd.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -105,6 +107,8 @@ public:
     }
     int number() const { return number_; }
     std::size_t pos() const { return std::min(pos_, bytes_.size()); }
+    std::size_t left() const { return bytes_.size() - pos(); }
+    void skip(std::size_t n) { pos_ = pos() + n; }  // over binary records: n <= left()
 
 private:
     std::string_view bytes_;
@@ -113,6 +117,27 @@ private:
 };
 
 bool starts(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+// Little-endian numbers of binary records.
+std::uint32_t le32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return b[0] | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
+}
+
+double le_value(const char* p, int bytes)
+{
+    if (bytes == 4) return static_cast<double>(std::bit_cast<float>(le32(p)));
+    const std::uint64_t bits = le32(p) | (std::uint64_t{le32(p + 4)} << 32);
+    return std::bit_cast<double>(bits);
+}
+
+// Nodes of an element record by its .frd type (1 to 12).
+int element_type_nodes(std::uint32_t type)
+{
+    static const int nodes[] = {0, 8, 6, 4, 20, 15, 10, 3, 6, 4, 8, 2, 3};
+    return type >= 1 && type <= 12 ? nodes[type] : 0;
+}
 
 class Indexer {
 public:
@@ -138,7 +163,7 @@ public:
             } else if (starts(line, "    2C")) {
                 if (!node_block(line)) return false;
             } else if (starts(line, "    3C")) {
-                if (!skip_block(line, "element")) return false;
+                if (!element_block(line)) return false;
             } else if (starts(line, "    1P")) {
                 parameter(line);
             } else if (starts(line, "  100C")) {
@@ -162,24 +187,55 @@ private:
     }
     bool fail(const std::string& expected, const std::string& found) { return fail_at(lines_.number(), expected, found); }
 
-    // The format flag at the end of a block header: 0 short, 1 long, 2 and 3 binary.
-    bool id_width(std::string_view header, int* width)
+    // The format flag at the end of a block header: 0 short, 1 long, 2
+    // binary with 4-byte values, 3 binary with 8-byte values.
+    bool block_format(std::string_view header, FrdBlock* block)
     {
         auto w = words(header);
         long long format = -1;
         if (w.empty() || !parse_int(w.back(), &format) || format < 0 || format > 3)
-            return fail("a block header ending in its format (0 or 1)", shown(header));
-        if (format >= 2) return fail("an ASCII .frd (ccx's default output format)", "the binary format");
-        *width = format == 1 ? 10 : 5;
+            return fail("a block header ending in its format (0 to 3)", shown(header));
+        block->id_width = format == 0 ? 5 : 10;
+        block->value_bytes = format == 2 ? 4 : format == 3 ? 8 : 0;
+        if (block->value_bytes == 0) return true;
+        long long count = 0;
+        if (!parse_int(columns(header, 24, 12), &count) || count < 0)
+            return fail("the number of records in columns 25 to 36 of a binary block header", shown(header));
+        block->records = static_cast<std::size_t>(count);
         return true;
+    }
+
+    // Binary records of `size` bytes each, `count` of them, must lie in the file.
+    bool binary_room(std::size_t count, std::size_t size, const char* what)
+    {
+        if (size == 0 || count <= lines_.left() / size) return true;
+        return fail(std::to_string(count) + " binary " + what + " records of " + std::to_string(size) +
+                        " bytes after this header (is the .frd cut off?)",
+                    "the end of the file after " + std::to_string(lines_.left()) + " bytes");
     }
 
     bool node_block(std::string_view header)
     {
         if (frd_.node_line != 0) return fail("one node block", "a second one");
         frd_.node_line = lines_.number();
-        int width = 10;
-        if (!id_width(header, &width)) return false;
+        FrdBlock format;
+        if (!block_format(header, &format)) return false;
+        const int width = format.id_width;
+        if (format.value_bytes) {
+            const std::size_t size = 4 + 3 * static_cast<std::size_t>(format.value_bytes);
+            if (!binary_room(format.records, size, "node")) return false;
+            const char* p = frd_.bytes.data() + lines_.pos();
+            frd_.node_ids.reserve(format.records);
+            for (std::size_t r = 0; r < format.records; ++r, p += size) {
+                const std::uint32_t id = le32(p);
+                if (id < 1 || id > 2147483647)
+                    return fail("binary node records with node numbers of 1 or more",
+                                "node number " + std::to_string(id) + " in record " + std::to_string(r + 1));
+                frd_.node_ids.push_back(static_cast<int>(id));
+            }
+            lines_.skip(format.records * size);
+            return true;
+        }
         std::string_view line;
         while (lines_.next(&line)) {
             if (starts(line, " -3")) return true;
@@ -190,6 +246,27 @@ private:
             frd_.node_ids.push_back(static_cast<int>(id));
         }
         return fail("-3 at the end of the node block (is the .frd cut off?)", "the end of the file");
+    }
+
+    bool element_block(std::string_view header)
+    {
+        FrdBlock format;
+        if (!block_format(header, &format)) return false;
+        if (!format.value_bytes) return skip_block(header, "element");
+        // Each record's length follows from its type.
+        for (std::size_t r = 0; r < format.records; ++r) {
+            if (!binary_room(1, 16, "element")) return false;
+            const char* p = frd_.bytes.data() + lines_.pos();
+            const std::uint32_t type = le32(p + 4);
+            const int nodes = element_type_nodes(type);
+            if (nodes == 0)
+                return fail("binary element records of types 1 to 12",
+                            "type " + std::to_string(type) + " in record " + std::to_string(r + 1));
+            const std::size_t size = 16 + 4 * static_cast<std::size_t>(nodes);
+            if (!binary_room(1, size, "element")) return false;
+            lines_.skip(size);
+        }
+        return true;
     }
 
     bool skip_block(std::string_view, const char* kind)
@@ -220,8 +297,8 @@ private:
         if (!parse_value(columns(header, 12, 12), &value))
             return fail("the time or frequency in columns 13 to 24 of 100CL", shown(header));
         if (!parse_int(columns(header, 56, 2), &kind)) return fail("the analysis type in columns 57 and 58 of 100CL", shown(header));
-        int width = 10;
-        if (!id_width(header, &width)) return false;
+        FrdBlock block;
+        if (!block_format(header, &block)) return false;
         // The blocks of one result set repeat its 100CL record.
         const std::string key(trim(columns(header, 6, 18)));
         if (frd_.sets.empty() || key != set_key_ || frd_.sets.back().step != step_ || frd_.sets.back().mode != mode_) {
@@ -234,8 +311,6 @@ private:
             frd_.sets.push_back(set);
             set_key_ = key;
         }
-        FrdBlock block;
-        block.id_width = width;
         std::string_view line;
         if (!lines_.next(&line)) return fail("the -4 record naming the block (is the .frd cut off?)", "the end of the file");
         auto w = words(line);
@@ -255,6 +330,14 @@ private:
         if (block.components.empty()) return fail("at least one stored component", "none");
         block.begin = lines_.pos();
         block.first_line = lines_.number() + 1;
+        if (block.value_bytes) {
+            const std::size_t size = 4 + block.components.size() * static_cast<std::size_t>(block.value_bytes);
+            if (!binary_room(block.records, size, (block.name + " result").c_str())) return false;
+            lines_.skip(block.records * size);
+            block.end = lines_.pos();
+            frd_.sets.back().blocks.push_back(block);
+            return true;
+        }
         for (;;) {
             const std::size_t start = lines_.pos();
             if (!lines_.next(&line))
@@ -312,7 +395,38 @@ bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex&
     }
     std::vector<char> seen(node_count, 0);
     std::size_t seen_count = 0;
-    const std::string_view records = frd.bytes.substr(block.begin, block.end - block.begin);
+    if (block.value_bytes) {
+        const std::size_t count = block.components.size(), vb = static_cast<std::size_t>(block.value_bytes);
+        const std::size_t size = 4 + count * vb;
+        const char* p = frd.bytes.data() + block.begin;
+        for (std::size_t r = 0; r < block.records; ++r, p += size) {
+            const std::uint32_t id = le32(p);
+            const int index = nodes.find(id);
+            if (index < 0) {
+                if (error)
+                    *error = frd.name + ":" + std::to_string(block.line) + ": expected nodes of the deck's elements in the binary " +
+                             block.name + " block, found node " + std::to_string(id) + " in record " + std::to_string(r + 1);
+                return false;
+            }
+            double* target = out + static_cast<std::size_t>(stride) * static_cast<std::size_t>(index);
+            for (std::size_t c = 0; c < count; ++c) {
+                if (slot[c] < 0) continue;
+                const double v = le_value(p + 4 + c * vb, block.value_bytes);
+                if (!std::isfinite(v)) {
+                    if (error)
+                        *error = frd.name + ":" + std::to_string(block.line) + ": expected a finite " + block.components[c] +
+                                 " for node " + std::to_string(id) + " in the binary " + block.name + " block, found " +
+                                 std::to_string(v);
+                    return false;
+                }
+                target[slot[c]] = v;
+            }
+            if (!seen[static_cast<std::size_t>(index)]) ++seen_count;
+            seen[static_cast<std::size_t>(index)] = 1;
+        }
+    }
+    const std::string_view records =
+        block.value_bytes ? std::string_view() : frd.bytes.substr(block.begin, block.end - block.begin);
     Lines lines(records);
     const int first_line = block.first_line;
     const std::size_t width = static_cast<std::size_t>(block.id_width);

@@ -1,5 +1,13 @@
-// The ASCII results file of CalculiX (JOB.frd): an index of its node block
-// and result blocks, and the reading of one block's values.
+// The results file of CalculiX (JOB.frd), ASCII or binary: an index of its
+// node block and result blocks, and the reading of one block's values.
+//
+// The binary form (*NODE OUTPUT, *ELEMENT OUTPUT) keeps the header lines as
+// text; a block whose header ends in format 2 or 3 holds as many records as
+// the count in columns 25 to 36 says, with no -3 after them: a node is a
+// 4-byte id and three 8-byte coordinates (format 3), an element four 4-byte
+// numbers (id, type, group, material) and its 4-byte node ids, a result a
+// 4-byte id and its stored components as 4-byte floats (format 2; 8-byte
+// doubles with format 3). Numbers are little-endian.
 //
 // Indexing walks the whole file once and checks its structure (every block
 // closed, the file ended by 9999); the values of a block are read only when
@@ -22,6 +30,8 @@ struct FrdBlock {
     std::size_t begin = 0, end = 0;       // byte range of its records
     int first_line = 0;                   // line of its first record
     int id_width = 10;                    // 10 in the long format, 5 in the short one
+    int value_bytes = 0;                  // binary records: 4 (float) or 8 (double) per value; 0: text
+    std::size_t records = 0;              // binary records: their number (each a 4-byte id and the values)
 };
 
 // One result set: a time of a static step or a mode of a frequency step.

@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const FrdBlock& b : s.blocks)
             if (b.begin > b.end || b.end > size) fuzzing::broken("block outside the file", b.line, static_cast<long long>(b.end));
     OutputSet files;
-    convert_ccx_results(deck, frd, "job", 0, &files, &summary, &error);
+    convert_ccx_results(deck, frd, "job", 0, 0, &files, &summary, &error);
     return 0;  // the files are dropped with the set
 }

@@ -12,23 +12,31 @@
 namespace {
 
 const char* const usage_text =
-    "usage: ccx2qd [-o NAME] [--step K] JOB.inp\n"
-    "Reads the CalculiX deck JOB.inp and its ASCII results JOB.frd (run ccx -i JOB\n"
-    "first) and writes the viewer's input file JOB and post file JOB.oqd; a\n"
-    "*FREQUENCY step gives one post file per mode, JOB.mod-1.oqd, JOB.mod-2.oqd, ...\n"
+    "usage: ccx2qd [-o NAME] [--step K] [--increment K] JOB.inp\n"
+    "Reads the CalculiX deck JOB.inp and its results JOB.frd (ASCII or binary; run\n"
+    "ccx -i JOB first) and writes the viewer's input file JOB, post file JOB.oqd and\n"
+    "JOB.ids (the CalculiX id of each viewer node and element); a *FREQUENCY or\n"
+    "*BUCKLE step gives one post file per mode, JOB.mod-1.oqd, JOB.mod-2.oqd, ...\n"
     "Then run teldra and give it the name JOB.\n"
     "\n"
-    "  -o NAME    write NAME, NAME.oqd (or NAME.mod-N.oqd) instead\n"
-    "  --step K   convert the K-th *STEP of the deck (default: the last *STATIC step,\n"
-    "             or the last step when none is static)\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
+    "  -o NAME        write NAME, NAME.oqd (or NAME.mod-N.oqd), NAME.ids instead\n"
+    "  --step K       convert the K-th *STEP of the deck, a *STATIC, *FREQUENCY or\n"
+    "                 *BUCKLE step (default: the last *STATIC step, or the last\n"
+    "                 *FREQUENCY or *BUCKLE step when none is static)\n"
+    "  --increment K  the K-th increment of a static step (default: the last)\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
     "\n"
-    "Supported: *NODE (z = 0), *ELEMENT TYPE=CPS4 (plane stress, plane theory code 1)\n"
-    "or CPE4 (plane strain, code 2), *NSET and *ELSET (lists, set names, GENERATE),\n"
-    "*INCLUDE, *MATERIAL with *ELASTIC (isotropic) and *DENSITY, *SOLID SECTION,\n"
-    "*BOUNDARY and *CLOAD (degrees of freedom 1 and 2), *STEP with *STATIC or\n"
-    "*FREQUENCY. The step must write U (*NODE FILE) and S, E (*EL FILE).\n"
+    "Elements: CPS3/4/4R/6/8/8R (plane stress, plane theory code 1), CPE3/4/4R/6/8/8R\n"
+    "(plane strain, 2), CAX3/4/4R/6/8/8R (axisymmetric, 3), mixed within one theory.\n"
+    "A triangle becomes a quad with its last node repeated; an 8-node quad is cut\n"
+    "into 4 quads and a 6-node triangle into 3, through the midside nodes and one\n"
+    "node added inside, valued by the element's shape functions.\n"
+    "Read: *NODE, *ELEMENT, *NSET and *ELSET (lists, set names, GENERATE), *INCLUDE\n"
+    "(also inside data blocks), *MATERIAL with *ELASTIC (isotropic; orthotropic gives\n"
+    "E1 and nu12) and *DENSITY, *SOLID SECTION, *BOUNDARY, *CLOAD (AMPLITUDE= scales\n"
+    "it to the step's end), *AMPLITUDE, *STEP. The step must write U (*NODE FILE or\n"
+    "*NODE OUTPUT); S and E (*EL FILE or *ELEMENT OUTPUT) are zeros when not written.\n"
     "\n"
     "Numbering: CalculiX ids are arbitrary; the viewer's node and element numbers\n"
     "are positions in ascending id order, counted from 0 (node 0 is the node with\n"
@@ -52,13 +60,16 @@ int main(int argc, char** argv)
             options.output = argv[++a];
             continue;
         }
-        if (arg == "--step") {
-            if (a + 1 >= argc) return usage("--step needs a number");
+        if (arg == "--step" || arg == "--increment") {
+            const bool step = arg == "--step";
+            if (a + 1 >= argc) return usage(std::string(arg) + " needs a number");
             const char* text = argv[++a];
             const char* end = text + std::strlen(text);
-            auto [p, ec] = std::from_chars(text, end, options.step);
-            if (ec != std::errc() || p != end || p == text || options.step < 1)
-                return usage(std::string("--step expects a step number of 1 or more, found '") + text + "'");
+            int& value = step ? options.step : options.increment;
+            auto [p, ec] = std::from_chars(text, end, value);
+            if (ec != std::errc() || p != end || p == text || value < 1)
+                return usage(std::string(arg) + " expects " + (step ? "a step" : "an increment") +
+                             " number of 1 or more, found '" + text + "'");
             continue;
         }
         if (is_option(arg)) return usage(unknown_option(arg));

@@ -3,6 +3,7 @@
 // broken input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <string>
@@ -156,8 +157,13 @@ TEST_P(CcxDeckErrors, NameFileLineExpectedAndFound)
 }
 
 const DeckCase deck_cases[] = {
-    {"unsupported_element", "ELSET=RIGHT, TYPE=CPS4", "ELSET=RIGHT, TYPE=CPS8",
-     "dir/job.inp:10: expected an element type CPS4 (plane stress) or CPE4 (plane strain), found TYPE=CPS8"},
+    {"unsupported_element", "ELSET=RIGHT, TYPE=CPS4", "ELSET=RIGHT, TYPE=C3D8",
+     "dir/job.inp:10: expected an element type CPS3, CPS4, CPS4R, CPS6, CPS8, CPS8R (plane stress), CPE3, CPE4, CPE4R, "
+     "CPE6, CPE8, CPE8R (plane strain) or CAX3, CAX4, CAX4R, CAX6, CAX8, CAX8R (axisymmetric), found TYPE=C3D8"},
+    {"mixed_with_axisymmetric", "TYPE=CPS4, ELSET=LEFT", "TYPE=CAX3, ELSET=LEFT",
+     "dir/job.inp:12: expected elements of one plane theory (CPS4 at dir/job.inp:10), found TYPE=CAX3"},
+    {"too_few_nodes_for_the_family", "ELSET=RIGHT, TYPE=CPS4", "ELSET=RIGHT, TYPE=CPS8R",
+     "dir/job.inp:11: expected element 7 and its 8 nodes (TYPE=CPS8R), found 4 nodes"},
     {"mixed_theories", "TYPE=CPS4, ELSET=LEFT", "TYPE=CPE4, ELSET=LEFT",
      "dir/job.inp:12: expected elements of one plane theory (CPS4 at dir/job.inp:10), found TYPE=CPE4"},
     {"bad_number", "20, 1., 1.", "20, 1.x, 1.",
@@ -174,16 +180,25 @@ const DeckCase deck_cases[] = {
      "dir/job.inp:13: expected a *SOLID SECTION for element 5, found none that names a set holding it"},
     {"unknown_node", "7, 2, 3, 30, 20", "7, 2, 3, 31, 20",
      "dir/job.inp:11: expected nodes defined by *NODE for element 7, found node 31"},
-    {"other_procedure", "*STATIC", "*DYNAMIC",
-     "dir/job.inp:33: expected a step procedure *STATIC or *FREQUENCY, found *DYNAMIC"},
-    {"anisotropic", "*ELASTIC, TYPE=ISO", "*ELASTIC, TYPE=ORTHO",
-     "dir/job.inp:25: expected an isotropic *ELASTIC (TYPE=ISO), found TYPE=ORTHO"},
+    {"procedure_outside_a_step", "*STEP\n*STATIC", "*HEAT TRANSFER\n*STEP\n*STATIC",
+     "dir/job.inp:32: expected *HEAT TRANSFER inside a *STEP, found *HEAT TRANSFER outside of one"},
+    {"anisotropic", "*ELASTIC, TYPE=ISO", "*ELASTIC, TYPE=ANISO",
+     "dir/job.inp:25: expected *ELASTIC of TYPE=ISO, ORTHO or ENGINEERING CONSTANTS, found TYPE=ANISO"},
+    {"results_of_a_node_set", "*NODE FILE\n", "*NODE FILE, NSET=TIP\n",
+     "dir/job.inp:41: expected *NODE FILE for every node (the viewer's files hold all nodes: remove NSET=TIP from the "
+     "card), found NSET=TIP"},
+    {"results_of_the_expanded_mesh", "*EL FILE\n", "*EL FILE, OUTPUT=3D\n",
+     "dir/job.inp:43: expected *EL FILE of the plane mesh (remove OUTPUT=3D from the card, or write OUTPUT=2D), "
+     "found OUTPUT=3D"},
+    {"binary_results_of_a_node_set", "*NODE FILE\n", "*OUTPUT, FIELD\n*NODE OUTPUT, NSET=TIP\n",
+     "dir/job.inp:42: expected *NODE OUTPUT for every node (the viewer's files hold all nodes: remove NSET=TIP from "
+     "the card), found NSET=TIP"},
+    {"unknown_amplitude", "*CLOAD\n", "*CLOAD, AMPLITUDE=RAMP\n",
+     "dir/job.inp:37: expected an *AMPLITUDE defined before the *CLOAD, found AMPLITUDE=RAMP"},
     {"missing_modulus", "2000., 0.3", "2000.",
      "dir/job.inp:26: expected Poisson's ratio (a number), found none"},
     {"bad_generate", "1, 10, 9", "10, 1",
      "dir/job.inp:16: expected 1 <= first <= last and a step of 1 or more, found \"10, 1\""},
-    {"duplicate_node", "99, 5., 5.", "20, 5., 5.",
-     "dir/job.inp:9: expected each node defined once, found node 20 again (first at dir/job.inp:4)"},
     {"unclosed_step", "*END STEP\n", "",
      "dir/job.inp:44: expected *END STEP to close the last step, found the end of the deck"},
     {"bad_dof", "TIP, 2, -10.", "TIP, 7, -10.",
@@ -228,6 +243,32 @@ std::string frd_text(const std::string& disp_tail = "", bool end = true)
 
 const std::string last_disp = " -1        30 2.00000E-03-5.00000E-02 0.00000E+00\n";
 
+// The same results as ccx writes them for *NODE OUTPUT: text headers,
+// binary records (ids as 4 bytes, coordinates as doubles, results as floats).
+std::string binary_frd(int last_id = 30, float last_uy = -5e-2f)
+{
+    auto put = [](std::string& t, const auto& v) { t.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const int ids[] = {1, 2, 3, 10, 20, 30};
+    std::string t = "    1C\n    2C                             6                                     3\n";
+    for (int k = 0; k < 6; ++k) {
+        put(t, ids[k]);
+        for (double c : {0.5 * k, 1.0, 0.0}) put(t, c);
+    }
+    t += "    1PSTEP                         1           1           1\n"
+         "  100CL  101 1.000000000           6                     0    1           2\n"
+         " -4  DISP        4    1\n"
+         " -5  D1          1    2    1    0\n"
+         " -5  D2          1    2    2    0\n"
+         " -5  D3          1    2    3    0\n"
+         " -5  ALL         1    2    0    0    1ALL\n";
+    const float uy[] = {0, -2.25e-2f, -5e-2f, 0, -2.25e-2f, last_uy};
+    for (int k = 0; k < 6; ++k) {
+        put(t, k == 5 ? last_id : ids[k]);
+        for (float v : {1e-3f * static_cast<float>(k), uy[k], 0.0f}) put(t, v);
+    }
+    return t + " 9999\n";
+}
+
 TEST(CcxFrd, IndexesSetsAndReadsTouchingValues)
 {
     const std::string text = frd_text(last_disp);
@@ -247,6 +288,31 @@ TEST(CcxFrd, IndexesSetsAndReadsTouchingValues)
     std::vector<double> out(12, 7.0);
     ASSERT_TRUE(read_frd_block(frd, *disp, index, 6, {"D1", "D2"}, 2, out.data(), &error)) << error;
     EXPECT_EQ(out, (std::vector<double>{0, 0, -1.5e-3, -2.25e-2, -2e-3, -5e-2, 0, 0, 1.5e-3, -2.25e-2, 2e-3, -5e-2}));
+}
+
+TEST(CcxFrd, ReadsTheBinaryRecordsOfNodeOutput)
+{
+    const std::string text = binary_frd();
+    FrdFile frd;
+    std::string error;
+    ASSERT_TRUE(index_frd("job.frd", text, &frd, &error)) << error;
+    EXPECT_EQ(frd.node_ids, (std::vector<int>{1, 2, 3, 10, 20, 30}));
+    ASSERT_EQ(frd.sets.size(), 1u);
+    const FrdBlock* disp = frd.sets[0].block("DISP");
+    ASSERT_NE(disp, nullptr);
+    EXPECT_EQ(disp->components, (std::vector<std::string>{"D1", "D2", "D3"}));
+    const std::vector<int> ids = {1, 2, 3, 10, 20, 30};
+    CcxIdIndex index(ids);
+    std::vector<double> out(12, 7.0);
+    ASSERT_TRUE(read_frd_block(frd, *disp, index, 6, {"D1", "D2"}, 2, out.data(), &error)) << error;
+    // The floats of the file, exactly.
+    std::vector<double> want;
+    const float uy[] = {0, -2.25e-2f, -5e-2f, 0, -2.25e-2f, -5e-2f};
+    for (int k = 0; k < 6; ++k) {
+        want.push_back(static_cast<double>(1e-3f * static_cast<float>(k)));
+        want.push_back(static_cast<double>(uy[k]));
+    }
+    EXPECT_EQ(out, want);
 }
 
 struct FrdCase {
@@ -289,8 +355,13 @@ const FrdCase frd_cases[] = {
     {"short_record", frd_text(" -1        30 2.00000E-03\n"),
      "job.frd:23: expected value 2 of 3 (D2) for node 30, found the end of the line"},
     {"foreign_line", "    1C\nhello\n", "job.frd:2: expected a record of a CalculiX .frd (1C, 2C, 3C, 1P, 100C or 9999), found \"hello\""},
-    {"binary", "    1C\n    2C                             6                                     2\n",
-     "job.frd:2: expected an ASCII .frd (ccx's default output format), found the binary format"},
+    {"binary_cut_off", "    1C\n    2C                             6                                     3\n0123456789",
+     "job.frd:2: expected 6 binary node records of 28 bytes after this header (is the .frd cut off?), found the end "
+     "of the file after 10 bytes"},
+    {"binary_unknown_node", binary_frd(31),
+     "job.frd:5: expected nodes of the deck's elements in the binary DISP block, found node 31 in record 6"},
+    {"binary_not_a_number", binary_frd(30, NAN),
+     "job.frd:5: expected a finite D2 for node 30 in the binary DISP block, found nan"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CcxFrdErrors, ::testing::ValuesIn(frd_cases),

@@ -146,7 +146,7 @@ TEST(CcxPath, StaticPlateConvertsAndLoadsWithTheSolversValues)
     EXPECT_EQ(out,
               "ccx2qd: plate.inp: 21 nodes (ids 101 to 307 are indices 0 to 20), 12 elements (ids 11 to 26 are "
               "indices 0 to 11), 2 materials, CPS4 plane stress (plane theory 1)\n"
-              "ccx2qd: step 1 (*STATIC), time 1: wrote plate and plate.oqd\n");
+              "ccx2qd: step 1 (*STATIC), time 1: wrote plate, plate.ids and plate.oqd\n");
     const std::vector<std::string> input = lines_of(s.read_file("plate"));
     ASSERT_GT(input.size(), 5u);
     EXPECT_EQ(input[1], "12 21 2 0 1");
@@ -299,11 +299,11 @@ TEST(CcxPath, StepOptionPicksTheDecksStep)
     solve("plate");
     std::string out;
     ASSERT_EQ(run(std::string(CCX2QD_BINARY) + " plate.inp", &out), 0) << out;
-    EXPECT_NE(out.find("ccx2qd: step 2 (*STATIC), time 2: wrote plate and plate.oqd\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ccx2qd: step 2 (*STATIC), time 2: wrote plate, plate.ids and plate.oqd\n"), std::string::npos) << out;
     EXPECT_NE(read_file("plate").find("\n20 200 -1500\n"), std::string::npos);
     const std::string last = read_file("plate.oqd");
     ASSERT_EQ(run(std::string(CCX2QD_BINARY) + " --step 1 -o first plate.inp", &out), 0) << out;
-    EXPECT_NE(out.find("ccx2qd: step 1 (*STATIC), time 1: wrote first and first.oqd\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ccx2qd: step 1 (*STATIC), time 1: wrote first, first.ids and first.oqd\n"), std::string::npos) << out;
     EXPECT_NE(read_file("first").find("\n20 100 -750\n"), std::string::npos);
     // Linear statics: twice the load, twice the tip displacement.
     const auto tip = [](const std::string& post) {
@@ -361,14 +361,18 @@ TEST_P(CcxBadJobs, OneMessageAndNoFile)
 }
 
 const BadJob bad_jobs[] = {
-    {"unsupported_element", "*NSET, NSET=TIP", "*ELEMENT, TYPE=CPS8\n99, 101, 102, 202, 201, 1, 2, 3, 4\n*NSET, NSET=TIP",
+    {"unsupported_element", "*NSET, NSET=TIP", "*ELEMENT, TYPE=S8\n99, 101, 102, 202, 201, 1, 2, 3, 4\n*NSET, NSET=TIP",
      "", false,
-     "plate.inp:18: expected an element type CPS4 (plane stress) or CPE4 (plane strain), found TYPE=CPS8"},
+     "plate.inp:18: expected an element type CPS3, CPS4, CPS4R, CPS6, CPS8, CPS8R (plane stress), CPE3, CPE4, CPE4R, "
+     "CPE6, CPE8, CPE8R (plane strain) or CAX3, CAX4, CAX4R, CAX6, CAX8, CAX8R (axisymmetric), found TYPE=S8"},
     {"missing_frd", "", "", "", true,
      "plate.frd: expected the results of plate.inp (run \"ccx -i plate\" first), found no readable file"},
-    {"missing_result_blocks", "S, E", "S", "", false,
-     "plate.inp:35: expected step 1 to write U, S and E into the .frd, found no E; add these lines inside the step "
+    {"no_displacements", "*NODE FILE\nU", "*NODE FILE\nRF", "", false,
+     "plate.inp:35: expected step 1 to write U into the .frd, found no U; add these lines inside the step "
      "and run ccx again:\n*NODE FILE\nU\n*EL FILE\nS, E"},
+    {"results_of_a_node_set", "*NODE FILE", "*NODE FILE, NSET=TIP", "", false,
+     "plate.inp:44: expected *NODE FILE for every node (the viewer's files hold all nodes: remove NSET=TIP from the "
+     "card), found NSET=TIP"},
     {"bad_number", "307, 1, 100.", "307, 1, 1OO.", "", false,
      "plate.inp:43: expected the value of the force, found \"1OO.\""},
     {"unknown_set_name", "TIP, 2, -500.", "TOP, 2, -500.", "", false,
