@@ -474,6 +474,7 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
     // The deck and the results are read side by side; the deck's message comes first.
     std::string frd_problem;
     bool indexed = false, deck_read = false;
+    if (options.progress) options.progress("reading " + deck_path + " and " + frd_path);
     {
         std::jthread results([&] {
             if (frd_file) indexed = index_frd(frd_path, std::string_view(frd_file->begin(), frd_file->size()), &frd, &frd_problem);
@@ -492,6 +493,7 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
     }
     OutputSet files;
     const std::string output = options.output.empty() ? job : options.output;
+    if (options.progress) options.progress("converting and writing " + output + " and its post files");
     if (!convert_ccx_results(deck, frd, output, options.step, options.increment, &files, summary, error)) return false;
     return files.commit_all(error);
 }

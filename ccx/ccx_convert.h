@@ -4,6 +4,7 @@
 // elements. All output files are written whole at the end, or none at all.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ccx/ccx_deck.h"
@@ -15,6 +16,7 @@ struct Ccx2qdOptions {
     std::string output;  // output name; empty: the job's path without ".inp"
     int step = 0;        // step of the deck, from 1; 0: the last *STATIC step (else the last *FREQUENCY or *BUCKLE step)
     int increment = 0;   // increment of a static step, from 1; 0: the last
+    std::function<void(const std::string&)> progress;  // told what the run starts to do next, when set
 };
 
 // Reads JOB.inp and JOB.frd and writes the files. True with the lines of the

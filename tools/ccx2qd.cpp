@@ -8,6 +8,7 @@
 
 #include "ccx/ccx_convert.h"
 #include "model/command_line.h"
+#include "tools/progress.h"
 
 namespace {
 
@@ -78,7 +79,13 @@ int main(int argc, char** argv)
     }
     if (options.job.empty()) return usage("no JOB given");
     std::string summary, error;
-    if (!convert_ccx_job(options, &summary, &error)) {
+    bool converted = false;
+    {
+        Progress progress("ccx2qd");
+        options.progress = [&](const std::string& what) { progress.step(what); };
+        converted = convert_ccx_job(options, &summary, &error);
+    }
+    if (!converted) {
         std::fprintf(stderr, "ccx2qd: %s\n", error.c_str());
         return 1;
     }

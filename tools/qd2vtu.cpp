@@ -19,6 +19,7 @@
 #include "model/load_steps.h"
 #include "model/model_store.h"
 #include "model/qd_reader.h"
+#include "tools/progress.h"
 #include "tools/qdgen.h"
 #include "tools/vtu_writer.h"
 
@@ -195,7 +196,10 @@ int main(int argc, char** argv)
     if (name.empty()) return usage("no NAME given");
     const std::string post_name = plate_post_name(name, mode);
     std::string error;
+    auto progress = std::make_unique<Progress>("qd2vtu");
+    progress->step("reading " + name + " and " + post_name);
     if (!load(name, post_name, mode, &error)) {
+        progress.reset();
         std::fprintf(stderr, "qd2vtu: %s\n", error.c_str());
         return 1;
     }
@@ -218,8 +222,11 @@ int main(int argc, char** argv)
     m.forces = nodal_forces;
     m.prescribed = prescribed.data();
     OutputSet files;
+    progress->step("writing " + output + (pieces > 1 ? ".pvtu and its pieces" : ".vtu"));
     write_vtu_files(m, output, pieces, &files);
-    if (!files.commit_all(&error)) {
+    const bool committed = files.commit_all(&error);
+    progress.reset();
+    if (!committed) {
         std::fprintf(stderr, "qd2vtu: %s\n", error.c_str());
         return 1;
     }
