@@ -6,6 +6,8 @@
 #include "app/arguments.h"
 #include "app/reload.h"
 #include "app/startup.h"
+#include "lineplot/line_window.h"
+#include "meshview/line_tool.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/mesh_window.h"
 #include "meshview/view_state.h"
@@ -20,6 +22,7 @@ int teldra_main(int argc, char** argv)
     if (status >= 0) return status;
     load_model_with_answers(args);
     reload_model = qdGetNewMesh;
+    line_changed = line_window_follow;
 
     int toolkit_argc = static_cast<int>(args.toolkit.size()) - 1;
     glutInit(&toolkit_argc, args.toolkit.data());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "meshview/animation.h"
+#include "meshview/line_tool.h"
 #include "meshview/mesh_keys.h"
 #include "meshview/mesh_window.h"
 #include "meshview/mouse_drag.h"
@@ -57,8 +58,14 @@ void mesh_mouse(int button, int state, int x, int y)
     }
     drag_release(button);
     if (click_release(button, x, y)) {
-        pick_at(x, y);
-        glutPostRedisplay();  // the mark appears or goes
+        if (line_choosing()) {
+            double wx, wy;
+            click_window_point(x, y, wx, wy);
+            line_click(wx, wy);
+        } else {
+            pick_at(x, y);
+        }
+        glutPostRedisplay();  // the mark or the line appears or goes
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analysis/analysis_state.h"
+#include "meshview/line_tool.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/prompts.h"
 #include "meshview/view_state.h"
@@ -45,7 +46,11 @@ key_outcome apply_key(unsigned char key)
 {
     key_outcome out;
     switch (key) {
-    case 27: out.quit = true; out.exit_status = 0; break;
+    case 27:
+        if (line_cancel()) break;  // Esc while choosing a line's ends cancels only that
+        out.quit = true;
+        out.exit_status = 0;
+        break;
     case 'q': out.quit = true; out.exit_status = 1; break;
     case '1': choose_colour(code_strain_xx); break;
     case '2': choose_colour(code_strain_yy); break;
@@ -82,6 +87,7 @@ key_outcome apply_key(unsigned char key)
             out.reshape = true;
         }
         break;
+    case 'L': line_key(); break;
     case 'l': outline_mode = (outline_mode + 1) % 3; break;  // all, where visible, none
     case 'm': material_prompt(); break;
     case 'n': node_prompt(); break;

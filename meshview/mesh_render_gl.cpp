@@ -459,6 +459,7 @@ void draw_mesh_bands()
     } else {
         draw_elements(drawn, false);
     }
+    draw_line_over_mesh();
     if (color_choice == code_node) {
         glPointSize(8.0f);
         if (drawn.after) node_point(coords_after, node_choice);
@@ -481,6 +482,7 @@ void draw_mesh_lit()
     glMaterialfv(GL_FRONT, GL_AMBIENT, mesh_ambient);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, mesh_diffuse);
     draw_elements(drawn, true);
+    draw_line_over_mesh();
 }
 
 void draw_mesh_frame()

@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include "meshview/frame_log.h"
+#include "meshview/line_tool.h"
 #include "meshview/mesh_window.h"
 
 void mesh_init()
@@ -17,4 +18,5 @@ void mesh_display()
     draw_mesh_frame();
     glutSwapBuffers();
     frame_log_end(started);
+    if (line_changed != nullptr) line_changed();  // the line window follows what the frame shows
 }

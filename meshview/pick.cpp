@@ -112,11 +112,17 @@ std::string picked_node_block(int n)
     return text;
 }
 
+void click_window_point(int x, int y, double& wx, double& wy)
+{
+    // Toolkit rows count from the top, window rows from the bottom; aim at the pixel's centre.
+    wx = x + 0.5, wy = frame_matrices.viewport[3] - y - 0.5;
+}
+
 void pick_at(int x, int y)
 {
     if (!frame_matrices.valid) return;
-    // Toolkit rows count from the top, window rows from the bottom; aim at the pixel's centre.
-    const double wx = x + 0.5, wy = frame_matrices.viewport[3] - y - 0.5;
+    double wx, wy;
+    click_window_point(x, y, wx, wy);
     const int n = nearest_node(shown_coords(), frame_matrices, wx, wy, pick_radius);
     if (n < 0) {
         if (!over_mesh(shown_coords(), frame_matrices, wx, wy)) picked_node = -1;

@@ -33,6 +33,10 @@ bool over_mesh(const double* xy, const view_matrices& m, double wx, double wy);
 // displacements, stresses and strains.
 std::string picked_node_block(int node);
 
+// The window point (pixels, y from the bottom) at the centre of the pixel at
+// toolkit position (x, y) (y from the top) of the last drawn frame.
+void click_window_point(int x, int y, double& wx, double& wy);
+
 // A click at toolkit window position (x, y) (y from the top): picks through
 // frame_matrices, prints the block and marks the node; with no node near,
 // a click on the background clears the mark and one on the mesh changes nothing.

@@ -23,6 +23,8 @@ void draw_mesh_frame();
 
 void draw_mesh_bands();
 void draw_mesh_lit();
+// The line of values (or its first end while the second is chosen), if any.
+void draw_line_over_mesh();
 
 // The GL half of mesh_init: light 0, depth test, grey background, and lit flat
 // or unlit smooth shading by lit_flag. The light's position is taken through

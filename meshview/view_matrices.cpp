@@ -21,19 +21,22 @@ screen_point project_point(const view_matrices& m, double x, double y, double z)
     return s;
 }
 
-void project_nodes(const double* xy, int node_count, const view_matrices& m, std::vector<float>& window_xy)
+void plane_to_clip(const view_matrices& m, double (&c)[4][3])
 {
-    window_xy.resize(2 * static_cast<std::size_t>(std::max(node_count, 0)));
-    const float none = std::numeric_limits<float>::quiet_NaN();
-    // Projection times model-view, for points with z = 0: the four rows that
-    // take (x, y) to clip coordinates, as project_point computes them.
-    double c[4][3];
     for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 3; ++k) {
             const int col = k == 2 ? 3 : k;  // columns x, y and the translation
             c[i][k] = 0.0;
             for (int j = 0; j < 4; ++j) c[i][k] += m.projection[4 * j + i] * m.modelview[4 * col + j];
         }
+}
+
+void project_nodes(const double* xy, int node_count, const view_matrices& m, std::vector<float>& window_xy)
+{
+    window_xy.resize(2 * static_cast<std::size_t>(std::max(node_count, 0)));
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    double c[4][3];
+    plane_to_clip(m, c);
     const double half_w = 0.5 * m.viewport[2], half_h = 0.5 * m.viewport[3];
     const double left = m.viewport[0] + half_w, bottom = m.viewport[1] + half_h;
     for (long n = 0; n < node_count; ++n) {

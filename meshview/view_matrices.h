@@ -20,6 +20,10 @@ struct screen_point {
 
 screen_point project_point(const view_matrices& m, double x, double y, double z);
 
+// Projection times model-view for points with z = 0: the four rows that take
+// (x, y, 1) to clip coordinates, as project_point computes them.
+void plane_to_clip(const view_matrices& m, double (&c)[4][3]);
+
 // Window x, y of every node (z = 0) under m, two floats a node; NaN for a node
 // behind the eye or outside the depth range (GL clips such elements itself).
 void project_nodes(const double* xy, int node_count, const view_matrices& m, std::vector<float>& window_xy);

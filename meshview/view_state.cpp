@@ -31,6 +31,10 @@
     X(int, picked_node, -1)                                                                        \
     X(unsigned, picked_generation, 0)                                                              \
     X(view_matrices, frame_matrices, {})                                                           \
+    X(int, line_stage, line_none)                                                                  \
+    X(line_segment, line_ends, {})                                                                 \
+    X(unsigned, line_generation, 0)                                                                \
+    X(int, line_points, 200)                                                                       \
     X(int, animation_flag, 0)                                                                      \
     X(double, animation_start, 0.0)                                                                \
     X(unsigned, animation_token, 0)                                                                \

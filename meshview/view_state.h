@@ -2,6 +2,7 @@
 // initial values, read and written by the mesh window, the panel and reload.
 #pragma once
 #include <cstddef>
+#include "meshview/line_probe.h"
 #include "meshview/view_matrices.h"
 
 // Colour codes stored in color_choice.
@@ -48,6 +49,13 @@ extern int outline_mode;  // outline_all at start; "l" cycles; outline-only draw
 extern int picked_node;              // node picked by a click, marked yellow; -1 = none
 extern unsigned picked_generation;   // model_generation of the pick: a reload drops the mark
 extern view_matrices frame_matrices; // transform, projection and viewport of the last drawn frame
+
+// Values along a line: "L", then two clicks on the mesh.
+enum : int { line_none = 0, line_first_end = 1, line_second_end = 2, line_set = 3 };
+extern int line_stage;             // line_none, waiting for the first or the second end, or line_set
+extern line_segment line_ends;     // the ends in model coordinates (the first from line_second_end on)
+extern unsigned line_generation;   // model_generation of the line: a reload drops it
+extern int line_points;            // samples along a line, 200
 
 extern int animation_flag;    // 1 while "t" animates the deformation
 extern double animation_start;  // toolkit clock (seconds) when the animation started

@@ -134,6 +134,23 @@ void show_element()
 
 }  // namespace
 
+const char* component_title(int code)
+{
+    for (const component_row& c : components)
+        if (c.code == code) return c.title;
+    return nullptr;
+}
+
+bool component_boundaries(int code, double (&bounds)[9])
+{
+    for (const component_row& c : components)
+        if (c.code == code) {
+            for (int row = 0; row <= 8; ++row) bounds[row] = shown_boundary(c, row);
+            return true;
+        }
+    return false;
+}
+
 void panel_refresh()
 {
     write_cell(angle_cells[0], angle_x);

@@ -75,3 +75,9 @@ int panel_hit_row(int y);
 bool panel_click(bool is_left, bool is_press, int x, int y);
 // Rewrites the cells, the colour scale and the highlights from the view state.
 void panel_refresh();
+
+// The colour-scale title of a result code ("stress XX"); null for the other codes.
+const char* component_title(int code);
+// The nine band boundaries of a result code as the scale shows them, row 0
+// the smallest; false for the other codes.
+bool component_boundaries(int code, double (&bounds)[9]);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The include rules of the source folders: each folder includes only itself
-# and the folders below it (model, analysis, meshview, panel, app), model/ and
+# and the folders below it (model, analysis, meshview, panel, lineplot, app), model/ and
 # analysis/ include no GL header, ccx/ builds on model/ and the tools' writers,
 # and the mesh drawing that another program may call with only a GL context
 # includes no window-toolkit header.
@@ -16,9 +16,10 @@ declare -A allowed=(
   [analysis]="model analysis"
   [meshview]="model analysis meshview"
   [panel]="model analysis meshview panel"
-  [app]="model analysis meshview panel app"
+  [lineplot]="model analysis meshview panel lineplot"
+  [app]="model analysis meshview panel lineplot app"
 )
-for folder in model analysis meshview panel app; do
+for folder in model analysis meshview panel lineplot app; do
   for file in "$folder"/*.h "$folder"/*.cpp; do
     [ -e "$file" ] || continue
     while IFS= read -r used; do

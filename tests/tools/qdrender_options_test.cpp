@@ -48,6 +48,20 @@ TEST(QdrenderOptions, CommandLinesFillTheJob)
     EXPECT_TRUE(parsed({"beam", "--result", "all", "-o", "x.png"}).all_results);
 }
 
+TEST(QdrenderOptions, LineOptionsNeedNoPicture)
+{
+    const render_job j = parsed({"beam", "--line", "0,2.5,-1e1,+2.5", "--points", "101", "--csv", "v.csv"});
+    ASSERT_TRUE(j.line.has_value());
+    EXPECT_EQ(j.line->x0, 0.0);
+    EXPECT_EQ(j.line->y0, 2.5);
+    EXPECT_EQ(j.line->x1, -10.0);
+    EXPECT_EQ(j.line->y1, 2.5);
+    EXPECT_EQ(j.points, 101);
+    EXPECT_EQ(j.csv, "v.csv");
+    EXPECT_TRUE(j.output.empty());
+    EXPECT_EQ(parsed({"beam", "--line", "0,0,1,1", "--plot", "p.png"}).plot, "p.png");
+}
+
 TEST(QdrenderOptions, BadValuesNameTheOptionAndWhatItTakes)
 {
     struct bad_case {
@@ -66,6 +80,21 @@ TEST(QdrenderOptions, BadValuesNameTheOptionAndWhatItTakes)
         {{"beam", "-o", "x.png", "--edges", "some"}, "--edges needs on, auto or off, not \"some\""},
         {{"beam", "other", "-o", "x.png"}, "one model name only: \"beam\" and \"other\""},
         {{"-o", "x.png"}, "no model name given; usage: qdrender NAME [options] -o picture.png"},
+        {{"beam", "--csv", "v.csv", "--line", "0,1,2"},
+         "--line needs its two ends in model coordinates, X0,Y0,X1,Y1 (such as 0,2.5,10,2.5), not \"0,1,2\""},
+        {{"beam", "--csv", "v.csv", "--line", "0,1,2,3,4"},
+         "--line needs its two ends in model coordinates, X0,Y0,X1,Y1 (such as 0,2.5,10,2.5), not \"0,1,2,3,4\""},
+        {{"beam", "--csv", "v.csv", "--line", "0,1,inf,3"},
+         "--line needs its two ends in model coordinates, X0,Y0,X1,Y1 (such as 0,2.5,10,2.5), not \"0,1,inf,3\""},
+        {{"beam", "--csv", "v.csv", "--line", "0,0,1,1", "--points", "1"},
+         "--points needs a whole number from 2 to 1000000, not \"1\""},
+        {{"beam", "--csv", "v.csv", "--line", "0,0,1,1", "--points", "1000001"},
+         "--points needs a whole number from 2 to 1000000, not \"1000001\""},
+        {{"beam", "--csv", "v.csv"}, "--csv needs a line: --line X0,Y0,X1,Y1"},
+        {{"beam", "-o", "x.png", "--plot", "p.png"}, "--plot needs a line: --line X0,Y0,X1,Y1"},
+        {{"beam", "-o", "x.png", "--points", "50"}, "--points needs a line: --line X0,Y0,X1,Y1"},
+        {{"beam", "--line", "0,0,1,1"}, "--line needs a file to write: --csv FILE or --plot FILE"},
+        {{"beam", "--line", "0,0,1,1", "-o", "x.png"}, "--line needs a file to write: --csv FILE or --plot FILE"},
     };
     for (const bad_case& c : cases) {
         render_job job;

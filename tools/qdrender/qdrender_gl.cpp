@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "meshview/render.h"
 #include "meshview/view_state.h"
 #include "app/startup.h"
+#include "lineplot/line_window.h"
+#include "meshview/line_tool.h"
 #include "model/command_line.h"
 #include "model/model_store.h"
 #include "model/safe_write.h"
@@ -154,6 +157,38 @@ bool write_picture(const std::string& path, const canvas& c, std::string* error)
         path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error);
 }
 
+// The w x h pixels at the lower left of a frame `frame_width` pixels wide, top row first.
+std::vector<std::uint8_t> frame_corner(const std::vector<std::uint8_t>& frame, int frame_width, int w, int h)
+{
+    std::vector<std::uint8_t> part(3 * static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(frame.data() + 3 * static_cast<std::size_t>(y) * frame_width, 3 * static_cast<std::size_t>(w),
+                    part.data() + 3 * static_cast<std::size_t>(y) * w);
+    return flip_rows(w, h, part.data());
+}
+
+// The plot of the line for the current colouring: lines and curve through
+// GL as the line window draws them, the texts in the legend's font.
+canvas line_plot_picture(const OffscreenGL& gl, int frame_width, const legend_font& font)
+{
+    const line_plot p = current_line_plot(line_plot_width, line_plot_height);
+    draw_line_plot(p);
+    canvas c(p.width, p.height);
+    c.rgb = frame_corner(gl.read_rgb(), frame_width, p.width, p.height);
+    const float white[3] = {1.0f, 1.0f, 1.0f};
+    for (const plot_text& t : p.texts)
+        font.draw(c, static_cast<int>(std::lround(t.left())), p.height - static_cast<int>(std::lround(t.baseline)),
+                  t.text.c_str(), white);
+    return c;
+}
+
+std::string line_text(const line_segment& l)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "--line %.9g,%.9g,%.9g,%.9g", l.x0, l.y0, l.x1, l.y1);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -169,18 +204,25 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
 
+    // The frame holds the mesh picture and the plot, each drawn at its lower left.
+    const bool picture = !job.output.empty(), plot = !job.plot.empty();
+    const int frame_width = plot ? std::max(job.width, line_plot_width) : job.width;
+    const int frame_height = plot ? std::max(job.height, line_plot_height) : job.height;
     OffscreenGL gl;
-    if (!gl.open(&error)) return fail(failed, "no offscreen OpenGL: " + error);
-    if (job.width > gl.max_side() || job.height > gl.max_side())
-        return fail(bad_usage, "--size " + std::to_string(job.width) + "x" + std::to_string(job.height) +
-                                   ": width and height must be 1 to " + std::to_string(gl.max_side()));
-    legend_font font;
+    legend_font font, plot_font;
     legend_layout layout;
-    if (job.legend) {
-        layout = layout_legend(job.height);
-        if (!font.open(legend_font_path, layout.char_advance, &error)) return fail(failed, error);
+    if (picture || plot) {
+        if (!gl.open(&error)) return fail(failed, "no offscreen OpenGL: " + error);
+        if (picture && (job.width > gl.max_side() || job.height > gl.max_side()))
+            return fail(bad_usage, "--size " + std::to_string(job.width) + "x" + std::to_string(job.height) +
+                                       ": width and height must be 1 to " + std::to_string(gl.max_side()));
+        if (picture && job.legend) {
+            layout = layout_legend(job.height);
+            if (!font.open(legend_font_path, layout.char_advance, &error)) return fail(failed, error);
+        }
+        if (plot && !plot_font.open(legend_font_path, plot_char_advance, &error)) return fail(failed, error);
+        if (!gl.make_frame(frame_width, frame_height, &error)) return fail(failed, error);
     }
-    if (!gl.make_frame(job.width, job.height, &error)) return fail(failed, error);
 
     console_echo = job.echo ? 1 : 0;
     view_file_writes = 0;
@@ -200,25 +242,47 @@ int main(int argc, char** argv)
     }
     if (results.empty()) results.push_back(-1);  // the start-up colouring
 
+    if (job.line) {
+        // As key L and two clicks would set it, on the mesh the view shows.
+        line_ends = *job.line;
+        line_points = job.points.value_or(line_points);
+        line_stage = line_set;
+        line_generation = model_generation;
+        if (!line_meets_mesh(current_line_samples()))
+            return fail(failed, line_text(*job.line) + ": the line does not cross the " +
+                                    (line_samples_deformed() ? "deformed" : "undeformed") + " mesh of " + job.name +
+                                    "; no file written");
+        if (!job.csv.empty() && !write_line_csv(job.csv, &error))
+            return fail(failed, "cannot write " + job.csv + ": " + error);
+    }
+    if (!picture && !plot) return 0;
+
     set_mesh_gl_state();
     build_display_lists();
-    mesh_reshape(job.width, job.height);
     // The axes list draws with the line width the frame before left, which in
     // the viewer is always the mesh's 2 (the axes are off in its first frame).
     glLineWidth(2.0f);
     for (int r : results) {
         set_colouring(job, r);
-        draw_mesh_frame();
-        const std::vector<std::uint8_t> frame = flip_rows(job.width, job.height, gl.read_rgb().data());
-        canvas picture(job.width + (job.legend ? layout.width : 0), job.height);
-        for (int y = 0; y < job.height; ++y)
-            std::copy_n(frame.data() + 3 * static_cast<std::size_t>(y) * job.width, 3 * job.width, picture.at(0, y));
-        if (job.legend) {
-            panel_refresh();
-            draw_legend(picture, job.width, layout, font);
+        if (picture) {
+            mesh_reshape(job.width, job.height);
+            draw_mesh_frame();
+            const std::vector<std::uint8_t> frame = frame_corner(gl.read_rgb(), frame_width, job.width, job.height);
+            canvas shot(job.width + (job.legend ? layout.width : 0), job.height);
+            for (int y = 0; y < job.height; ++y)
+                std::copy_n(frame.data() + 3 * static_cast<std::size_t>(y) * job.width, 3 * job.width, shot.at(0, y));
+            if (job.legend) {
+                panel_refresh();
+                draw_legend(shot, job.width, layout, font);
+            }
+            const std::string path = job.all_results ? output_for_result(job.output, result_names[r].name) : job.output;
+            if (!write_picture(path, shot, &error)) return fail(failed, "cannot write " + path + ": " + error);
         }
-        const std::string path = job.all_results ? output_for_result(job.output, result_names[r].name) : job.output;
-        if (!write_picture(path, picture, &error)) return fail(failed, "cannot write " + path + ": " + error);
+        if (plot) {
+            const std::string path = job.all_results ? output_for_result(job.plot, result_names[r].name) : job.plot;
+            if (!write_picture(path, line_plot_picture(gl, frame_width, plot_font), &error))
+                return fail(failed, "cannot write " + path + ": " + error);
+        }
     }
     std::fflush(stdout);
     return 0;

@@ -87,19 +87,49 @@ bool set_size(render_job& job, std::string_view v, std::string* error)
     return true;
 }
 
+// Exactly n finite numbers separated by commas.
+bool real_list(std::string_view v, double* out, int n)
+{
+    std::string_view rest = v;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t comma = i < n - 1 ? rest.find(',') : rest.size();
+        if (comma == std::string_view::npos || !real_number(rest.substr(0, comma), &out[i])) return false;
+        rest = i < n - 1 ? rest.substr(comma + 1) : std::string_view{};
+    }
+    return true;
+}
+
 bool set_rotate(render_job& job, std::string_view v, std::string* error)
 {
     std::array<double, 3> a{};
-    std::string_view rest = v;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t comma = i < 2 ? rest.find(',') : rest.size();
-        if (comma == std::string_view::npos || !real_number(rest.substr(0, comma), &a[i])) {
-            *error = "--rotate needs three angles in degrees, RX,RY,RZ (such as 30,0,-15), not " + quoted(v);
-            return false;
-        }
-        rest = i < 2 ? rest.substr(comma + 1) : std::string_view{};
+    if (!real_list(v, a.data(), 3)) {
+        *error = "--rotate needs three angles in degrees, RX,RY,RZ (such as 30,0,-15), not " + quoted(v);
+        return false;
     }
     job.rotate = a;
+    return true;
+}
+
+bool set_line(render_job& job, std::string_view v, std::string* error)
+{
+    double e[4];
+    if (!real_list(v, e, 4)) {
+        *error = "--line needs its two ends in model coordinates, X0,Y0,X1,Y1 (such as 0,2.5,10,2.5), not " +
+                 quoted(v);
+        return false;
+    }
+    job.line = line_segment{e[0], e[1], e[2], e[3]};
+    return true;
+}
+
+bool set_points(render_job& job, std::string_view v, std::string* error)
+{
+    long long n = 0;
+    if (!whole_number(v, &n) || n < 2 || n > max_line_points) {
+        *error = "--points needs a whole number from 2 to " + std::to_string(max_line_points) + ", not " + quoted(v);
+        return false;
+    }
+    job.points = static_cast<int>(n);
     return true;
 }
 
@@ -144,7 +174,7 @@ bool set_meshes(render_job& job, std::string_view, std::string*)
 }  // namespace
 
 const std::vector<option_row> option_rows = {
-    {"-o", "FILE", "the PNG to write (required); with --result all, FILE-<result>.png for each",
+    {"-o", "FILE", "the PNG to write (required unless --line); with --result all, FILE-<result>.png for each",
      [](render_job& j, std::string_view v, std::string*) { j.output = v; return true; }},
     {"--mode", "N", "mode N of modal data (0: the static post file), the answer to the viewer's mode question",
      [](render_job& j, std::string_view v, std::string* e) {
@@ -194,6 +224,14 @@ const std::vector<option_row> option_rows = {
     {"--rotate", "RX,RY,RZ", "rotate the model by RX, RY, RZ degrees about x, y, z", set_rotate},
     {"--view", "FILE", "band limits, box and steps from FILE, an edited qdview.dat (as key h reads it)",
      [](render_job& j, std::string_view v, std::string*) { j.view_file = v; return true; }},
+    {"--line", "X0,Y0,X1,Y1",
+     "values along the line from (X0, Y0) to (X1, Y1), model coordinates, for --csv and --plot (key L)",
+     set_line},
+    {"--points", "N", "samples along the line, both ends included (2 to 1000000; default 200)", set_points},
+    {"--csv", "FILE", "the values along the line as CSV, like the viewer's Line.csv",
+     [](render_job& j, std::string_view v, std::string*) { j.csv = v; return true; }},
+    {"--plot", "FILE", "the plot along the line as a PNG, like the viewer's Line.png",
+     [](render_job& j, std::string_view v, std::string*) { j.plot = v; return true; }},
     {"--size", "WxH", "picture of the mesh W x H pixels (default 320x320, the window's size)", set_size},
     {"--no-legend", nullptr, "the mesh window only, without the colour scale beside it",
      [](render_job& j, std::string_view, std::string*) { j.legend = false; return true; }},
@@ -235,7 +273,16 @@ bool parse_command_line(const std::vector<std::string>& args, render_job& job, s
         *error = "no model name given; usage: qdrender NAME [options] -o picture.png";
         return false;
     }
-    if (job.output.empty()) {
+    if (!job.line && (!job.csv.empty() || !job.plot.empty() || job.points)) {
+        *error = std::string(!job.csv.empty() ? "--csv" : !job.plot.empty() ? "--plot" : "--points") +
+                 " needs a line: --line X0,Y0,X1,Y1";
+        return false;
+    }
+    if (job.line && job.csv.empty() && job.plot.empty()) {
+        *error = "--line needs a file to write: --csv FILE or --plot FILE";
+        return false;
+    }
+    if (job.output.empty() && !job.line) {
         *error = "no output file given; usage: qdrender NAME [options] -o picture.png";
         return false;
     }
@@ -246,6 +293,7 @@ std::string help_text()
 {
     std::string t =
         "usage: qdrender NAME [options] -o picture.png\n"
+        "       qdrender NAME --line X0,Y0,X1,Y1 [options] --csv values.csv [--plot plot.png]\n"
         "Draws the TELDRA mesh view of model NAME (typed as at the viewer's prompt: an input\n"
         "file or a post file) into a PNG, without a display. Writes no qdview.dat.\n\n";
     constexpr std::size_t indent = 22, width = 79;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "meshview/line_tool.h"
+
 // One result component: its command-line name and the mesh-window key that chooses it.
 struct result_name {
     const char* name;  // "stress-xx"
@@ -33,6 +35,10 @@ struct render_job {
     std::optional<std::array<double, 3>> rotate;  // --rotate: angle_x, angle_y, angle_z in degrees
     std::string view_file;    // --view: qdview.dat-format file read as key "h" reads qdview.dat
     int width = 320, height = 320;
+    std::optional<line_segment> line;  // --line: values along it, for --csv and --plot
+    std::optional<int> points;         // --points: samples along the line (default 200, as in the viewer)
+    std::string csv;                   // --csv: the line's values
+    std::string plot;                  // --plot: the line's plot (with --result all the stem of one PNG each)
     bool legend = true;
     bool echo = false;
     bool help = false;
