@@ -7,28 +7,9 @@
 #include <vector>
 
 #include "meshview/contours.h"
-#include "tools/qdgen.h"
+#include "bench/million_plate.h"
 
 namespace {
-
-struct Plate {
-    PlateModel model;
-    PlateResults results;
-    std::vector<double> after;
-};
-
-const Plate& plate()
-{
-    static const Plate p = [] {
-        PlateSpec spec;
-        spec.nx = spec.ny = 1000;
-        Plate q{build_plate(spec), plate_results(spec, 0), {}};
-        q.after = q.model.coords;
-        for (std::size_t i = 0; i < q.after.size(); ++i) q.after[i] += q.results.displacement[i];
-        return q;
-    }();
-    return p;
-}
 
 // Boundaries 1 to 7 of component `offset` of a five-value nodal result.
 std::vector<double> levels(const std::vector<double>& values, int offset)
@@ -44,7 +25,7 @@ std::vector<double> levels(const std::vector<double>& values, int offset)
 // Stress xx of the cantilever (curved lines) and stress xy (lines along the plate).
 void extract(benchmark::State& state)
 {
-    const Plate& p = plate();
+    const MillionPlate& p = million_plate();
     const int offset = static_cast<int>(state.range(0));
     const std::vector<double> lv = levels(p.results.stress, offset);
     contour_set set;
@@ -60,7 +41,7 @@ BENCHMARK(extract)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void place(benchmark::State& state)
 {
-    const Plate& p = plate();
+    const MillionPlate& p = million_plate();
     const std::vector<double> lv = levels(p.results.stress, 0);
     contour_set set;
     extract_contours(p.model.connectivity.data(), p.model.element_count, p.model.node_count,

@@ -7,32 +7,13 @@
 #include <vector>
 
 #include "meshview/line_probe.h"
-#include "tools/qdgen.h"
+#include "bench/million_plate.h"
 
 namespace {
 
-struct Plate {
-    PlateModel model;
-    std::vector<double> after;
-};
-
-const Plate& plate()
-{
-    static const Plate p = [] {
-        PlateSpec spec;
-        spec.nx = spec.ny = 1000;
-        Plate q{build_plate(spec), {}};
-        const PlateResults r = plate_results(spec, 0);
-        q.after = q.model.coords;
-        for (std::size_t i = 0; i < q.after.size(); ++i) q.after[i] += r.displacement[i];
-        return q;
-    }();
-    return p;
-}
-
 void line_grid(benchmark::State& state)
 {
-    const Plate& p = plate();
+    const MillionPlate& p = million_plate();
     element_grid g;
     for (auto _ : state) {
         build_element_grid(p.model.connectivity.data(), p.model.element_count, p.model.node_count, p.after.data(), g);
@@ -45,7 +26,7 @@ BENCHMARK(line_grid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void line_sampling(benchmark::State& state)
 {
-    const Plate& p = plate();
+    const MillionPlate& p = million_plate();
     element_grid g;
     build_element_grid(p.model.connectivity.data(), p.model.element_count, p.model.node_count, p.after.data(), g);
     const line_segment diagonal{0.01, 0.01, 9.99, 4.99};  // corner to corner of the 10 x 5 plate
