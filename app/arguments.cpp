@@ -23,10 +23,10 @@ const char* const teldra_help =
     "d f x displacement marks, forces, axes; n e m highlight a node, element,\n"
     "material; i o zoom; arrow keys move; c v undo rotation, reset position;\n"
     "p projection; h re-read qdview.dat; g load another model; y Y save\n"
-    "Screen.tga, Screen.png; t animation; Esc quit; q quit with status 1.\n"
-    "Mouse: drag left to turn about z, middle to move, right to turn about y\n"
-    "and x; a left click picks a node; the right button in the control panel\n"
-    "opens the menu.\n"
+    "Screen.tga, Screen.png; t animation; L values along a line (then two clicks);\n"
+    "Esc quit; q quit with status 1.\n"
+    "Mouse: drag left to turn about z, middle to move, right to turn about y and x;\n"
+    "a left click picks a node; the right button in the control panel: the menu.\n"
     "\n"
     "The guide: man teldra, and README.md in share/teldra of the installation.\n";
 
