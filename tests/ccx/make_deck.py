@@ -3,9 +3,13 @@
 (axisymmetric: from radius 5), clamped at its left edge and pulled down at
 its top right corner.
 
-  make_deck.py --type CPS8 [--nx 4] [--ny 2] [--step static|frequency|buckle]
+  make_deck.py --type CPS8 [--mix CPS6] [--nx 4] [--ny 2]
+               [--step static|frequency|buckle|nlgeom]
                [--cards file|output|u-only|split] [--mesh-include] [JOB]
 
+--mix: the elements of every other column are of this type, two triangles
+each (the other family of the same order), in a second *ELEMENT block.
+--step nlgeom: a static step with NLGEOM in increments of a quarter.
 --cards: file writes *NODE FILE U and *EL FILE S, E; output the same through
 *NODE OUTPUT / *ELEMENT OUTPUT (a binary .frd); u-only only U; split asks for
 U, S and E on three cards. --mesh-include puts the node, element and set lines
@@ -18,6 +22,7 @@ import argparse
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--type", default="CPS4")
+    ap.add_argument("--mix", default="")
     ap.add_argument("--nx", type=int, default=4)
     ap.add_argument("--ny", type=int, default=2)
     ap.add_argument("--step", default="static")
@@ -35,33 +40,39 @@ def main():
     nid = lambda i, j: 1 + j * (gx + 1) + i
     used = set()
     elements = []
+    mixed = []
     for j in range(a.ny):
         for i in range(a.nx):
+            tri = (t[3] in "36") != bool(a.mix and i % 2 == 1)
+            target = mixed if a.mix and i % 2 == 1 else elements
             I, J = order * i, order * j
             c = [nid(I, J), nid(I + order, J), nid(I + order, J + order), nid(I, J + order)]
             m = lambda di, dj: nid(I + di, J + dj)
             if not quadratic:
                 if tri:
-                    elements += [[c[0], c[1], c[2]], [c[0], c[2], c[3]]]
+                    target += [[c[0], c[1], c[2]], [c[0], c[2], c[3]]]
                 else:
-                    elements.append(c)
+                    target.append(c)
             elif tri:
-                elements += [[c[0], c[1], c[2], m(1, 0), m(2, 1), m(1, 1)],
-                             [c[0], c[2], c[3], m(1, 1), m(1, 2), m(0, 1)]]
+                target += [[c[0], c[1], c[2], m(1, 0), m(2, 1), m(1, 1)],
+                           [c[0], c[2], c[3], m(1, 1), m(1, 2), m(0, 1)]]
             else:
-                elements.append(c + [m(1, 0), m(2, 1), m(1, 2), m(0, 1)])
-    for e in elements:
+                target.append(c + [m(1, 0), m(2, 1), m(1, 2), m(0, 1)])
+    for e in elements + mixed:
         used.update(e)
     # Nodes in the middle of 8-node quads are used by none: they are left out.
     node_lines = [f"{nid(i, j)}, {x0 + L * i / gx:.6g}, {H * j / gy:.6g}"
                   for j in range(gy + 1) for i in range(gx + 1) if nid(i, j) in used]
-    element_lines = []
-    for k, e in enumerate(elements):
-        # An 8-node quad's line goes on in the next one, as pre-processors write it.
-        if len(e) == 8:
-            element_lines += [f"{k + 1}, " + ", ".join(map(str, e[:5])) + ",", ", ".join(map(str, e[5:]))]
-        else:
-            element_lines.append(f"{k + 1}, " + ", ".join(map(str, e)))
+    def lines_of(elements, first):
+        out = []
+        for k, e in enumerate(elements):
+            # An 8-node quad's line goes on in the next one, as pre-processors write it.
+            if len(e) == 8:
+                out += [f"{first + k}, " + ", ".join(map(str, e[:5])) + ",", ", ".join(map(str, e[5:]))]
+            else:
+                out.append(f"{first + k}, " + ", ".join(map(str, e)))
+        return out
+    element_lines = lines_of(elements, 1)
     root = [nid(0, j) for j in range(gy + 1)]
     set_lines = [", ".join(map(str, root))]
     deck = ["** " + t + " strip written by make_deck.py"]
@@ -79,13 +90,18 @@ def main():
         set_lines = [f"*INCLUDE, INPUT={a.job}-sets.inc"]
     deck += ["*NODE, NSET=NALL"] + node_lines
     deck += [f"*ELEMENT, TYPE={t}, ELSET=EALL"] + element_lines
+    if mixed:
+        deck += [f"*ELEMENT, TYPE={a.mix.upper()}, ELSET=EMIX"] + lines_of(mixed, len(elements) + 1)
+        deck += ["*ELSET, ELSET=EALL", "EMIX"]
     deck += ["*NSET, NSET=ROOT"] + set_lines
     deck += ["*NSET, NSET=TIP", str(nid(gx, gy))]
     deck += ["*MATERIAL, NAME=STEEL", "*ELASTIC", "210000., 0.3", "*DENSITY", "7.85e-9",
              "*SOLID SECTION, ELSET=EALL, MATERIAL=STEEL", "1."]
-    deck += ["*STEP", {"static": "*STATIC", "frequency": "*FREQUENCY\n3", "buckle": "*BUCKLE\n2"}[a.step]]
+    deck += [{"nlgeom": "*STEP, NLGEOM"}.get(a.step, "*STEP"),
+             {"static": "*STATIC", "nlgeom": "*STATIC\n0.25, 1.", "frequency": "*FREQUENCY\n3",
+              "buckle": "*BUCKLE\n2"}[a.step]]
     deck += ["*BOUNDARY", "ROOT, 1, 2"]
-    if a.step == "static":
+    if a.step in ("static", "nlgeom"):
         deck += ["*CLOAD", "TIP, 2, -100."]
     elif a.step == "buckle":
         deck += ["*CLOAD", f"{nid(gx, gy // 2)}, 1, -1000."]

@@ -1,0 +1,204 @@
+// Output, steps and deck forms through the real ccx: the binary .frd, output
+// cards that add up, U-only steps, *BUCKLE, NLGEOM increments, and decks
+// written the way engineers write them (keywords without blanks, a node line
+// without y, a node given twice, an orthotropic *ELASTIC, a *CLOAD with an
+// amplitude).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/ccx/ccx_job_files.h"
+
+namespace {
+
+using namespace ccxtest;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+// Writes and solves a deck with make_deck.py and converts it: ccx2qd's output.
+std::string convert(const std::string& args, const std::string& job)
+{
+    make_and_solve(args, job);
+    std::string out;
+    EXPECT_EQ(run(ccx2qd + " " + job + ".inp", &out), 0) << out;
+    return out;
+}
+
+// Everything after the title line.
+std::string body(const std::string& path)
+{
+    const std::string text = read_file(path);
+    return text.substr(text.find('\n'));
+}
+
+// The largest difference of two viewer files' numbers, relative to the
+// largest magnitude of each list; the files must have the same layout.
+double largest_difference(const Qd& a, const Qd& b)
+{
+    double worst = 0;
+    for (const auto& [name, list] : a.lists) {
+        const auto& other = b.lists.at(name);
+        EXPECT_EQ(list.size(), other.size()) << name;
+        for (std::size_t c = 1; !list.empty() && c < list[0].size(); ++c) {
+            double scale = 1e-30;
+            for (const auto& row : list) scale = std::max(scale, std::fabs(row[c]));
+            for (std::size_t k = 0; k < std::min(list.size(), other.size()); ++k)
+                worst = std::max(worst, std::fabs(list[k][c] - other[k][c]) / scale);
+        }
+    }
+    return worst;
+}
+
+TEST(CcxOutput, BinaryFrdGivesTheModelOfTheAsciiOne)
+{
+    ScratchDir dir;
+    convert("--type CPS8 --cards output", "bin");
+    convert("--type CPS8 --cards file", "text");
+    // ccx wrote binary records: the node block's format is 3.
+    EXPECT_NE(read_file("bin.frd").find("    2C                            37                                     3\n"),
+              std::string::npos);
+    EXPECT_EQ(body("bin"), body("text"));
+    EXPECT_EQ(body("bin.ids"), body("text.ids"));
+    // The binary values are floats, the text ones six digits: the same to the six digits.
+    EXPECT_LT(largest_difference(read_qd("bin.oqd"), read_qd("text.oqd")), 1e-5);
+}
+
+TEST(CcxOutput, CardsOfOneStepAddUp)
+{
+    ScratchDir dir;
+    convert("--type CPS6 --cards split", "split");
+    convert("--type CPS6 --cards file", "one");
+    EXPECT_EQ(body("split.oqd"), body("one.oqd"));
+}
+
+TEST(CcxOutput, ModesOfAStepThatWritesOnlyUHaveZeroStresses)
+{
+    ScratchDir dir;
+    const std::string out = convert("--type CPE8R --step frequency --cards u-only", "modes");
+    const std::vector<std::string> lines = lines_of(out);
+    ASSERT_EQ(lines.size(), 4u) << out;
+    EXPECT_EQ(lines[2], "ccx2qd: step 1 writes U without S or E: stresses and strains are written as zeros (*EL FILE "
+                        "with S, E in the step gives them)");
+    EXPECT_EQ(lines[3].rfind("ccx2qd: step 1 (*FREQUENCY), 3 modes, frequencies ", 0), 0u) << lines[3];
+    for (int m = 1; m <= 3; ++m) {
+        const Qd post = read_qd("modes.mod-" + std::to_string(m) + ".oqd");
+        double largest = 0;
+        for (const auto& row : post.lists.at("y displacements")) largest = std::max(largest, std::fabs(row[1]));
+        EXPECT_GT(largest, 0) << m;
+        for (const char* section : {"nodal stresses", "principal stresses", "nodal strains", "principal strains"})
+            for (const auto& row : post.lists.at(section))
+                for (std::size_t c = 1; c < row.size(); ++c) ASSERT_EQ(row[c], 0.0) << section << " mode " << m;
+    }
+}
+
+TEST(CcxSteps, BucklingModesWithTheirFactors)
+{
+    ScratchDir dir;
+    convert("--type CPS4 --nx 8 --ny 1 --step buckle", "buckle");
+    // The factors of the printout's table.
+    std::vector<double> factors;
+    bool table = false;
+    for (const std::string& l : lines_of(read_file("buckle.dat"))) {
+        if (l.find("B U C K L I N G   F A C T O R") != std::string::npos) table = true;
+        if (l.find("displacements") != std::string::npos) table = false;
+        std::istringstream in(l);
+        int mode;
+        double factor;
+        if (table && (in >> mode >> factor)) factors.push_back(factor);
+    }
+    ASSERT_EQ(factors.size(), 2u);
+    for (int m = 1; m <= 2; ++m) {
+        const std::string title = lines_of(read_file("buckle.mod-" + std::to_string(m) + ".oqd"))[0];
+        const std::string prefix = "CalculiX job buckle, step 1, mode " + std::to_string(m) + " of 2, buckling factor ";
+        ASSERT_EQ(title.rfind(prefix, 0), 0u) << title;
+        EXPECT_NEAR(std::stod(title.substr(prefix.size())), factors[static_cast<std::size_t>(m - 1)],
+                    1e-6 * factors[static_cast<std::size_t>(m - 1)]);
+    }
+    EXPECT_FALSE(fs::exists("buckle.mod-3.oqd"));
+    EXPECT_EQ(lines_of(read_file("buckle"))[1], "8 18 1 2 1");
+}
+
+TEST(CcxSteps, NonlinearIncrementsLastByDefaultOrChosen)
+{
+    ScratchDir dir;
+    std::string out = convert("--type CPS4 --step nlgeom", "nl");
+    // ccx chooses the increments; the .frd says how many there are and their times.
+    std::vector<double> times;
+    for (const std::string& l : lines_of(read_file("nl.frd")))
+        if (l.rfind("  100CL", 0) == 0 && l.find(" -4  DISP") == std::string::npos) {
+            const double t = std::stod(l.substr(12, 12));
+            if (times.empty() || times.back() != t) times.push_back(t);
+        }
+    ASSERT_GE(times.size(), 3u);
+    const std::string count = std::to_string(times.size());
+    EXPECT_NE(out.find("ccx2qd: step 1 (*STATIC), increment " + count + " of " + count + ", time 1: wrote nl, nl.ids and nl.oqd\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(run(ccx2qd + " --increment 2 -o second nl.inp", &out), 0) << out;
+    char time[40];
+    std::snprintf(time, sizeof time, "%.9g", times[1]);
+    EXPECT_NE(out.find("increment 2 of " + count + ", time " + time + ": wrote second"), std::string::npos) << out;
+    EXPECT_EQ(run(ccx2qd + " --increment 9 -o none nl.inp", &out), 1);
+    EXPECT_EQ(out, "ccx2qd: --increment 9: expected an increment of 1 to " + count + " (step 1 of nl.frd has " + count +
+                       " increments), found 9\n");
+    EXPECT_FALSE(fs::exists("none"));
+}
+
+// The deck of make_deck.py rewritten as engineers write decks; ccx solves
+// it to the same results as the plain deck, and ccx2qd converts it so.
+TEST(CcxDeckForms, KeywordsWithoutBlanksNodesGivenAgainOrthotropicAndAmplitude)
+{
+    ScratchDir dir;
+    make_and_solve("--type CPS4", "plain");
+    std::string deck = read_file("plain.inp");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = deck.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        deck.replace(at, from.size(), to);
+    };
+    replace("*SOLID SECTION", "*SOLIDSECTION");
+    replace("*NODE FILE", "*NODEFILE");
+    replace("*END STEP", "*ENDSTEP");
+    replace("*NODE, NSET=NALL\n1, 0, 0\n", "*NODE, NSET=NALL\n2, 99., 99.\n1, 0.\n");
+    // The isotropic steel as an orthotropic stiffness.
+    const double lambda = 210000 * 0.3 / (1.3 * 0.4), mu = 210000 / 2.6;
+    char ortho[400];
+    std::snprintf(ortho, sizeof ortho, "*ELASTIC, TYPE=ORTHO\n%.17g, %.17g, %.17g, %.17g, %.17g, %.17g, %.17g, %.17g,\n%.17g",
+                  lambda + 2 * mu, lambda, lambda + 2 * mu, lambda, lambda, lambda + 2 * mu, mu, mu, mu);
+    replace("*ELASTIC\n210000., 0.3", ortho);
+    // At the step's end (time 1) the ramp stands at half the load.
+    replace("*STEP\n", "*AMPLITUDE, NAME=RAMP\n0., 0., 2., 1.\n*STEP\n");
+    replace("*CLOAD\n", "*CLOAD, AMPLITUDE=RAMP\n");
+    write_file("forms.inp", deck);
+    std::string out;
+    ASSERT_EQ(run("ccx -i forms", &out), 0) << out;
+    ASSERT_EQ(run(ccx2qd + " forms.inp", &out), 0) << out;
+    EXPECT_EQ(out,
+              "ccx2qd: forms.inp: 15 nodes (ids 1 to 15 are indices 0 to 14), 8 elements (ids 1 to 8 are indices 0 to "
+              "7), 1 material, CPS4 plane stress (plane theory 1)\n"
+              "ccx2qd: note: forms.inp:33: *ELASTIC, TYPE=ORTHO of material STEEL: the material table gets E1 and nu12\n"
+              "ccx2qd: note: forms.inp:5: node 2 given again (first at forms.inp:3); the last definition is used, as "
+              "ccx does\n"
+              "ccx2qd: step 1 (*STATIC), time 1: wrote forms, forms.ids and forms.oqd\n");
+    ASSERT_EQ(run(ccx2qd + " plain.inp", &out), 0) << out;
+    const Qd forms = read_qd("forms"), plain = read_qd("plain");
+    EXPECT_EQ(forms.coords, plain.coords);
+    EXPECT_EQ(forms.lists.at("forces"), (std::vector<std::vector<double>>{{14, 0, -50}}));
+    EXPECT_EQ(plain.lists.at("forces"), (std::vector<std::vector<double>>{{14, 0, -100}}));
+    const std::vector<std::string> table = lines_of(read_file("forms"));
+    std::istringstream material(table.at(3));
+    double number, e1, nu12;
+    ASSERT_TRUE(material >> number >> e1 >> nu12);
+    EXPECT_NEAR(e1, 210000, 1e-9 * 210000);
+    EXPECT_NEAR(nu12, 0.3, 1e-12);
+    // Half the load, half the displacement.
+    const Qd a = read_qd("forms.oqd"), b = read_qd("plain.oqd");
+    const auto& ua = a.lists.at("y displacements");
+    const auto& ub = b.lists.at("y displacements");
+    ASSERT_EQ(ua.size(), ub.size());
+    for (std::size_t k = 0; k < ua.size(); ++k) EXPECT_NEAR(ua[k][1], ub[k][1] / 2, 1e-5 * std::fabs(ub.back()[1])) << k;
+}
+
+}  // namespace
