@@ -20,11 +20,12 @@ void draw_line_over_mesh()
         glVertex3d(line_ends.x0, line_ends.y0, 0.0);
         glVertex3d(line_ends.x1, line_ends.y1, 0.0);
         glEnd();
-    } else {  // the first end, while the second is chosen
-        glPointSize(6.0f);
-        glBegin(GL_POINTS);
-        glVertex3d(line_ends.x0, line_ends.y0, 0.0);
-        glEnd();
     }
+    // The ends as squares: a line leaves out its last pixel, and the first end shows while the second is chosen.
+    glPointSize(6.0f);
+    glBegin(GL_POINTS);
+    glVertex3d(line_ends.x0, line_ends.y0, 0.0);
+    if (set) glVertex3d(line_ends.x1, line_ends.y1, 0.0);
+    glEnd();
     glPopAttrib();
 }

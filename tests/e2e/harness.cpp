@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <png.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -120,6 +121,20 @@ bool Image::save_ppm(const std::string& path) const
     out << "P6\n" << width << ' ' << height << "\n255\n";
     out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
     return static_cast<bool>(out);
+}
+
+Image read_png(const std::string& path)
+{
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    Image out;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
+    img.format = PNG_FORMAT_RGB;
+    out.rgb.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr)) return Image{};
+    out.width = static_cast<int>(img.width);
+    out.height = static_cast<int>(img.height);
+    return out;
 }
 
 Image read_tga(const std::string& path, std::string* error)

@@ -79,6 +79,9 @@ struct Image {
 // *error when the file is missing, short or not of that kind.
 Image read_tga(const std::string& path, std::string* error = nullptr);
 
+// Reads a PNG file as 8-bit RGB, top row first; an empty Image when it cannot.
+Image read_png(const std::string& path);
+
 // Path of the built program under test (the environment variable
 // TELDRA_E2E_BINARY, when set, names another build of it), and of the source tree.
 std::string teldra_binary();

@@ -2,13 +2,13 @@
 // and the exit status checked. Its pictures are compared pixel for pixel with
 // the viewer's own Screen.tga in the same view state.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "lineplot/line_plot.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/support.h"
 
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Image;
 using e2e::Rgb;
+using e2e::read_png;
 
 struct ToolRun {
     int status = -1;     // exit status; 128 + signal; -1 on timeout
@@ -77,20 +79,6 @@ ToolRun qdrender(const std::string& dir, const std::vector<std::string>& args,
     fs::remove(out);
     fs::remove(err);
     return run;
-}
-
-Image read_png(const std::string& path)
-{
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    Image out;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
-    img.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr)) return Image{};
-    out.width = static_cast<int>(img.width);
-    out.height = static_cast<int>(img.height);
-    return out;
 }
 
 // Files of a folder, sorted.
@@ -441,6 +429,18 @@ TEST(Qdrender, ErrorsSayWhatIsWrongAndLeaveNoFile)
          "qdrender: --both: the undeformed mesh comes from the input file, and lone.oqd has none\n"},
         {{"solo", "--after", "-o", "x.png"}, 2,
          "qdrender: --after: the deformed mesh comes from the post file, and solo has none\n"},
+        // A line beside the plate (x 0 to 10, y 0 to 5): no CSV, no plot, no picture.
+        {{"beam", "--line", "-5,6,20,8", "--csv", "v.csv", "--plot", "p.png", "-o", "x.png"}, 1,
+         "qdrender: --line -5,6,20,8: the line does not cross the deformed mesh of beam; no file written\n"},
+        {{"beam", "--before", "--line", "11,0,11,5", "--csv", "v.csv"}, 1,
+         "qdrender: --line 11,0,11,5: the line does not cross the undeformed mesh of beam; no file written\n"},
+        {{"beam", "--line", "0,1,x,2", "--csv", "v.csv"}, 2,
+         "qdrender: --line needs its two ends in model coordinates, X0,Y0,X1,Y1 (such as 0,2.5,10,2.5), not "
+         "\"0,1,x,2\"\n"},
+        {{"beam", "--line", "0,1,5,2", "--points", "0", "--csv", "v.csv"}, 2,
+         "qdrender: --points needs a whole number from 2 to 1000000, not \"0\"\n"},
+        {{"beam", "--csv", "v.csv"}, 2, "qdrender: --csv needs a line: --line X0,Y0,X1,Y1\n"},
+        {{"beam", "--line", "0,1,5,2", "--csv", "beam/v.csv"}, 1, "qdrender: cannot write beam/v.csv: "},
     };
     for (const ErrorCase& c : cases) {
         std::string line;
@@ -454,4 +454,80 @@ TEST(Qdrender, ErrorsSayWhatIsWrongAndLeaveNoFile)
     // The reader's own line says where the bad word stands, echo or not.
     const ToolRun run = qdrender(f.dir, {"bad", "-o", "x.png"});
     EXPECT_EQ(run.output, "bad:4: expected a material number of 0 to 2, found \"abc\"\n Problems with qdreader \n");
+}
+
+// Values along a line of the generator's linear stretch: the CSV equals the
+// field, and the plot puts its curve, axes and band lines where the values
+// put them.
+TEST(Qdrender, LineOfALinearFieldGivesItsValuesAndPlot)
+{
+    software_gl();
+    Folder f;
+    PlateSpec spec;
+    spec.nx = 20, spec.ny = 8, spec.x0 = -3.0, spec.y0 = 1.0;  // x -3 .. 7, y 1 .. 6
+    spec.linear_xx = true;
+    ASSERT_TRUE(f.model(spec, "bar"));
+    const ToolRun run = qdrender(f.dir, {"bar", "--before", "--result", "stress-xx", "--line", "-2.7,1.3,6.6,5.2",
+                                         "--points", "57", "--csv", "v.csv", "--plot", "p.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+
+    // strain xx = g s, stress xx = E g s with s = x - x0, g = 0.001 / length; the rest 0 but u.
+    const double g = 0.001 / spec.length, strain_range = 0.001, stress_range = spec.youngs * 0.001;
+    std::istringstream csv(testsupport::read_file(f.path("v.csv")));
+    std::string row;
+    std::getline(csv, row);
+    EXPECT_EQ(row, "distance,x,y,element,strain_xx,strain_yy,strain_xy,strain_I,strain_II,"
+                   "stress_xx,stress_yy,stress_xy,stress_I,stress_II,disp_x,disp_y");
+    std::vector<double> distances, stresses;
+    for (int i = 0; std::getline(csv, row); ++i) {
+        std::vector<double> v;
+        std::istringstream fields(row);
+        std::string field;
+        while (std::getline(fields, field, ',')) v.push_back(std::stod(field));
+        ASSERT_EQ(v.size(), 16u) << row;
+        // The field at the sample's own place (the CSV's x carries 9 digits only).
+        const double t = i / 56.0, s = (1 - t) * -2.7 + t * 6.6 - spec.x0;
+        EXPECT_NEAR(v[4], g * s, 1e-9 * strain_range) << row;
+        // Nine digits of a value near the top of its range are coarser than 1e-9 of the range.
+        const double stress = spec.youngs * g * s;
+        EXPECT_NEAR(v[9], stress, 1e-9 * stress_range + 5e-9 * std::fabs(stress)) << row;
+        for (int k : {5, 6, 8, 10, 11, 13, 15}) EXPECT_EQ(v[k], 0.0) << row;
+        distances.push_back(v[0]);
+        stresses.push_back(v[9]);
+    }
+    ASSERT_EQ(distances.size(), 57u);
+    EXPECT_NEAR(distances.back(), std::hypot(9.3, 3.9), 1e-7);
+
+    const Image plot = read_png(f.path("p.png"));
+    ASSERT_EQ(plot.width, line_plot_width);
+    ASSERT_EQ(plot.height, line_plot_height);
+    // The band boundaries of stress xx: eighths of 0 .. E g L = 200.
+    double bounds[9];
+    for (int k = 0; k <= 8; ++k) bounds[k] = stress_range * k / 8;
+    const line_plot p = layout_line_plot(distances, stresses, bounds, "", plot.width, plot.height);
+    auto at = [&](double x, double y) { return plot.at(static_cast<int>(x), plot.height - 1 - static_cast<int>(y)); };
+    const Rgb white{255, 255, 255};
+    // The curve: a straight rise through every sample, white.
+    ASSERT_EQ(p.curves.size(), 1u);
+    for (std::size_t i = 2; i + 2 < p.curves[0].size(); i += 10)
+        EXPECT_TRUE(e2e::near(at(p.curves[0][i], p.curves[0][i + 1]), white, 40)) << "sample " << i / 2;
+    // Axes grey; band lines faint in their band colours, away from the curve.
+    EXPECT_TRUE(e2e::near(at(p.left, 0.5 * (p.bottom + p.top)), Rgb{191, 191, 191}, 2));
+    EXPECT_TRUE(e2e::near(at(0.5 * (p.left + p.right), p.bottom), Rgb{191, 191, 191}, 2));
+    const Rgb red_line{115, 0, 0};  // boundary 8 in band 7's red at 45 %
+    EXPECT_TRUE(e2e::near(at(p.left + 20, p.y_of(bounds[8])), red_line, 2));
+    const Rgb blue_line{0, 0, 115};  // boundary 0 in band 0's blue
+    EXPECT_TRUE(e2e::near(at(p.right - 20, p.y_of(bounds[0])), blue_line, 2));
+    // Texts: the title on top, the tick labels beside the axes (light pixels in their boxes).
+    auto light_in = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += plot.at(x, y).r > 160 && plot.at(x, y).g > 160;
+        return n;
+    };
+    EXPECT_GT(light_in(150, 0, 490, 30), 100);                        // the title
+    EXPECT_GT(light_in(0, 40, static_cast<int>(p.left) - 6, 360), 200);  // the value labels
+    EXPECT_GT(light_in(80, plot.height - 48, 600, plot.height - 30), 100);  // the distance labels
+    EXPECT_EQ(light_in(static_cast<int>(p.right) + 4, 40, plot.width, 300), 0);  // nothing right of the plot
 }
