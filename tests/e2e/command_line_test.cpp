@@ -107,6 +107,31 @@ TEST(CommandLine, ModeAnswersTheModeQuestion)
     EXPECT_NE(static_one.screen, named.screen) << "mode 2 and the static post file look alike";
 }
 
+// A reload after a name and mode on the command line asks on the console
+// again, and the spare mode given to a static model is said, not kept.
+TEST(CommandLine, ReloadAsksOnTheConsole)
+{
+    PlateSpec other = small_plate();
+    other.nx = 3;
+    e2e::Session s;
+    ASSERT_TRUE(s.ok() && s.write_model(small_plate(), "plate") && s.write_model(other, "other")) << s.error();
+    ASSERT_TRUE(s.start({"plate", "4"})) << s.error();
+    const e2e::WindowId mesh = s.wait_for_window("TELDRA", 30s);
+    ASSERT_NE(mesh, 0u) << s.output();
+    ASSERT_TRUE(s.wait_drawn(mesh));
+    s.wait_output_quiet();
+    const std::string note = "The mode 4 of the command line is not used: plate has no mode question.\n";
+    ASSERT_GE(s.output().size(), note.size());
+    EXPECT_EQ(s.output().substr(s.output().size() - note.size()), note);
+    const std::size_t from = s.output().size();
+    s.key(mesh, "g");
+    ASSERT_TRUE(s.wait_for_output(prompt, 10s, from)) << s.output().substr(from);
+    s.send("other\n");
+    EXPECT_TRUE(s.wait_for_output(" number of elements:6 nodes:12 ", 10s, from)) << s.output().substr(from);
+    s.key(mesh, "Escape");
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
 // --quiet: the prompts and the counts of each file, no record of the data;
 // the same qdview.dat and picture.
 TEST(CommandLine, QuietPrintsNoDataLine)
