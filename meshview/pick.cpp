@@ -9,6 +9,7 @@
 #include "meshview/mouse_drag.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
+#include "model/source_ids.h"
 
 void click_press(int button, int, int)
 {
@@ -101,13 +102,13 @@ std::string picked_node_block(int n)
     };
     // "After" is the deformed position of the results, whatever the amplification on screen.
     std::snprintf(text, sizeof text,
-                  "\n Picked node %d\n"
+                  "\n Picked node %d%s\n"
                   "   coordinates before  x %13.6e  y %13.6e\n"
                   "   coordinates after   x %13.6e  y %13.6e\n"
                   "   displacement        x %13.6e  y %13.6e\n"
                   "   stress  %s\n"
                   "   strain  %s\n",
-                  n, bx, by, bx + ux, by + uy, ux, uy, five(&nodal_stress[5 * m]).c_str(),
+                  n, source_node_label(n).c_str(), bx, by, bx + ux, by + uy, ux, uy, five(&nodal_stress[5 * m]).c_str(),
                   five(&nodal_strain[5 * m]).c_str());
     return text;
 }

@@ -10,6 +10,7 @@
 #include "model/file_check.h"
 #include "model/model_store.h"
 #include "model/qd_reader.h"
+#include "model/source_ids.h"
 
 namespace {
 
@@ -204,6 +205,7 @@ int load_model_files(bool reload)
         if (!qdMemory2_gr(&force_arrow_block, arrows)) std::printf(" Problems with qdMemory2_gr \n");
     }
     layout_force_arrows();
+    read_source_ids(input_name);
     std::fflush(stdout);
     return 1;
 }

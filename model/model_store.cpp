@@ -54,6 +54,7 @@ std::size_t section_min_bytes = std::size_t{1} << 20;
 std::size_t section_block_bytes = std::size_t{1} << 20;
 bool section_threads = true;
 unsigned model_generation = 0;
+std::vector<int> source_node_ids;
 
 namespace {
 

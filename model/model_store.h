@@ -69,6 +69,9 @@ extern bool section_threads;            // false: the parts are read one after t
 // Bumped after every completed load, so caches built from the mesh know to rebuild.
 extern unsigned model_generation;
 
+// CalculiX id of each node from JOB.ids beside the input file (0: a node ccx2qd added); empty without the file.
+extern std::vector<int> source_node_ids;
+
 // Allocators: zero-filled; on failure print the allocation's message and exit(1).
 // Sizes are element counts of each allocation's own record type.
 int qdMemory(double** nodal_double_block, std::size_t doubles, int** model_int_block, std::size_t ints,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "meshview/mesh_keys.h"
 #include "meshview/outline_filter.h"
 #include "meshview/pick.h"
+#include "model/model_store.h"
+#include "model/source_ids.h"
+#include "tests/support/support.h"
 #include "tests/meshview/input_fixture.h"
 
 namespace {
@@ -202,6 +206,38 @@ TEST_F(PickTest, ClickPrintsTheBlockMarksTheNodeAndBackgroundClears)
     pick_at(5, 5);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(picked_node, -1);
+}
+
+// A converted CalculiX model: JOB.ids beside the input file puts the
+// solver's node number into the first line of the block.
+TEST_F(PickTest, ClickBlockNamesTheCalculixNodeOfJobIds)
+{
+    testsupport::ScratchDir dir;
+    const std::string head = "CalculiX ids of job: viewer index, CalculiX id (- for a node added inside an element)\n";
+    struct ids_case {
+        const char* nodes;  // the node section of job.ids
+        const char* read;   // what reading it prints
+        const char* first;  // the block's first line
+    };
+    const ids_case cases[] = {
+        {"nodes 4\n0 101\n1 102\n2 230\n3 7\nelements 1\n0 5\n", "", " Picked node 2 (CalculiX node 230)"},
+        {"nodes 4\n0 101\n1 102\n2 -\n3 7\n", "", " Picked node 2 (added inside an element, no CalculiX node)"},
+        {"nodes 3\n0 101\n1 102\n2 230\n", " job.ids does not fit this model: CalculiX node numbers are not shown\n",
+         " Picked node 2"},
+        {nullptr, "", " Picked node 2"},
+    };
+    for (const ids_case& c : cases) {
+        std::remove("job.ids");
+        if (c.nodes) testsupport::write_file("job.ids", head + c.nodes);
+        testing::internal::CaptureStdout();
+        read_source_ids("job");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.read);
+        testing::internal::CaptureStdout();
+        pick_at(159, 320 - 154 - 1);
+        const std::string block = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(block.substr(0, block.find('\n', 1)), std::string("\n") + c.first) << (c.nodes ? c.nodes : "no file");
+    }
+    source_node_ids.clear();
 }
 
 TEST_F(InputTest, ClicksAreLeftPressesAndReleasesWithinTwoPixels)
