@@ -66,9 +66,9 @@ run_asan() {
   }
   say "running the sanitized unit tests"
   # Only the unit programs are built here; the tests of the others show as NOT_BUILT,
-  # and the install test needs the programs.
+  # and the install test and the manual pages' test need the programs.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan -E '_NOT_BUILT$|^Install\.' --output-on-failure -j "$jobs" --timeout 300 \
+    ctest --test-dir build-asan -E '_NOT_BUILT$|^Install\.|^ManPages\.' --output-on-failure -j "$jobs" --timeout 300 \
       >"$out/asan-ctest.log" 2>&1
   local rc=$?
   sed -n '/tests passed/,$p' "$out/asan-ctest.log" | sed '/^$/d; s/^/  /'
