@@ -6,15 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <vector>
-
-#include "model/cores.h"
 
 void (*DataFile::between_size_and_read)(const std::string& name) = nullptr;
 
@@ -31,67 +30,113 @@ const char* kind_of(mode_t mode)
     return "not a regular file";
 }
 
-// Files are read in parts of at least this size side by side: for a file the
-// system has cached, reading is copying, and the first touch of every page
-// of the buffer costs as much again; both spread over the cores.
-constexpr std::size_t read_part = std::size_t{16} << 20;
+// Files from a megabyte on are mapped from the system's cache instead of
+// copied into memory of our own: a copy takes as many fresh pages as the file
+// has, and on a virtual machine that hands freed memory back to its host the
+// first touch of each costs more than the whole parse (about 3 ms a megabyte
+// measured). A mapped file that another program cuts short would raise SIGBUS
+// where its pages vanished; the handler maps zeros there instead, so the
+// readers find zero bytes from the cut on and report them as what they found.
+// Each mapping has a slot the handler reads without locks.
+constexpr std::size_t map_from = std::size_t{1} << 20;
+constexpr int mapping_slots = 16;
+struct mapping_slot {
+    std::atomic<std::uintptr_t> first{0}, last{0};  // the mapped pages; 0, 0 while free
+    std::atomic<bool> taken{false};
+};
+mapping_slot mappings[mapping_slots];
+std::uintptr_t page_bytes = 4096;
+struct sigaction bus_before {};  // the disposition for faults that are not ours
 
-// Large buffers in huge pages where the system offers them. One read into
-// a buffer of hundreds of megabytes faults its pages in one by one, which
-// costs more than the copy itself, so such a buffer is populated in one
-// call first, unless it is read in parts, which fault their pages in side by side.
-char* take_buffer(std::size_t size)
+void on_bus(int, siginfo_t* info, void*)
 {
-    if (size == 0) return nullptr;
-    constexpr std::size_t huge = std::size_t(2) << 20;
-    if (size < 4 * huge) return static_cast<char*>(std::malloc(size));
-    void* p = nullptr;
-    if (posix_memalign(&p, huge, size) != 0) return nullptr;
-#ifdef MADV_HUGEPAGE
-    madvise(p, size, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    if (part_count(size, read_part) < 2)
-        madvise(p, size, MADV_POPULATE_WRITE);  // where it fails, the read faults the pages in
-#endif
-    return static_cast<char*>(p);
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (mapping_slot& m : mappings) {
+        const std::uintptr_t first = m.first.load(), last = m.last.load();
+        if (info->si_code <= 0 || at < first || at >= last) continue;
+        // Zeros from the vanished page to the end; the access is then made again.
+        const std::uintptr_t from = at & ~(page_bytes - 1);
+        if (mmap(reinterpret_cast<void*>(from), last - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+                 0) != MAP_FAILED)
+            return;
+        break;
+    }
+    // Not a mapped data file: a fault comes again under what was there
+    // before, a signal another program sent is raised again.
+    sigaction(SIGBUS, &bus_before, nullptr);
+    if (info->si_code <= 0) raise(SIGBUS);
 }
 
-// Reads [first, last) of the file into buf + first; returns how many bytes
-// came before a short read (a cut, an error, the end).
-std::size_t read_range(int fd, char* buf, std::size_t first, std::size_t last)
+bool bus_guard_installed()
 {
-    std::size_t at = first;
-    while (at < last) {
-        const ssize_t got = ::pread(fd, buf + at, last - at, static_cast<off_t>(at));
+    static const bool installed = [] {
+        page_bytes = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        struct sigaction sa {};
+        sa.sa_sigaction = on_bus;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        return sigaction(SIGBUS, &sa, &bus_before) == 0;
+    }();
+    return installed;
+}
+
+int take_slot(std::uintptr_t first, std::uintptr_t last)
+{
+    for (int i = 0; i < mapping_slots; ++i) {
+        bool free = false;
+        if (!mappings[i].taken.compare_exchange_strong(free, true)) continue;
+        mappings[i].last.store(last);
+        mappings[i].first.store(first);
+        return i;
+    }
+    return -1;
+}
+
+void release_slot(int slot)
+{
+    mappings[slot].first.store(0);
+    mappings[slot].last.store(0);
+    mappings[slot].taken.store(false);
+}
+
+struct mapped_file {
+    char* data = nullptr;
+    std::size_t size = 0, bytes = 0;  // bytes of the file, bytes mapped
+    int slot = -1;
+};
+
+// The first `expected` bytes of the file mapped, or nothing (a small file,
+// no free slot, no mapping): the caller reads it instead. A cut before the
+// mapping ends the bytes where the file now ends.
+mapped_file map_file(int fd, std::size_t expected)
+{
+    if (expected < map_from || !bus_guard_installed()) return {};
+    void* p = mmap(nullptr, expected, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p == MAP_FAILED) return {};
+    const std::size_t bytes = (expected + page_bytes - 1) / page_bytes * page_bytes;
+    const auto first = reinterpret_cast<std::uintptr_t>(p);
+    const int slot = take_slot(first, first + bytes);
+    struct stat now {};
+    if (slot < 0 || fstat(fd, &now) != 0) {
+        if (slot >= 0) release_slot(slot);
+        munmap(p, expected);
+        return {};
+    }
+    return {static_cast<char*>(p), std::min(expected, static_cast<std::size_t>(now.st_size)), bytes, slot};
+}
+
+// Reads up to `expected` bytes into buf; returns how many came before a
+// short read (a cut, an error, the end).
+std::size_t read_whole(int fd, char* buf, std::size_t expected)
+{
+    std::size_t at = 0;
+    while (at < expected) {
+        const ssize_t got = ::read(fd, buf + at, expected - at);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         at += static_cast<std::size_t>(got);
     }
-    return at - first;
-}
-
-// The bytes of the file up to `expected`, in parts side by side when large;
-// the buffer ends where the first part that came short stopped.
-std::size_t read_whole(int fd, char* buf, std::size_t expected)
-{
-    struct part {
-        std::size_t first, length, got;
-    };
-    std::vector<part> parts;
-    std::mutex lock;
-    for_parts(expected, read_part, [&](std::size_t first, std::size_t last) {
-        const std::size_t got = read_range(fd, buf, first, last);
-        std::lock_guard<std::mutex> hold(lock);
-        parts.push_back({first, last - first, got});
-    });
-    std::sort(parts.begin(), parts.end(), [](const part& a, const part& b) { return a.first < b.first; });
-    std::size_t size = 0;
-    for (const part& p : parts) {
-        size = p.first + p.got;
-        if (p.got < p.length) break;
-    }
-    return size;
+    return at;
 }
 
 }  // namespace
@@ -113,19 +158,26 @@ DataFile* DataFile::open(const std::string& name, std::string* refusal)
     }
     if (between_size_and_read != nullptr) between_size_and_read(name);
     const std::size_t expected = static_cast<std::size_t>(st.st_size);
-    char* buf = take_buffer(expected);
+    DataFile* f = new DataFile();
+    f->name_ = name;
+    if (const mapped_file m = map_file(fd, expected); m.data != nullptr) {
+        ::close(fd);
+        f->data_ = m.data, f->size_ = m.size, f->mapped_bytes_ = m.bytes, f->mapping_ = m.slot;
+        f->pos = f->data_;
+        return f;
+    }
+    char* buf = expected > 0 ? static_cast<char*>(std::malloc(expected)) : nullptr;
     if (expected > 0 && buf == nullptr) {
         ::close(fd);
+        delete f;
         return nullptr;
     }
     // At most the size taken above: bytes a writer appends meanwhile, a cut
     // that shortens the file, or a read error (a network file gone) leave a
     // buffer that ends where reading stopped, and the readers report the
-    // cut as in any short file.
+    // cut as in any short file. So does a mapped file cut before it was mapped.
     const std::size_t size = expected > 0 ? read_whole(fd, buf, expected) : 0;
     ::close(fd);
-    DataFile* f = new DataFile();
-    f->name_ = name;
     f->data_ = buf;
     f->size_ = size;
     f->pos = f->data_;
@@ -149,7 +201,15 @@ DataFile* DataFile::from_bytes(const std::string& name, std::string_view bytes)
     return f;
 }
 
-DataFile::~DataFile() { std::free(data_); }
+DataFile::~DataFile()
+{
+    if (mapping_ < 0) {
+        std::free(data_);
+        return;
+    }
+    release_slot(mapping_);
+    munmap(data_, mapped_bytes_);
+}
 
 int DataFile::line_of(const char* at) const
 {

@@ -1,13 +1,15 @@
 // Data files held whole in memory, and a scanf-like tokenizer over them.
 //
 // The readers need strictly forward access to files that can be hundreds of
-// megabytes, so each file is read once, whole, into a buffer of our own and
-// parsed with std::from_chars instead of one stdio call per token. A file
-// another program cuts short or extends meanwhile can only make the buffer
-// shorter than the file was: the readers then report it as any file that
-// ends early (a mapped file would raise SIGBUS on the vanished pages). The
-// tokenizer never looks past the end of the buffer and never relies on a
-// terminator.
+// megabytes, so each file is taken once, whole (a large one mapped from the
+// system's cache, a small one read into a buffer of our own), and parsed
+// with std::from_chars instead of one stdio call per token. A file another
+// program extends meanwhile keeps the size it had when it was opened; one
+// cut short before its bytes are taken ends where the cut is, and the
+// readers report it as any file that ends early; one cut short under the
+// readers of a mapped file reads as zero bytes from the cut on (never a
+// signal), which they report as what they found there. The tokenizer never
+// looks past the end of the buffer and never relies on a terminator.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -15,7 +17,7 @@
 
 class DataFile {
 public:
-    // Reads a regular file whole; nullptr when it cannot be opened or read.
+    // Takes a regular file whole; nullptr when it cannot be opened or read.
     // Anything else (a named pipe, a folder, a device, a socket) is refused
     // before a byte is read, with *refusal (when given) saying what it is,
     // such as "beam is a named pipe, not a data file".
@@ -47,8 +49,10 @@ public:
 private:
     DataFile() = default;
     std::string name_;
-    char* data_ = nullptr;  // owned, exactly size_ bytes
+    char* data_ = nullptr;  // owned, size_ bytes of the file (mapped: mapped_bytes_ bytes of pages)
     std::size_t size_ = 0;
+    std::size_t mapped_bytes_ = 0;
+    int mapping_ = -1;  // slot of a mapped file, -1 for bytes in memory of our own
 };
 
 // Outcome of reading one token.

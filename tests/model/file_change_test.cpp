@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,15 +105,14 @@ TEST(FileChange, BytesFromMemoryReadAsTheFile)
 
 namespace {
 
-// A large file is read in parts side by side: whole, it is the file; cut
-// while it is read, inside any part, it ends where the cut is.
-TEST(FileChange, LargeFileReadInPartsEndsAtTheCut)
+// A large file is mapped: whole, it is the file; cut after its size was
+// taken, it ends where the cut is.
+TEST(FileChange, LargeFileEndsAtTheCut)
 {
     ScratchDir dir;
     std::string bytes(100u << 20, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
     write_file("big", bytes);
-    section_workers = 4;
     {
         std::unique_ptr<DataFile> whole(DataFile::open("big"));
         ASSERT_TRUE(whole);
@@ -127,7 +128,34 @@ TEST(FileChange, LargeFileReadInPartsEndsAtTheCut)
         EXPECT_EQ(read->size(), cut);
         EXPECT_TRUE(std::string_view(read->begin(), read->size()) == std::string_view(bytes).substr(0, cut)) << cut;
     }
-    section_workers = 0;
+}
+
+// A mapped file cut short while the readers are in it: the bytes before the
+// cut stay the file's, those after it read as zeros, and no signal ends the
+// program. A SIGBUS that is no fault in a mapped file still does.
+TEST(FileChange, MappedFileCutUnderTheReadersReadsAsZerosFromTheCut)
+{
+    ScratchDir dir;
+    std::string bytes(6u << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('0' + i % 10);
+    write_file("big", bytes);
+    for (const std::size_t cut : {std::size_t{3u << 20} + 5, std::size_t{1u << 20}, std::size_t{0}}) {
+        write_file("big", bytes);
+        std::unique_ptr<DataFile> read(DataFile::open("big"));
+        ASSERT_TRUE(read);
+        ASSERT_EQ(truncate("big", static_cast<off_t>(cut)), 0);
+        ASSERT_EQ(read->size(), bytes.size());
+        const std::string_view seen(read->begin(), read->size());
+        EXPECT_TRUE(seen.substr(0, cut) == std::string_view(bytes).substr(0, cut)) << cut;
+        EXPECT_EQ(seen.find_first_not_of('\0', cut), std::string_view::npos) << cut;
+    }
+    write_file("big", bytes);
+    EXPECT_DEATH(
+        {
+            std::unique_ptr<DataFile> read(DataFile::open("big"));
+            raise(SIGBUS);
+        },
+        "");
 }
 
 }  // namespace
