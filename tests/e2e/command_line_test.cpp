@@ -303,10 +303,14 @@ TEST(CommandLine, LargeEchoHintOnlyOnATerminal)
 TEST(CommandLine, ProgressOfALongConversionOnlyOnATerminal)
 {
     scratch w;
-    w.add_plate("big", 600, 600);
-    const std::string done = "qd2vtu: 360000 elements, 361201 nodes: wrote big.vtu";
+    w.add_plate("big", 800, 800);
+    const std::string done = "qd2vtu: 640000 elements, 641601 nodes: wrote big.vtu";
     const std::string tty = on_terminal(w.dir.string(), std::string("taskset -c 0 ") + QD2VTU_BINARY + " big");
-    EXPECT_EQ(tty.rfind("\rqd2vtu: reading big and big.oqd, 0.", 0), 0u) << tty.substr(0, 200);
+    // The first line shown names the step the run is in after half a second:
+    // the reading, or the writing where the file cache made the reading shorter.
+    const bool reading = tty.rfind("\rqd2vtu: reading big and big.oqd, 0.", 0) == 0;
+    const bool writing = tty.rfind("\rqd2vtu: writing big.vtu, 0.", 0) == 0;
+    EXPECT_TRUE(reading || writing) << tty.substr(0, 200);
     // The line is blanked before the summary.
     const std::size_t summary = tty.find(done);
     ASSERT_NE(summary, std::string::npos) << tty;
