@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "meshview/mesh_arrays.h"
+#include "model/cores.h"
 
 namespace {
 
@@ -81,19 +82,34 @@ void build_element_grid(const int* connectivity, int element_count, int node_cou
     grid = element_grid{};
     grid.xy = xy;
     if (connectivity == nullptr || xy == nullptr || element_count <= 0) return;
-    box all{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const double inf = std::numeric_limits<double>::infinity();
     std::vector<box> boxes(element_count);
-    long used = 0;
-    for (int e = 0; e < element_count; ++e) {
-        box& b = boxes[e];
-        if (!element_corners_valid(connectivity, e, node_count) || !finite_box(b = element_box(connectivity, e, xy))) {
-            b.x0 = std::numeric_limits<double>::quiet_NaN();
-            continue;
+    // The elements' boxes, in parts side by side, each part with its own union and count.
+    const std::size_t parts = part_count(element_count, 65536);
+    std::vector<box> unions(parts, box{inf, inf, -inf, -inf});
+    std::vector<long> counts(parts, 0);
+    for_each_part(parts, element_count, [&](std::size_t p, std::size_t first, std::size_t last) {
+        box all = unions[p];
+        long n = 0;
+        for (std::size_t e = first; e < last; ++e) {
+            box& b = boxes[e];
+            if (!element_corners_valid(connectivity, static_cast<int>(e), node_count) ||
+                !finite_box(b = element_box(connectivity, static_cast<int>(e), xy))) {
+                b.x0 = std::numeric_limits<double>::quiet_NaN();
+                continue;
+            }
+            all.x0 = std::min(all.x0, b.x0), all.y0 = std::min(all.y0, b.y0);
+            all.x1 = std::max(all.x1, b.x1), all.y1 = std::max(all.y1, b.y1);
+            ++n;
         }
-        all.x0 = std::min(all.x0, b.x0), all.y0 = std::min(all.y0, b.y0);
-        all.x1 = std::max(all.x1, b.x1), all.y1 = std::max(all.y1, b.y1);
-        ++used;
+        unions[p] = all, counts[p] = n;
+    });
+    box all{inf, inf, -inf, -inf};
+    long used = 0;
+    for (std::size_t p = 0; p < parts; ++p) {
+        all.x0 = std::min(all.x0, unions[p].x0), all.y0 = std::min(all.y0, unions[p].y0);
+        all.x1 = std::max(all.x1, unions[p].x1), all.y1 = std::max(all.y1, unions[p].y1);
+        used += counts[p];
     }
     if (used == 0) return;
     // Square buckets, about one per element.

@@ -16,4 +16,6 @@ cd "$work"
 "$qdrender" plate --both --amplify 3 --result disp-y -o "$images/guide-both-amplified.png"
 "$qdrender" plate --both --material 1 -o "$images/guide-material.png"
 "$qdrender" plate --disp --forces --axes --result stress-xx -o "$images/guide-markers.png"
+"$qdrender" plate --result stress-xx --line 5,-0.5,5,5.5 -o "$images/guide-line.png" --csv line.csv \
+  --plot "$images/guide-line-plot.png"
 echo "doc-pictures: wrote $images/guide-*.png"

@@ -88,6 +88,18 @@ TEST(LineWindow, ClicksOnATurnedMeshSetTheLineWhereTheyWere)
     ASSERT_TRUE(s.key(plot, "exclam"));
     EXPECT_TRUE(s.wait_changed(plot, before));
 
+    // "p" asks for the number of points; the line is sampled again and Line.csv rewritten.
+    from = s.output().size();
+    ASSERT_TRUE(s.key(plot, "p"));
+    ASSERT_TRUE(s.wait_for_output("\n How many points along the line?\n", 10s, from));
+    s.send("11\n");
+    ASSERT_TRUE(s.wait_for_output(" Line.csv: 11 points along the line, deformed mesh\n", 10s, from));
+    const std::string fewer = s.read_file("Line.csv");
+    EXPECT_EQ(std::count(fewer.begin(), fewer.end(), '\n'), 12);
+    ASSERT_TRUE(s.key(plot, "p"));
+    s.send("1\n");
+    ASSERT_TRUE(s.wait_for_output(" The line keeps its 11 points (2 to 1000000)\n", 10s, from));
+
     // "L" again removes the line; Esc then quits.
     from = s.output().size();
     ASSERT_TRUE(s.key(mesh, "L"));
