@@ -1,6 +1,8 @@
-// Importing a 1000 x 1000 element static CalculiX job against the viewer
-// loading what the import wrote, in one run. The job is the generator's
-// plate as a deck and .frd (qdgen --ccx); ccx2qd's conversion runs through
+// Importing CalculiX jobs of 1000 x 1000 elements against the viewer loading
+// what the import wrote, in one run: a CPS4 job, and a CPS8 job whose
+// elements the import cuts into four quads each (4M viewer elements and 4M
+// nodes from 3M .frd nodes). The jobs are the generator's plate as a deck
+// and .frd (qdgen --ccx, --ccx8); ccx2qd's conversion runs through
 // convert_ccx_job, the tool's own path, and the load through
 // load_model_files, start-up's own path, with its echo sent to /dev/null.
 #include <benchmark/benchmark.h>
@@ -11,21 +13,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "ccx/ccx_convert.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
-#include "ccx/ccx_convert.h"
 #include "tools/qdgen.h"
 
 namespace {
 
 constexpr int kSide = 1000;
 
+// One job in a folder of its own, written on first use; only one lives at a
+// time, since the CPS8 job's files take some 2 GB.
 struct Job {
     std::string dir;
-    Job()
+    explicit Job(int element_nodes)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "teldra-ccx-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -35,7 +41,7 @@ struct Job {
         spec.ny = kSide;
         spec.materials = 2;
         std::string error;
-        if (!write_plate_ccx_job(spec, dir + "/plate", &error)) throw std::runtime_error(error);
+        if (!write_plate_ccx_job(spec, dir + "/plate", &error, element_nodes)) throw std::runtime_error(error);
         std::FILE* a = std::fopen((dir + "/answer").c_str(), "w");
         std::fputs("plate\n", a);
         std::fclose(a);
@@ -47,17 +53,24 @@ struct Job {
     }
 };
 
-Job& job()
+Job& job(int element_nodes)
 {
-    static Job j;
-    return j;
+    static std::unique_ptr<Job> current;
+    static int nodes = 0;
+    if (!current || nodes != element_nodes) {
+        current.reset();
+        current = std::make_unique<Job>(element_nodes);
+        nodes = element_nodes;
+    }
+    return *current;
 }
 
-double convert_seconds = 0.0;
+std::map<int, double> convert_seconds;  // by nodes per element
 
 void BM_Ccx2qdConvert(benchmark::State& state)
 {
-    Job& j = job();
+    const int element_nodes = static_cast<int>(state.range(0));
+    Job& j = job(element_nodes);
     Ccx2qdOptions options;
     options.job = j.dir + "/plate.inp";
     for (auto _ : state) {
@@ -67,7 +80,7 @@ void BM_Ccx2qdConvert(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
-        convert_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        convert_seconds[element_nodes] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["bytes_written"] = static_cast<double>(std::filesystem::file_size(j.dir + "/plate") +
                                                           std::filesystem::file_size(j.dir + "/plate.oqd"));
@@ -75,7 +88,8 @@ void BM_Ccx2qdConvert(benchmark::State& state)
 
 void BM_ViewerLoadConverted(benchmark::State& state)
 {
-    Job& j = job();
+    const int element_nodes = static_cast<int>(state.range(0));
+    Job& j = job(element_nodes);
     const std::string cwd = std::filesystem::current_path().string();
     std::filesystem::current_path(j.dir);
     std::fflush(stdout);
@@ -95,10 +109,14 @@ void BM_ViewerLoadConverted(benchmark::State& state)
     dup2(saved, 1);
     close(saved);
     std::filesystem::current_path(cwd);
-    if (convert_seconds > 0) state.counters["convert_to_load"] = convert_seconds / seconds;
+    if (convert_seconds[element_nodes] > 0) state.counters["convert_to_load"] = convert_seconds[element_nodes] / seconds;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Ccx2qdConvert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ViewerLoadConverted)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument: nodes per element of the job (4: CPS4, 8: CPS8). Each job's
+// conversion runs before the load of its files.
+BENCHMARK(BM_Ccx2qdConvert)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ViewerLoadConverted)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ccx2qdConvert)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ViewerLoadConverted)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "model/cores.h"
 #include "model/data_file.h"
 #include "tools/qdgen.h"
 
@@ -204,13 +205,38 @@ std::vector<double> material_table(const CcxDeck& deck)
     return props;
 }
 
+// Threads that format a large file's sections side by side (1: a small job, formatted directly).
+int format_threads(std::size_t nodes) { return nodes >= side_by_side_nodes ? usable_cores() : 1; }
+
+void header(FileWriter& f, const char* text)
+{
+    f.text(text);
+    f.ch('\n');
+}
+
 void write_mesh(FileWriter& f, const CcxDeck& deck, const std::string& title, const QdCounts& counts,
                 const std::vector<double>& props, const std::vector<double>& coords, const char* coordinate_header)
 {
+    const int threads = format_threads(coords.size() / 2);
     write_title_and_counts(f, title, counts);
     write_materials(f, props);
-    write_connectivity(f, deck.connectivity, deck.element_material);
-    write_coordinates(f, coordinate_header, coords);
+    header(f, qd_headers::connectivity);
+    write_rows_side_by_side(f, deck.element_material.size(), threads, [&](FileWriter& part, std::size_t a, std::size_t b) {
+        connectivity_rows(part, deck.connectivity, deck.element_material, a, b);
+    });
+    header(f, coordinate_header);
+    write_rows_side_by_side(f, coords.size() / 2, threads,
+                            [&](FileWriter& part, std::size_t a, std::size_t b) { coordinate_rows(part, coords, a, b); });
+}
+
+// A list of every node with values[stride * n + first ...], formatted side by side.
+void write_results(FileWriter& f, const char* text, std::size_t n, const double* values, int stride, int first, int width)
+{
+    header(f, text);
+    write_rows_side_by_side(f, n, format_threads(n), [&](FileWriter& part, std::size_t a, std::size_t b) {
+        node_result_rows(part, values, stride, first, width, a, b);
+    });
+    f.text("-1\n");
 }
 
 // JOB.ids: the CalculiX id of every viewer node and element, so that the
@@ -406,29 +432,19 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
             title += (increments > 1 ? ", increment " + std::to_string(increment) + " of " + std::to_string(increments) : "") +
                      ", time " + number(set.value);
         FileWriter& post = files->add(name);
-        // A million nodes are some fifteen million numbers: the sections are
-        // formatted in parallel in memory and written in order.
-        FileWriter parts[4];
-        run_tasks(
-            n >= side_by_side_nodes,
-            [&] {
-                write_node_results(parts[3], qd_headers::strains, n, r.strain.data(), 5, 0, 3);
-                write_node_results(parts[3], qd_headers::principal_strains, n, r.strain.data(), 5, 3, 2);
-            },
-            [&] { write_mesh(parts[0], deck, title, counts, props, deformed, qd_headers::deformed); },
-            [&] {
-                write_node_results(parts[1], qd_headers::displacement_x, n, r.displacement.data(), 2, 0, 1);
-                write_node_results(parts[1], qd_headers::displacement_y, n, r.displacement.data(), 2, 1, 1);
-                if (modal)
-                    write_value_list(parts[1], qd_headers::forces, {}, {}, 2);
-                else
-                    write_value_list(parts[1], qd_headers::forces, lists.force_nodes, lists.force_values, 2);
-            },
-            [&] {
-                write_node_results(parts[2], qd_headers::stresses, n, r.stress.data(), 5, 0, 3);
-                write_node_results(parts[2], qd_headers::principal_stresses, n, r.stress.data(), 5, 3, 2);
-            });
-        for (FileWriter& part : parts) post.append(part);
+        // A million nodes are some fifteen million numbers: each section is
+        // formatted in chunks on every core and written while the next are.
+        write_mesh(post, deck, title, counts, props, deformed, qd_headers::deformed);
+        write_results(post, qd_headers::displacement_x, n, r.displacement.data(), 2, 0, 1);
+        write_results(post, qd_headers::displacement_y, n, r.displacement.data(), 2, 1, 1);
+        if (modal)
+            write_value_list(post, qd_headers::forces, {}, {}, 2);
+        else
+            write_value_list(post, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
+        write_results(post, qd_headers::stresses, n, r.stress.data(), 5, 0, 3);
+        write_results(post, qd_headers::principal_stresses, n, r.stress.data(), 5, 3, 2);
+        write_results(post, qd_headers::strains, n, r.strain.data(), 5, 0, 3);
+        write_results(post, qd_headers::principal_strains, n, r.strain.data(), 5, 3, 2);
         if (!post.finish()) break;  // the first failed write ends the run; commit_all reports it
     }
     written += " and " + plate_post_name(output, modal ? 1 : 0);

@@ -1,6 +1,8 @@
 // The CalculiX deck reader on arbitrary bytes. An *INCLUDE of a name ending
-// in "mesh.inc" gets a small mesh; any other include is missing. On success
-// every number of the result must point inside its arrays.
+// in "mesh.inc" gets a small mesh, one ending in "nodes.inc" node lines that
+// continue the open block; any other include is missing. On success every
+// number of the result, the cut into viewer elements too, must point inside
+// its arrays.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +22,10 @@ bool include(const std::string& path, std::string* bytes, std::string* error)
         *bytes = mesh;
         return true;
     }
+    if (path.size() >= 9 && path.compare(path.size() - 9, 9, "nodes.inc") == 0) {
+        *bytes = "1, 0, 0\n2, 1, 0\n3, 1, 1\n4, 0, 1\n5, 0.5, 0\n6, 1, 0.5\n7, 0.5, 1\n8, 0, 0.5\n";
+        return true;
+    }
     *error = "no readable file " + path;
     return false;
 }
@@ -37,12 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::size_t n = deck.node_ids.size(), e = deck.element_ids.size();
-    if (deck.coords.size() != 2 * n) fuzzing::broken("coordinates per node", 0, static_cast<long long>(deck.coords.size()));
-    if (deck.connectivity.size() != 4 * e || deck.element_material.size() != e)
+    const std::size_t viewer_nodes = n + deck.cut.added_element.size(), viewer_elements = deck.cut.source.size();
+    if (deck.coords.size() != 2 * viewer_nodes)
+        fuzzing::broken("coordinates per node", 0, static_cast<long long>(deck.coords.size()));
+    if (deck.connectivity.size() != 4 * viewer_elements || deck.element_material.size() != viewer_elements ||
+        deck.element_family.size() != e || deck.element_nodes.size() != ccx_max_element_nodes * e)
         fuzzing::broken("element arrays", 0, static_cast<long long>(deck.connectivity.size()));
-    fuzzing::check_range("connectivity", deck.connectivity.data(), deck.connectivity.size(), 0, static_cast<long long>(n) - 1);
-    fuzzing::check_range("element material", deck.element_material.data(), e, 0,
+    fuzzing::check_range("connectivity", deck.connectivity.data(), deck.connectivity.size(), 0,
+                         static_cast<long long>(viewer_nodes) - 1);
+    fuzzing::check_range("element material", deck.element_material.data(), viewer_elements, 0,
                          static_cast<long long>(deck.materials.size()) - 1);
+    fuzzing::check_range("element nodes", deck.element_nodes.data(), deck.element_nodes.size(), -1,
+                         static_cast<long long>(n) - 1);
+    fuzzing::check_range("cut source", deck.cut.source.data(), viewer_elements, 0, static_cast<long long>(e) - 1);
     for (std::size_t k = 1; k < n; ++k)
         if (deck.node_ids[k] <= deck.node_ids[k - 1]) fuzzing::broken("node ids ascending", static_cast<long long>(k), 0);
     for (const CcxStep& s : deck.steps)

@@ -8,7 +8,7 @@ qdgen=${1:?usage: fuzz/make_corpus.sh QDGEN_BINARY}
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=$here/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{input_reader,post_reader,reload,view_file,file_names,ccx_deck,ccx_frd}
+mkdir -p "$corpus"/{input_reader,post_reader,reload,view_file,file_names,ccx_deck,ccx_frd,ccx_frd_binary}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -127,6 +127,22 @@ if command -v ccx >/dev/null 2>&1; then
   cp "$work/plate.frd" "$r/plate.frd"
   head -n 100 "$work/plate.frd" > "$r/cut.frd"
   sed '0,/^ -1       101/s/^ -1       101 0.00000E+00/ -1       101 0.0000xE+00/' "$work/plate.frd" > "$r/bad-number.frd"
+  # The same job with *NODE OUTPUT / *ELEMENT OUTPUT: ccx writes the binary .frd.
+  sed -e 's/^\*NODE FILE$/*OUTPUT, FIELD\n*NODE OUTPUT/' -e 's/^\*EL FILE$/*ELEMENT OUTPUT/' \
+    "$here/../examples/ccx/plate.inp" > "$work/binary.inp"
+  cp "$here/../examples/ccx/plate-mesh.inc" "$work/"
+  (cd "$work" && OMP_NUM_THREADS=1 ccx -i binary >/dev/null 2>&1)
+  cp "$work/binary.frd" "$r/binary.frd"
+  head -c 2000 "$work/binary.frd" > "$r/binary-cut.frd"
+  # ccx_frd_binary: what follows the node block's header line.
+  tail -n +13 "$work/binary.frd" > "$corpus/ccx_frd_binary/binary-records"
+  head -c 1500 "$corpus/ccx_frd_binary/binary-records" > "$corpus/ccx_frd_binary/binary-records-cut"
+  # Decks of the other element families, as make_deck.py writes them.
+  for t in CPS8 CPE6 CAX3; do
+    (cd "$work" && python3 "$here/../tests/ccx/make_deck.py" --type $t --nx 2 --ny 1 "deck-$t" && cp "deck-$t.inp" "$d/")
+  done
+  (cd "$work" && python3 "$here/../tests/ccx/make_deck.py" --type CPS4 --mix CPS3 --step nlgeom --nx 2 --ny 1 deck-mix &&
+    cp deck-mix.inp "$d/")
 else
   echo "make_corpus: ccx is missing; the ccx_frd seeds are left out" >&2
 fi

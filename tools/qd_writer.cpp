@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <algorithm>
 
 FileWriter::FileWriter(const std::string& path)
@@ -153,10 +156,10 @@ void write_materials(FileWriter& f, const std::vector<double>& props)
     }
 }
 
-void write_connectivity(FileWriter& f, const std::vector<int>& connectivity, const std::vector<int>& element_material)
+void connectivity_rows(FileWriter& f, const std::vector<int>& connectivity, const std::vector<int>& element_material,
+                       std::size_t begin, std::size_t end)
 {
-    header(f, qd_headers::connectivity);
-    for (std::size_t e = 0; e < element_material.size(); ++e) {
+    for (std::size_t e = begin; e < end; ++e) {
         f.integer(static_cast<long long>(e));
         for (int k = 0; k < 4; ++k) {
             f.ch(' ');
@@ -168,10 +171,15 @@ void write_connectivity(FileWriter& f, const std::vector<int>& connectivity, con
     }
 }
 
-void write_coordinates(FileWriter& f, const char* text, const std::vector<double>& coords)
+void write_connectivity(FileWriter& f, const std::vector<int>& connectivity, const std::vector<int>& element_material)
 {
-    header(f, text);
-    for (std::size_t n = 0; n < coords.size() / 2; ++n) {
+    header(f, qd_headers::connectivity);
+    connectivity_rows(f, connectivity, element_material, 0, element_material.size());
+}
+
+void coordinate_rows(FileWriter& f, const std::vector<double>& coords, std::size_t begin, std::size_t end)
+{
+    for (std::size_t n = begin; n < end; ++n) {
         f.integer(static_cast<long long>(n));
         f.ch(' ');
         f.real(coords[2 * n]);
@@ -179,6 +187,12 @@ void write_coordinates(FileWriter& f, const char* text, const std::vector<double
         f.real(coords[2 * n + 1]);
         f.ch('\n');
     }
+}
+
+void write_coordinates(FileWriter& f, const char* text, const std::vector<double>& coords)
+{
+    header(f, text);
+    coordinate_rows(f, coords, 0, coords.size() / 2);
 }
 
 void write_value_list(FileWriter& f, const char* text, const std::vector<int>& nodes, const std::vector<double>& values,
@@ -196,11 +210,10 @@ void write_value_list(FileWriter& f, const char* text, const std::vector<int>& n
     f.text("-1\n");
 }
 
-void write_node_results(FileWriter& f, const char* text, std::size_t node_count, const double* values, int stride,
-                        int first, int width)
+void node_result_rows(FileWriter& f, const double* values, int stride, int first, int width, std::size_t begin,
+                      std::size_t end)
 {
-    header(f, text);
-    for (std::size_t n = 0; n < node_count; ++n) {
+    for (std::size_t n = begin; n < end; ++n) {
         f.integer(static_cast<long long>(n));
         for (int k = 0; k < width; ++k) {
             f.ch(' ');
@@ -208,7 +221,62 @@ void write_node_results(FileWriter& f, const char* text, std::size_t node_count,
         }
         f.ch('\n');
     }
+}
+
+void write_node_results(FileWriter& f, const char* text, std::size_t node_count, const double* values, int stride,
+                        int first, int width)
+{
+    header(f, text);
+    node_result_rows(f, values, stride, first, width, 0, node_count);
     f.text("-1\n");
+}
+
+void write_rows_side_by_side(FileWriter& f, std::size_t count, int threads, const RowFormatter& rows)
+{
+    constexpr std::size_t chunk = std::size_t{1} << 15;  // rows: some megabyte of text
+    const std::size_t chunks = (count + chunk - 1) / chunk;
+    if (threads <= 1 || chunks <= 1) {
+        rows(f, 0, count);
+        return;
+    }
+    // Chunk c is formatted into slot c % slots once chunk c - slots is written.
+    const std::size_t slots = 2 * static_cast<std::size_t>(threads);
+    constexpr std::size_t empty = static_cast<std::size_t>(-1);
+    std::vector<std::unique_ptr<FileWriter>> parts;
+    for (std::size_t k = 0; k < slots; ++k) parts.push_back(std::make_unique<FileWriter>());
+    std::vector<std::size_t> ready(slots, empty);
+    std::mutex m;
+    std::condition_variable changed;
+    std::size_t next = 0, written = 0;
+    auto work = [&] {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(m);
+            const std::size_t c = next++;
+            if (c >= chunks) return;
+            changed.wait(lock, [&] { return c < written + slots; });
+            lock.unlock();
+            FileWriter& part = *parts[c % slots];
+            rows(part, c * chunk, std::min(count, (c + 1) * chunk));
+            lock.lock();
+            ready[c % slots] = c;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+    for (std::size_t c = 0; c < chunks; ++c) {
+        FileWriter& part = *parts[c % slots];
+        {
+            std::unique_lock<std::mutex> lock(m);
+            changed.wait(lock, [&] { return ready[c % slots] == c; });
+        }
+        f.text(part.held());
+        part.clear();
+        std::lock_guard<std::mutex> lock(m);
+        ready[c % slots] = empty;
+        written = c + 1;
+        changed.notify_all();
+    }
 }
 
 void write_post_results(FileWriter& f, std::size_t node_count, const std::vector<double>& stress,

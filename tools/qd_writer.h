@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ public:
     void bytes(const void* data, std::size_t n);
     // Appends all that a memory writer holds, and empties it.
     void append(FileWriter& part);
+    // A memory writer's text so far, and emptying it while keeping its buffer.
+    std::string_view held() const { return {buffer_.data(), used_}; }
+    void clear() { used_ = 0; }
 
     // Writes out what is buffered; the target is not touched yet.
     bool finish();
@@ -95,6 +99,20 @@ void write_value_list(FileWriter& f, const char* header, const std::vector<int>&
 // A list of every node n with values[stride * n + first ...].
 void write_node_results(FileWriter& f, const char* header, std::size_t node_count, const double* values, int stride,
                         int first, int width);
+
+// The rows [begin, end) of those sections, without header or terminator.
+void connectivity_rows(FileWriter& f, const std::vector<int>& connectivity, const std::vector<int>& element_material,
+                       std::size_t begin, std::size_t end);
+void coordinate_rows(FileWriter& f, const std::vector<double>& coords, std::size_t begin, std::size_t end);
+void node_result_rows(FileWriter& f, const double* values, int stride, int first, int width, std::size_t begin,
+                      std::size_t end);
+
+// Writes rows 0 to count - 1 into f in order, formatted by rows(part, begin,
+// end) in chunks on `threads` threads side by side (one thread: directly).
+// A large file is formatted at the speed of all cores and written while
+// the next chunks are formatted, in a few megabytes of memory.
+using RowFormatter = std::function<void(FileWriter& part, std::size_t begin, std::size_t end)>;
+void write_rows_side_by_side(FileWriter& f, std::size_t count, int threads, const RowFormatter& rows);
 
 // Section headers shared by every writer of the viewer's files.
 namespace qd_headers {

@@ -16,14 +16,15 @@ const char* const usage_text =
     "usage: qdgen [--nx N] [--ny N] [--length L] [--height H] [--x0 X] [--y0 Y]\n"
     "             [--materials M] [--modes K] [--load P] [--youngs E] [--poisson NU]\n"
     "             [--theory T] [--title TEXT] [--input-stresses] [--linear-xx] [--no-input]\n"
-    "             [--no-post] [--ccx] NAME\n"
+    "             [--no-post] [--ccx] [--ccx8] NAME\n"
     "Writes the input file NAME and the post file NAME.oqd of an nx x ny element\n"
     "cantilever plate (clamped at the left edge, end load P at the right edge);\n"
     "with --linear-xx its results are a stretch: strain and stress xx growing\n"
     "linearly from the left edge, every other component zero;\n"
     "with --modes K also the mode post files NAME.mod-1.oqd .. NAME.mod-K.oqd.\n"
     "With --ccx it writes the plate as a finished CalculiX job instead: the deck\n"
-    "NAME.inp and its results NAME.frd (static step), for trying ccx2qd.\n"
+    "NAME.inp and its results NAME.frd (static step), for trying ccx2qd; --ccx8\n"
+    "the same with 8-node elements (CPS8), each over 2 x 2 elements of a finer plate.\n"
     "Defaults: --nx 10 --ny 5 --length 10 --height 5 --x0 0 --y0 0 --materials 1\n"
     "          --modes 0 --load 1000 --youngs 200000 --poisson 0.3 --theory 1\n"
     "  --help      show this text\n"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     PlateSpec spec;
     std::string name;
     bool ccx = false;
+    int ccx_nodes = 4;  // nodes per element of the --ccx job
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
         if (const int status = common_option(arg == "-h" ? "--help" : arg, "qdgen", usage_text); status >= 0)
@@ -68,8 +70,9 @@ int main(int argc, char** argv)
             spec.linear_xx = true;
             continue;
         }
-        if (arg == "--ccx") {
+        if (arg == "--ccx" || arg == "--ccx8") {
             ccx = true;
+            ccx_nodes = arg == "--ccx8" ? 8 : 4;
             continue;
         }
         if (arg == "--input-stresses") {
@@ -118,7 +121,7 @@ int main(int argc, char** argv)
     const std::string problem = check_plate_spec(spec);
     if (!problem.empty()) return usage(problem);
     std::string error;
-    if (!(ccx ? write_plate_ccx_job(spec, name, &error) : write_plate_model(spec, name, &error))) {
+    if (!(ccx ? write_plate_ccx_job(spec, name, &error, ccx_nodes) : write_plate_model(spec, name, &error))) {
         std::fprintf(stderr, "qdgen: %s\n", error.c_str());
         return 1;
     }

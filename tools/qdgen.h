@@ -116,4 +116,8 @@ using ::write_plate_model;
 // results JOB.frd of its static step, with this generator's closed-form
 // results in CalculiX's layout (E12.5 values; EXY the tensor shear). For
 // benchmarks and tests of the importer; the deck is never given to ccx.
-bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::string* error = nullptr);
+// With element_nodes 8 the elements are CPS8, each over two by two elements of
+// a plate twice as fine (node id = that plate's node index + 1; the nodes in
+// the elements' middles are left out).
+bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::string* error = nullptr,
+                         int element_nodes = 4);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -312,10 +313,11 @@ void frd_id(FileWriter& f, long long id)
     f.text(buf);
 }
 
-// Records of x, y (2 per node) and a zero z, then the end of the block.
-void frd_plane_vectors(FileWriter& f, const std::vector<double>& xy)
+// Records of x, y (2 per node) and a zero z of the used nodes, then the end of the block.
+void frd_plane_vectors(FileWriter& f, const std::vector<double>& xy, const std::vector<char>& used)
 {
     for (std::size_t k = 0; k < xy.size() / 2; ++k) {
+        if (!used[k]) continue;
         frd_id(f, static_cast<long long>(k + 1));
         frd_value(f, xy[2 * k]);
         frd_value(f, xy[2 * k + 1]);
@@ -342,22 +344,46 @@ void frd_result_header(FileWriter& f, const char* name, int components, const ch
 
 }  // namespace
 
-bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::string* error)
+bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::string* error, int element_nodes)
 {
-    const std::string problem = check_plate_spec(spec);
+    std::string problem = check_plate_spec(spec);
+    if (problem.empty() && element_nodes != 4 && element_nodes != 8) problem = "element_nodes must be 4 or 8";
     if (!problem.empty()) {
         if (error) *error = problem;
         return false;
     }
-    const PlateModel model = build_plate(spec);
-    const PlateResults r = plate_results(spec, 0);
-    const std::size_t n = static_cast<std::size_t>(model.node_count), e = static_cast<std::size_t>(model.element_count);
+    // An 8-node element spans two by two elements of a plate twice as fine;
+    // the node in the middle of each is used by none and left out.
+    const bool quadratic = element_nodes == 8;
+    PlateSpec fine = spec;
+    if (quadratic) fine.nx *= 2, fine.ny *= 2;
+    const PlateModel model = build_plate(fine);
+    const PlateResults r = plate_results(fine, 0);
+    const std::size_t n = static_cast<std::size_t>(model.node_count);
+    std::vector<char> used(n, 1);
+    std::vector<int> conn = model.connectivity, material = model.element_material;
+    if (quadratic) {
+        conn.clear();
+        material.clear();
+        for (int j = 0; j < spec.ny; ++j)
+            for (int i = 0; i < spec.nx; ++i) {
+                const int I = 2 * i, J = 2 * j;
+                for (auto [di, dj] : {std::pair{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}})
+                    conn.push_back(node_of(fine, I + di, J + dj));
+                used[static_cast<std::size_t>(node_of(fine, I + 1, J + 1))] = 0;
+                material.push_back(model.element_material[static_cast<std::size_t>(J) * fine.nx + I]);
+            }
+    }
+    const std::size_t per = static_cast<std::size_t>(element_nodes), e = material.size();
+    std::size_t used_count = 0;
+    for (char u : used) used_count += u != 0;
     OutputSet files;
     FileWriter& deck = files.add(job + ".inp");
     deck.text("** ");
     deck.text(spec.title.empty() ? default_title(spec) : spec.title);
     deck.text("\n*NODE, NSET=NALL\n");
     for (std::size_t k = 0; k < n; ++k) {
+        if (!used[k]) continue;
         deck.integer(static_cast<long long>(k + 1));
         deck.text(", ");
         deck.real(model.coords[2 * k]);
@@ -366,15 +392,15 @@ bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::str
         deck.ch('\n');
     }
     for (int m = 0; m < model.material_count; ++m) {
-        deck.text("*ELEMENT, TYPE=CPS4, ELSET=M");
+        deck.text(quadratic ? "*ELEMENT, TYPE=CPS8, ELSET=M" : "*ELEMENT, TYPE=CPS4, ELSET=M");
         deck.integer(m);
         deck.ch('\n');
         for (std::size_t k = 0; k < e; ++k) {
-            if (model.element_material[k] != m) continue;
+            if (material[k] != m) continue;
             deck.integer(static_cast<long long>(k + 1));
-            for (int c = 0; c < 4; ++c) {
+            for (std::size_t c = 0; c < per; ++c) {
                 deck.text(", ");
-                deck.integer(model.connectivity[4 * k + c] + 1);
+                deck.integer(conn[per * k + c] + 1);
             }
             deck.ch('\n');
         }
@@ -414,16 +440,16 @@ bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::str
     FileWriter& frd = files.add(job + ".frd");
     char buf[120];
     frd.text("    1C\n    1UPGM               qdgen\n");
-    std::snprintf(buf, sizeof buf, "    2C%30zu%37d\n", n, 1);
+    std::snprintf(buf, sizeof buf, "    2C%30zu%37d\n", used_count, 1);
     frd.text(buf);
-    frd_plane_vectors(frd, model.coords);
+    frd_plane_vectors(frd, model.coords, used);
     std::snprintf(buf, sizeof buf, "    3C%30zu%37d\n", e, 1);
     frd.text(buf);
     for (std::size_t k = 0; k < e; ++k) {
-        std::snprintf(buf, sizeof buf, " -1%10zu    9    0%5d\n -2", k + 1, model.element_material[k] + 1);
+        std::snprintf(buf, sizeof buf, " -1%10zu%5d    0%5d\n -2", k + 1, quadratic ? 10 : 9, material[k] + 1);
         frd.text(buf);
-        for (int c = 0; c < 4; ++c) {
-            std::snprintf(buf, sizeof buf, "%10d", model.connectivity[4 * k + c] + 1);
+        for (std::size_t c = 0; c < per; ++c) {
+            std::snprintf(buf, sizeof buf, "%10d", conn[per * k + c] + 1);
             frd.text(buf);
         }
         frd.ch('\n');
@@ -432,13 +458,15 @@ bool write_plate_ccx_job(const PlateSpec& spec, const std::string& job, std::str
     static const char* const disp_labels[] = {"D1", "D2", "D3", "ALL"};
     static const char* const stress_labels[] = {"SXX", "SYY", "SZZ", "SXY", "SYZ", "SZX"};
     static const char* const strain_labels[] = {"EXX", "EYY", "EZZ", "EXY", "EYZ", "EZX"};
-    frd_result_header(frd, "DISP", 4, disp_labels, n);
-    frd_plane_vectors(frd, r.displacement);
+    frd_result_header(frd, "DISP", 4, disp_labels, used_count);
+    frd_plane_vectors(frd, r.displacement, used);
     for (int block = 0; block < 2; ++block) {
-        frd_result_header(frd, block == 0 ? "STRESS" : "TOSTRAIN", 6, block == 0 ? stress_labels : strain_labels, n);
+        frd_result_header(frd, block == 0 ? "STRESS" : "TOSTRAIN", 6, block == 0 ? stress_labels : strain_labels,
+                          used_count);
         const std::vector<double>& v = block == 0 ? r.stress : r.strain;
         const double shear = block == 0 ? 1.0 : 0.5;  // the .frd holds the tensor shear strain
         for (std::size_t k = 0; k < n; ++k) {
+            if (!used[k]) continue;
             frd_id(frd, static_cast<long long>(k + 1));
             frd_value(frd, v[5 * k]);
             frd_value(frd, v[5 * k + 1]);

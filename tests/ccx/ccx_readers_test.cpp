@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "ccx/ccx_convert.h"
 #include "ccx/ccx_deck.h"
 #include "ccx/ccx_frd.h"
 
@@ -313,6 +314,25 @@ TEST(CcxFrd, ReadsTheBinaryRecordsOfNodeOutput)
         want.push_back(static_cast<double>(uy[k]));
     }
     EXPECT_EQ(out, want);
+}
+
+// Steps of other procedures are read past; converting one is refused.
+TEST(CcxSteps, OtherProceduresAreNamedWhenChosen)
+{
+    CcxDeck deck;
+    std::string error, summary;
+    ASSERT_TRUE(read(base_deck + "*STEP\n*HEAT TRANSFER\n*END STEP\n", &deck, &error)) << error;
+    ASSERT_EQ(deck.steps.size(), 2u);
+    FrdFile frd;
+    const std::string text = frd_text(last_disp);
+    ASSERT_TRUE(index_frd("job.frd", text, &frd, &error)) << error;
+    OutputSet files;
+    EXPECT_FALSE(convert_ccx_results(deck, frd, "out", 2, 0, &files, &summary, &error));
+    EXPECT_EQ(error, "--step 2: expected a *STATIC, *FREQUENCY or *BUCKLE step, found *HEAT TRANSFER (dir/job.inp:46)");
+    const std::size_t step = base_deck.find("*STEP");
+    ASSERT_TRUE(read(base_deck.substr(0, step) + "*STEP\n*HEAT TRANSFER\n*END STEP\n", &deck, &error)) << error;
+    EXPECT_FALSE(convert_ccx_results(deck, frd, "out", 0, 0, &files, &summary, &error));
+    EXPECT_EQ(error, "dir/job.inp: expected a *STEP with *STATIC, *FREQUENCY or *BUCKLE, found only *HEAT TRANSFER in the step");
 }
 
 struct FrdCase {

@@ -13,6 +13,7 @@
 
 #include "tests/support/small_fs.h"
 #include "tests/support/support.h"
+#include "tools/qd_writer.h"
 #include "tools/qdgen.h"
 
 namespace {
@@ -384,3 +385,28 @@ TEST(Qdgen, BundledExamplesAreWhatTheirCommandsWrite)
 }
 
 }  // namespace
+
+// Rows formatted in chunks on several threads come out as one thread writes
+// them, in order, in a file on disk and in a memory writer alike.
+TEST(QdWriter, RowsSideBySideAreTheRowsOfOneThread)
+{
+    testsupport::ScratchDir dir;
+    std::vector<double> values(5 * 100003);
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = std::sin(0.001 * static_cast<double>(k)) * 1e3;
+    const RowFormatter rows = [&](FileWriter& part, std::size_t a, std::size_t b) {
+        node_result_rows(part, values.data(), 5, 1, 3, a, b);
+    };
+    for (int threads : {1, 3, 8}) {
+        FileWriter file("rows-" + std::to_string(threads));
+        write_rows_side_by_side(file, 100003, threads, rows);
+        ASSERT_TRUE(file.commit()) << file.error();
+    }
+    const std::string one = testsupport::read_file("rows-1");
+    EXPECT_EQ(one.substr(0, 2), "0 ");
+    EXPECT_EQ(one.substr(one.rfind('\n', one.size() - 2) + 1, 7), "100002 ");
+    EXPECT_EQ(testsupport::read_file("rows-3"), one);
+    EXPECT_EQ(testsupport::read_file("rows-8"), one);
+    FileWriter memory;
+    write_rows_side_by_side(memory, 100003, 4, rows);
+    EXPECT_EQ(std::string(memory.held()), one);
+}
