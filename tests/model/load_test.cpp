@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/load_steps.h"
 #include "model/model_store.h"
@@ -68,6 +69,28 @@ TEST(Load, BothFilesTranscriptAndStore)
     EXPECT_EQ(nodal_stress[10], 0.0);
     EXPECT_EQ(nodal_stress[0], 120.5);
     EXPECT_EQ(*force_count, 1);
+}
+
+// JOB.ids beside the input file gives the solver's node numbers; a reload
+// of a model without one drops them, and one that does not fit is named.
+TEST(Load, IdsFileBesideTheModelGivesTheCalculixNodes)
+{
+    ScratchDir dir;
+    write_file("plate", fixtures::input_file);
+    write_file("plate.oqd", fixtures::post_file);
+    const std::string head = "CalculiX ids of plate: viewer index, CalculiX id (- for a node added inside an element)\n";
+    write_file("plate.ids", head + "nodes 6\n0 11\n1 12\n2 13\n3 21\n4 22\n5 -\nelements 2\n0 1\n1 2\n");
+    const std::string plain = kPrompt + "2 6 2 0 1\n 2 6 2 0 1\n " + fixtures::post_echo + fixtures::post_results_echo +
+                              fixtures::input_echo_without_stress;
+    EXPECT_EQ(load("plate\n"), plain);
+    EXPECT_EQ(source_node_ids, (std::vector<int>{11, 12, 13, 21, 22, 0}));
+    write_file("other", fixtures::input_file);
+    write_file("other.oqd", fixtures::post_file);
+    EXPECT_EQ(load("other\n", true), plain);
+    EXPECT_TRUE(source_node_ids.empty());
+    write_file("plate.ids", head + "nodes 5\n0 11\n1 12\n2 13\n3 21\n4 22\n");
+    EXPECT_EQ(load("plate\n", true), plain + " plate.ids does not fit this model: CalculiX node numbers are not shown\n");
+    EXPECT_TRUE(source_node_ids.empty());
 }
 
 TEST(Load, OnlyInputFile)
