@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <sstream>
+#include <thread>
 
 #include "ccx/ccx_elements.h"
+#include "ccx/ccx_state.h"
+#include "model/cores.h"
 #include "model/data_file.h"
+
+std::size_t ccx_side_by_side_lines = 65536;
 
 namespace {
 
@@ -224,6 +230,8 @@ public:
         while (next_line(&line, &where)) {
             if (line[0] == '*') {
                 if (!keyword(line, where)) return false;
+                read_run_side_by_side();
+                if (failed_) return false;
             } else if (!data(line, where)) {
                 return false;
             }
@@ -277,6 +285,7 @@ private:
         if (n == "NODE") {
             mode_ = Data::node;
             set_name_ = param_upper(k, "NSET");
+            open_set_ = set_name_.empty() ? nullptr : &nsets_[set_name_];
             return true;
         }
         if (n == "ELEMENT") return element_keyword(k, where);
@@ -493,7 +502,7 @@ private:
         deck_.theory = family->theory;
         family_ = family;
         set_name_ = param_upper(k, "ELSET");
-        if (!set_name_.empty()) elsets_[set_name_];
+        open_set_ = set_name_.empty() ? nullptr : &elsets_[set_name_];
         mode_ = Data::element;
         return true;
     }
@@ -618,36 +627,80 @@ private:
         return true;
     }
 
-    bool node_line(std::string_view line, Where where)
+    // What a node or element line lacks, for the message.
+    struct Problem {
+        std::string expected, found;
+        bool set(std::string e, std::string f)
+        {
+            expected = std::move(e);
+            found = std::move(f);
+            return false;
+        }
+    };
+
+    static bool parse_node(std::string_view line, RawNode* n, Problem* p)
     {
         const auto& f = split_fields(line);
-        RawNode n{};
-        n.where = where;
-        if (f.empty() || !parse_int(f[0], &n.id) || n.id < 1 || n.id > 2147483647)
-            return fail(where, "a node number (1 to 2147483647)", f.empty() ? "none" : found_word(f[0]));
+        if (f.empty() || !parse_int(f[0], &n->id) || n->id < 1 || n->id > 2147483647)
+            return p->set("a node number (1 to 2147483647)", f.empty() ? "none" : found_word(f[0]));
         // As in ccx, a coordinate left out is 0.
-        if (f.size() >= 2 && !f[1].empty() && !parse_real(f[1], &n.x))
-            return fail(where, "the x coordinate of node " + std::to_string(n.id), found_word(f[1]));
-        if (f.size() >= 3 && !f[2].empty() && !parse_real(f[2], &n.y))
-            return fail(where, "the y coordinate of node " + std::to_string(n.id), found_word(f[2]));
+        n->x = n->y = 0;
+        if (f.size() >= 2 && !f[1].empty() && !parse_real(f[1], &n->x))
+            return p->set("the x coordinate of node " + std::to_string(n->id), found_word(f[1]));
+        if (f.size() >= 3 && !f[2].empty() && !parse_real(f[2], &n->y))
+            return p->set("the y coordinate of node " + std::to_string(n->id), found_word(f[2]));
         if (f.size() > 3 && !f[3].empty()) {
             double z = 0;
-            if (!parse_real(f[3], &z)) return fail(where, "the z coordinate of node " + std::to_string(n.id), found_word(f[3]));
+            if (!parse_real(f[3], &z)) return p->set("the z coordinate of node " + std::to_string(n->id), found_word(f[3]));
             if (z != 0.0)
-                return fail(where, "z = 0 for node " + std::to_string(n.id) + " of a plane model", "z = " + std::string(f[3]));
+                return p->set("z = 0 for node " + std::to_string(n->id) + " of a plane model", "z = " + std::string(f[3]));
         }
+        return true;
+    }
+
+    // An element line with its continuation lines joined.
+    static bool parse_element(std::string_view line, const CcxFamily& family, RawElement* e, Problem* p)
+    {
+        const std::size_t fields = 1 + static_cast<std::size_t>(family.nodes);
+        const auto& f = split_fields(line);
+        if (f.empty() || !parse_int(f[0], &e->id) || e->id < 1 || e->id > 2147483647)
+            return p->set("an element number (1 to 2147483647)", f.empty() ? "none" : found_word(f[0]));
+        if (f.size() != fields)
+            return p->set("element " + std::to_string(e->id) + " and its " + std::to_string(family.nodes) +
+                              " nodes (TYPE=" + family.type + ")",
+                          std::to_string(f.size() - 1) + " nodes");
+        e->family = static_cast<unsigned char>(ccx_family_index(family));
+        for (int k = 0; k < ccx_max_element_nodes; ++k) e->nodes[k] = 0;
+        for (int k = 0; k < family.nodes; ++k)
+            if (!parse_int(f[k + 1], &e->nodes[k]) || e->nodes[k] < 1)
+                return p->set("a node number for node " + std::to_string(k + 1) + " of element " + std::to_string(e->id),
+                              found_word(f[k + 1]));
+        return true;
+    }
+
+    // An element line that ends with a comma goes on in the next line.
+    static bool continued(std::string_view line, const CcxFamily& family)
+    {
+        return !line.empty() && line.back() == ',' &&
+               split_fields(line).size() < 1 + static_cast<std::size_t>(family.nodes);
+    }
+
+    bool node_line(std::string_view line, Where where)
+    {
+        RawNode n{};
+        n.where = where;
+        Problem p;
+        if (!parse_node(line, &n, &p)) return fail(where, p.expected, p.found);
         nodes_.push_back(n);
-        if (!set_name_.empty() && !add_member(nsets_[set_name_], n.id, where)) return false;
+        if (open_set_ && !add_member(*open_set_, n.id, where)) return false;
         return true;
     }
 
     bool element_line(std::string_view first, Where where)
     {
-        // An element line that ends with a comma goes on in the next line.
         std::string joined;
         std::string_view line = first;
-        const std::size_t fields = 1 + static_cast<std::size_t>(family_->nodes);
-        while (!line.empty() && line.back() == ',' && split_fields(line).size() < fields) {
+        while (continued(line, *family_)) {
             Where next_where;
             std::string_view next;
             if (!next_line(&next, &next_where) || next[0] == '*')
@@ -656,24 +709,148 @@ private:
             joined += next;
             line = joined;
         }
-        const auto& f = split_fields(line);
         RawElement e{};
         e.where = where;
-        if (f.empty() || !parse_int(f[0], &e.id) || e.id < 1 || e.id > 2147483647)
-            return fail(where, "an element number (1 to 2147483647)", f.empty() ? "none" : found_word(f[0]));
-        if (f.size() != fields)
-            return fail(where, "element " + std::to_string(e.id) + " and its " + std::to_string(family_->nodes) +
-                                   " nodes (TYPE=" + family_->type + ")",
-                        std::to_string(f.size() - 1) + " nodes");
-        e.family = static_cast<unsigned char>(ccx_family_index(*family_));
-        for (int k = 0; k < ccx_max_element_nodes; ++k) e.nodes[k] = 0;
-        for (int k = 0; k < family_->nodes; ++k)
-            if (!parse_int(f[k + 1], &e.nodes[k]) || e.nodes[k] < 1)
-                return fail(where, "a node number for node " + std::to_string(k + 1) + " of element " + std::to_string(e.id),
-                            found_word(f[k + 1]));
+        Problem p;
+        if (!parse_element(line, *family_, &e, &p)) return fail(where, p.expected, p.found);
         elements_.push_back(e);
-        if (!set_name_.empty() && !add_member(elsets_[set_name_], e.id, where)) return false;
+        if (open_set_ && !add_member(*open_set_, e.id, where)) return false;
         return true;
+    }
+
+    // ---- long runs of node and element lines, side by side -------------------
+    // The records of one part of a run; where.line counts from the part's start.
+    template <class Record>
+    struct Part {
+        std::size_t begin = 0, end = 0;  // bytes of the source
+        std::vector<Record> records;
+        int lines = 0;
+        bool ok = true;
+    };
+
+    // Parses the lines of one part: blank and comment lines are skipped as
+    // next_line skips them; an element's continuation stays within its part.
+    void parse_part(std::string_view text, Part<RawNode>& part) const
+    {
+        part.records.reserve((part.end - part.begin) / 24);
+        for (std::size_t pos = part.begin; pos < part.end && part.ok;) {
+            const std::string_view raw = part_line(text, &pos, part.end);
+            ++part.lines;
+            const std::string_view line = trim(raw);
+            if (line.empty() || line.substr(0, 2) == "**") continue;
+            RawNode n{};
+            Problem p;
+            part.ok = parse_node(line, &n, &p);
+            n.where.line = part.lines;
+            part.records.push_back(n);
+        }
+    }
+
+    void parse_part(std::string_view text, Part<RawElement>& part) const
+    {
+        std::string joined;
+        part.records.reserve((part.end - part.begin) / (8 + 4 * static_cast<std::size_t>(family_->nodes)));
+        for (std::size_t pos = part.begin; pos < part.end && part.ok;) {
+            std::string_view line = trim(part_line(text, &pos, part.end));
+            const int first = ++part.lines;
+            if (line.empty() || line.substr(0, 2) == "**") continue;
+            joined.clear();
+            while (part.ok && continued(line, *family_)) {
+                std::string_view next;
+                do {
+                    if (pos >= part.end) {
+                        part.ok = false;  // the line-by-line reading names it
+                        break;
+                    }
+                    next = trim(part_line(text, &pos, part.end));
+                    ++part.lines;
+                } while (next.empty() || next.substr(0, 2) == "**");
+                if (joined.empty()) joined = line;
+                joined += next;
+                line = joined;
+            }
+            RawElement e{};
+            Problem p;
+            part.ok = part.ok && parse_element(line, *family_, &e, &p);
+            e.where.line = first;
+            part.records.push_back(e);
+        }
+    }
+
+    static std::string_view part_line(std::string_view text, std::size_t* pos, std::size_t end)
+    {
+        const void* nl = std::memchr(text.data() + *pos, '\n', end - *pos);
+        const std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : end;
+        const std::string_view line = text.substr(*pos, stop - *pos);
+        *pos = std::min(end, stop + 1);
+        return line;
+    }
+
+    // After a *NODE or *ELEMENT line: when the lines up to the next keyword
+    // are many, they are parsed in parts on every core. A run with a problem
+    // is left to the line-by-line reading, which names the first one.
+    void read_run_side_by_side()
+    {
+        if (sources_.empty() || (mode_ != Data::node && mode_ != Data::element)) return;
+        Source& s = *sources_.back();
+        const std::string_view text = s.text;
+        std::size_t end = s.pos, lines = 0;
+        while (end < text.size()) {
+            std::size_t i = end;
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+            if (i < text.size() && text[i] == '*' && !(i + 1 < text.size() && text[i + 1] == '*')) break;
+            const void* nl = std::memchr(text.data() + end, '\n', text.size() - end);
+            end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1 : text.size();
+            ++lines;
+        }
+        if (lines < std::max<std::size_t>(ccx_side_by_side_lines, 1)) return;
+        if (mode_ == Data::node)
+            read_run(s, end, lines, nodes_);
+        else
+            read_run(s, end, lines, elements_);
+    }
+
+    template <class Record>
+    void read_run(Source& s, std::size_t end, std::size_t lines, std::vector<Record>& out)
+    {
+        const std::string_view text = s.text;
+        const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(usable_cores()), lines));
+        std::vector<Part<Record>> parts(count);
+        std::size_t at = s.pos;
+        for (std::size_t k = 0; k < count; ++k) {
+            parts[k].begin = at;
+            std::size_t cut = k + 1 == count ? end : std::max(at, s.pos + (end - s.pos) * (k + 1) / count);
+            // Cut at a line start whose line before does not go on in it.
+            while (cut < end) {
+                const void* nl = std::memchr(text.data() + cut, '\n', end - cut);
+                cut = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1 : end;
+                std::size_t last = cut - 1;
+                while (last > at && (text[last - 1] == ' ' || text[last - 1] == '\t' || text[last - 1] == '\r')) --last;
+                if (last == at || text[last - 1] != ',') break;
+            }
+            parts[k].end = at = std::min(cut, end);
+        }
+        std::vector<std::jthread> threads;
+        for (std::size_t k = 1; k < count; ++k) threads.emplace_back([&, k] { parse_part(text, parts[k]); });
+        parse_part(text, parts[0]);
+        threads.clear();
+        std::size_t total = out.size();
+        for (const Part<Record>& p : parts) {
+            if (!p.ok) return;
+            total += p.records.size();
+        }
+        out.reserve(total);
+        int base = s.line;
+        for (Part<Record>& p : parts) {
+            for (Record& r : p.records) {
+                r.where = Where{s.file, base + r.where.line};
+                out.push_back(r);
+                if (open_set_ && !add_member(*open_set_, r.id, r.where)) return;
+            }
+            base += p.lines;
+        }
+        s.pos = end;
+        s.line = base;
     }
 
     bool add_member(std::vector<long long>& set, long long id, Where where)
@@ -1002,6 +1179,7 @@ private:
     std::vector<std::string> file_names_;
     Data mode_ = Data::none;
     std::string set_name_;
+    std::vector<long long>* open_set_ = nullptr;  // the set of the open *NODE / *ELEMENT block (map entries stay put)
     bool generate_ = false;
     long long members_ = 0;
     std::string material_;

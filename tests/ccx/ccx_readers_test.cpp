@@ -11,6 +11,7 @@
 #include "ccx/ccx_convert.h"
 #include "ccx/ccx_deck.h"
 #include "ccx/ccx_frd.h"
+#include "ccx/ccx_state.h"
 
 namespace {
 
@@ -115,6 +116,44 @@ TEST(CcxDeck, SupportsAndLoadsOfTheStep)
     EXPECT_EQ(s.forces[2 * 2 + 1], -10.0);
     EXPECT_EQ(s.forces[2 * 5], 1.0);
     EXPECT_EQ(s.forces[2 * 5 + 1], -15.0);
+}
+
+// Long runs of node and element lines are parsed in parts side by side:
+// the same deck as line by line, and a broken line is named the same way.
+TEST(CcxDeck, RunsReadSideBySideGiveTheDeckOfTheLineByLineReading)
+{
+    // Comments, blank lines and continued element lines inside the runs.
+    std::string text = base_deck;
+    text.replace(text.find("20, 1., 1.\n"), 11, "20, 1., 1.\n** a comment\n\n");
+    text.replace(text.find("7, 2, 3, 30, 20\n"), 16, "7, 2,\n 3, 30, 20\n");
+    CcxDeck one, parts;
+    std::string error;
+    ASSERT_TRUE(read(text, &one, &error)) << error;
+    const std::size_t saved = ccx_side_by_side_lines;
+    ccx_side_by_side_lines = 1;
+    const bool read_in_parts = read(text, &parts, &error);
+    ccx_side_by_side_lines = saved;
+    ASSERT_TRUE(read_in_parts) << error;
+    EXPECT_EQ(parts.node_ids, one.node_ids);
+    EXPECT_EQ(parts.coords, one.coords);
+    EXPECT_EQ(parts.element_ids, one.element_ids);
+    EXPECT_EQ(parts.connectivity, one.connectivity);
+    EXPECT_EQ(parts.element_material, one.element_material);
+    ASSERT_EQ(parts.steps.size(), 1u);
+    EXPECT_EQ(parts.steps[0].fixed, one.steps[0].fixed);
+    EXPECT_EQ(parts.steps[0].forces, one.steps[0].forces);
+    for (const char* broken : {"3, 2., 0x.\n", "7, 2,\n 3, 30, 2O\n"}) {
+        std::string bad = text;
+        bad.replace(bad.find(broken[0] == '3' ? "3, 2., 0.\n" : "7, 2,\n 3, 30, 20\n"), broken[0] == '3' ? 10 : 18, broken);
+        CcxDeck a, b;
+        std::string line_error, part_error;
+        EXPECT_FALSE(read(bad, &a, &line_error));
+        ccx_side_by_side_lines = 1;
+        EXPECT_FALSE(read(bad, &b, &part_error));
+        ccx_side_by_side_lines = saved;
+        EXPECT_EQ(part_error, line_error);
+        EXPECT_NE(line_error, "");
+    }
 }
 
 TEST(CcxDeck, IncludedFilesAreReadFromTheDecksFolder)
