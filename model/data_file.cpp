@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -139,6 +140,109 @@ std::size_t read_whole(int fd, char* buf, std::size_t expected)
     return at;
 }
 
+// The numbers a data file is made of, read without the library's general
+// parser, which took a third of a large model's load: whole numbers of up to
+// nine digits, and reals of up to 19 digits shifted by at most 22 decimal
+// places. Such a real is a whole number m times or divided by an exact power
+// of ten. Up to 2^53, m is exact in a double and one multiplication or
+// division rounds it as from_chars does; beyond, m / 10^k is divided out in
+// whole 128-bit numbers and rounded half to even by its remainder. Anything
+// else (more digits, a bare point, a larger exponent) returns null and goes
+// the general way.
+const char* quick_int(const char* p, const char* end, int* value)
+{
+    const bool negative = p != end && *p == '-';
+    const char* digits = negative ? p + 1 : p;
+    const char* q = digits;
+    int v = 0;
+    while (q != end && q - digits < 9 && static_cast<unsigned>(*q - '0') < 10) v = 10 * v + (*q++ - '0');
+    if (q == digits || (q != end && !Scanner::is_space(static_cast<unsigned char>(*q)))) return nullptr;
+    *value = negative ? -v : v;
+    return q;
+}
+
+// Eight digits at p as one number, eight bytes at a time; false when one is no digit.
+bool eight_digits(const char* p, std::uint64_t* out)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if (((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) != 0x3333333333333333)
+        return false;
+    v -= 0x3030303030303030;
+    v = v * 10 + (v >> 8);  // pairs of digits
+    v = (((v & 0x000000FF000000FF) * 0x000F424000000064) + (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >> 32;
+    *out = v;
+    return true;
+}
+
+// m / 10^k (m above 0, k 1 to 22) rounded to the nearest double, ties to even.
+double divided_exactly(std::uint64_t m, int k)
+{
+    std::uint64_t five = 1;  // 10^k = 5^k 2^k, and 5^22 < 2^52
+    for (int i = 0; i < k; ++i) five *= 5;
+    const int m_bits = 64 - std::countl_zero(m), five_bits = 64 - std::countl_zero(five);
+    // At least 55 bits of quotient; the shifted m stays within 107 bits.
+    const int s = std::max(0, 55 + five_bits - m_bits);
+    const unsigned __int128 num = static_cast<unsigned __int128>(m) << s;
+    const auto q = static_cast<std::uint64_t>(num / five);
+    const bool rest = num % five != 0;
+    const int shift = 64 - std::countl_zero(q) - 53;
+    std::uint64_t mant = q >> shift;
+    const std::uint64_t low = q & ((std::uint64_t{1} << shift) - 1), half = std::uint64_t{1} << (shift - 1);
+    if (low > half || (low == half && (rest || (mant & 1) != 0))) ++mant;
+    const int e2 = shift - s - k;  // about -127 to 0: a normal power of two
+    return static_cast<double>(mant) * std::bit_cast<double>(static_cast<std::uint64_t>(e2 + 1023) << 52);
+}
+
+const char* quick_real(const char* p, const char* end, double* value)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* q = p;
+    const bool negative = q != end && *q == '-';
+    if (negative) ++q;
+    const char* first = q;
+    while (q != end && *q == '0') ++q;  // leading zeros hold no digit of m
+    std::uint64_t m = 0;
+    int taken = 0, scale = 0;  // digits in m after the leading zeros; the value is m times ten to scale
+    const char* from = q;
+    for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q) m = 10 * m + static_cast<unsigned>(*q - '0');
+    taken = static_cast<int>(q - from);
+    if (q == first || taken > 19) return nullptr;
+    if (q != end && *q == '.') {
+        const char* point = ++q;
+        std::uint64_t eight = 0;
+        while (end - q >= 8 && taken <= 11 && eight_digits(q, &eight)) m = m * 100000000 + eight, q += 8, taken += 8;
+        for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q, ++taken) m = 10 * m + static_cast<unsigned>(*q - '0');
+        if (q == point || taken > 19) return nullptr;
+        scale = -static_cast<int>(q - point);
+    }
+    if (q != end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        const bool down = q != end && *q == '-';
+        if (q != end && (*q == '-' || *q == '+')) ++q;
+        const char* digits = q;
+        int e = 0;
+        while (q != end && q - digits < 4 && static_cast<unsigned>(*q - '0') < 10) e = 10 * e + (*q++ - '0');
+        if (q == digits || (q != end && static_cast<unsigned>(*q - '0') < 10)) return nullptr;
+        scale += down ? -e : e;
+    }
+    if (q != end && !Scanner::is_space(static_cast<unsigned char>(*q))) return nullptr;
+    double v = 0.0;
+    if (m == 0)
+        v = 0.0;
+    else if (m <= (std::uint64_t{1} << 53) && scale >= 0 && scale <= 22)
+        v = static_cast<double>(m) * powers[scale];
+    else if (m <= (std::uint64_t{1} << 53) && scale < 0 && scale >= -22)
+        v = static_cast<double>(m) / powers[-scale];
+    else if (scale < 0 && scale >= -22)
+        v = divided_exactly(m, -scale);
+    else
+        return nullptr;
+    *value = negative ? -v : v;
+    return q;
+}
+
 }  // namespace
 
 DataFile* DataFile::open(const std::string& name, std::string* refusal)
@@ -237,6 +341,10 @@ Scan Scanner::read_int(int* value)
         ++q;
         if (q == end_ || *q < '0' || *q > '9') return Scan::not_a_number;
     }
+    if (const char* after = quick_int(q, end_, value)) {
+        p_ = after;
+        return Scan::ok;
+    }
     auto [ptr, ec] = std::from_chars(q, end_, *value);
     if (ptr == q || (ptr != end_ && !is_space(static_cast<unsigned char>(*ptr)))) return Scan::not_a_number;
     if (ec == std::errc::result_out_of_range) return Scan::out_of_range;
@@ -254,6 +362,11 @@ Scan Scanner::read_real(double* value)
         if (q == end_ || *q == '-' || *q == '+') return Scan::not_a_number;
     }
     double v = 0.0;
+    if (const char* after = quick_real(q, end_, &v)) {
+        *value = v;
+        p_ = after;
+        return Scan::ok;
+    }
     auto [ptr, ec] = std::from_chars(q, end_, v, std::chars_format::general);
     if (ec == std::errc() && (ptr == end_ || is_space(static_cast<unsigned char>(*ptr))) && std::isfinite(v)) {
         *value = v;

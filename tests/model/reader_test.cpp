@@ -3,6 +3,10 @@
 // outside the arrays they were given.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -354,6 +358,65 @@ TEST(Reader, ScanfLikeNumbers)
     EXPECT_EQ(s.read_real(&d), Scan::not_a_number);
     EXPECT_EQ(s.describe(at), "\"3.0e+00x\"");
     EXPECT_EQ(s.here(), at);
+}
+
+
+// Every real a data file may hold, read as the C library reads it, to the
+// last bit: values of random bits and of random size in the ways a solver
+// writes them (exponent and fixed notation, 1 to 20 digits), halfway cases
+// between two doubles, and forms near the limits of the quick reading.
+TEST(Reader, RealsAsTheLibraryReadsThem)
+{
+    std::vector<std::string> words = {"0", "-0", "-0.000", "0e99", "1.", "-.5", "9007199254740992", "9007199254740993",
+                                      "9007199254740993.0", "9007199254740995.0", "9007199254740993e-1",
+                                      "123456789012345678.9", "1234567890123456789.0", "12345678901234567890.0",
+                                      "0.1", "0.30000000000000004", "1e22", "1e23", "1e-22", "1.5e-23",
+                                      "99999999999999999999e-22", "4.9e-324", "1.7976931348623157e308", "1e0001",
+                                      "1.000000000000000000001", "7.0e-10", "123.456E+2", "5e-1", "2.5000000000000000"};
+    std::uint64_t state = 12345;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    char buf[128];
+    for (int i = 0; i < 40000; ++i) {
+        double v;
+        if (i % 2 == 0) {
+            const std::uint64_t bits = next();
+            std::memcpy(&v, &bits, sizeof v);
+            if (!std::isfinite(v)) continue;
+        } else {
+            v = (static_cast<double>(next() >> 11) / 9007199254740992.0 - 0.5) *
+                std::pow(10.0, static_cast<int>(next() % 40) - 20);
+        }
+        const int digits = static_cast<int>(next() % 20);
+        std::snprintf(buf, sizeof buf, "%.*e", digits, v);
+        words.push_back(buf);
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        words.push_back(buf);
+        if (std::fabs(v) < 1e6) {
+            std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+            words.push_back(buf);
+        }
+        // Halfway between this value and the next double up: a tie the reading must round to even.
+        const double up = std::nextafter(v, INFINITY);
+        if (std::isfinite(up) && std::fabs(v) > 1e-15 && std::fabs(v) < 1e15) {
+            std::snprintf(buf, sizeof buf, "%.25e", v / 2 + up / 2);
+            words.push_back(buf);
+        }
+    }
+    ScratchDir dir;
+    std::string text;
+    for (const std::string& w : words) text += w + (text.size() % 7 == 0 ? "\n" : " ");
+    write_file("reals", text);
+    std::unique_ptr<DataFile> f(DataFile::open("reals"));
+    Scanner s(*f);
+    for (const std::string& w : words) {
+        double got = 0.0;
+        ASSERT_EQ(s.read_real(&got), Scan::ok) << w;
+        const double want = std::strtod(w.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << w << ": " << got << " instead of " << want;
+    }
 }
 
 }  // namespace
