@@ -4,9 +4,9 @@
 #   2. every fuzz target for FUZZ_SECONDS (default 60) on a copy of its seed
 #      corpus (build-fuzz, clang-14 with libFuzzer);
 #   3. the real program on the bundled example under valgrind memcheck in a
-#      private Xvfb: load, a few keys, a capture, a reload of the same model,
-#      Esc. Errors whose innermost frames are in our code fail the step;
-#      the noise of Mesa and the X libraries does not;
+#      private Xvfb: load, a line and its plot, a few keys, a capture, a
+#      reload of the same model, Esc. Errors whose innermost frames are in
+#      our code fail the step; the noise of Mesa and the X libraries does not;
 #   4. the soak test (200 reloads of two models) on the program built with
 #      AddressSanitizer and LeakSanitizer (build-asan): no error, no leak of ours.
 # Every step runs even when an earlier one failed; the summary at the end
@@ -200,6 +200,21 @@ run_memcheck() {
     fi
     find_window "TELDRA Control Panel" >/dev/null
     sleep 3
+    # A line: L and two clicks on the mesh of the start-up view, its plot saved
+    # from the TELDRA Line window, which then follows the keys below.
+    press "$mesh" L
+    xdotool mousemove --window "$mesh" 110 160 click 1 >/dev/null 2>&1
+    sleep 2
+    xdotool mousemove --window "$mesh" 210 170 click 1 >/dev/null 2>&1
+    wait_console "Line.csv: 200 points" 600 || { say "no Line.csv after L and two clicks"; status=1; }
+    local plot
+    if plot=$(find_window "TELDRA Line"); then
+      press "$plot" y
+      wait_console "Line.png saved" 600 || { say "no Line.png after y in the TELDRA Line window"; status=1; }
+    else
+      say "no TELDRA Line window"
+      status=1
+    fi
     # Stress colours, amplification, both shapes, markers, axes, a re-read
     # of qdview.dat, orthographic view, an arrow key and a capture.
     press "$mesh" exclam period period b d f x h p Left o y || status=1
