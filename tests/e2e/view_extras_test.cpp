@@ -219,6 +219,26 @@ struct PickRun : ViewRun {
     }
 };
 
+// A model that ccx2qd converted: its JOB.ids beside the files names the
+// CalculiX node of a picked node in the block's first line.
+TEST(ViewExtras, ClickNamesTheCalculixNodeFromJobIds)
+{
+    PickRun run;
+    std::string ids = "CalculiX ids of plate: viewer index, CalculiX id (- for a node added inside an element)\nnodes 66\n";
+    for (int k = 0; k < 66; ++k) ids += std::to_string(k) + " " + (k == 10 ? std::string("4711") : std::to_string(100 + k)) + "\n";
+    ASSERT_TRUE(run.s.write_file("plate.ids", ids + "elements 50\n"));
+    ASSERT_TRUE(run.start(run.spec, "plate\n")) << run.s.error();
+    double tx, ty;
+    ASSERT_TRUE(run.locate(10, tx, ty));
+    run.s.wait_output_quiet(200ms);
+    const std::size_t from = run.s.output().size();
+    run.s.click(run.mesh, static_cast<int>(tx), static_cast<int>(ty));
+    ASSERT_TRUE(run.s.wait_for_output("strain  xx", 10s, from)) << run.s.output().substr(from);
+    EXPECT_EQ(run.s.output().substr(from, 42), "\n Picked node 10 (CalculiX node 4711)\n   c") << run.s.output().substr(from);
+    run.s.key(run.mesh, "Escape");
+    EXPECT_EQ(run.s.wait_exit(), 0);
+}
+
 TEST(ViewExtras, ClicksPickNodesUnderEveryViewAndBackgroundClears)
 {
     PickRun run;
