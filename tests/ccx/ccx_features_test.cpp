@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "tests/ccx/ccx_job_files.h"
+#include "tests/e2e/harness.h"
 
 namespace {
 
 using namespace ccxtest;
+using namespace std::chrono_literals;
 using testsupport::ScratchDir;
 using testsupport::write_file;
 
@@ -90,6 +92,44 @@ TEST(CcxOutput, ModesOfAStepThatWritesOnlyUHaveZeroStresses)
         for (const char* section : {"nodal stresses", "principal stresses", "nodal strains", "principal strains"})
             for (const auto& row : post.lists.at(section))
                 for (std::size_t c = 1; c < row.size(); ++c) ASSERT_EQ(row[c], 0.0) << section << " mode " << m;
+    }
+}
+
+// A model of cut 8-node quads and of triangles as quads with a repeated
+// node loads in teldra: its extremes are those of the converted files.
+TEST(CcxOutput, CutModelLoadsInTheViewer)
+{
+    for (const char* job : {"mixed", "axial"}) {
+        e2e::Session s;
+        ASSERT_TRUE(s.ok()) << s.error();
+        const fs::path previous = fs::current_path();
+        fs::current_path(s.dir());
+        convert(job == std::string("mixed") ? "--type CPS8 --mix CPS6" : "--type CAX4R --mix CAX3", job);
+        fs::current_path(previous);
+        ASSERT_TRUE(s.start()) << s.error();
+        s.send(std::string(job) + "\n");
+        ASSERT_TRUE(s.wait_for_output("principal strain for node: (  -1)", 20s)) << s.output();
+        const e2e::WindowId mesh = s.wait_for_window("TELDRA", 20s);
+        ASSERT_NE(mesh, 0u);
+        ASSERT_TRUE(s.wait_for_file("qdview.dat"));
+        // The stress xx row of qdview.dat: the extremes over every viewer node.
+        const Qd post = read_qd(s.path(std::string(job) + ".oqd"));
+        double lo = INFINITY, hi = -INFINITY;
+        for (const auto& row : post.lists.at("nodal stresses")) lo = std::min(lo, row[1]), hi = std::max(hi, row[1]);
+        bool found = false;
+        for (const std::string& l : lines_of(s.read_file("qdview.dat")))
+            if (l.rfind("stress xx", 0) == 0) {
+                std::istringstream in(l.substr(9));
+                int a, b;
+                double min, max;
+                ASSERT_TRUE(in >> a >> b >> min >> max) << l;
+                EXPECT_NEAR(min, lo, 1e-9 * std::max(1.0, std::fabs(lo))) << job;
+                EXPECT_NEAR(max, hi, 1e-9 * std::max(1.0, std::fabs(hi))) << job;
+                found = true;
+            }
+        EXPECT_TRUE(found) << s.read_file("qdview.dat");
+        s.key(mesh, "Escape");
+        EXPECT_EQ(s.wait_exit(), 0) << job;
     }
 }
 
