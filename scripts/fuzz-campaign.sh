@@ -14,7 +14,7 @@ cd "$root"
 
 workers=${WORKERS:-2}
 runs=${RUNS:-5000000}
-targets=${TARGETS:-input_reader post_reader reload view_file file_names ccx_deck ccx_frd}
+targets=${TARGETS:-input_reader post_reader reload view_file file_names ccx_deck ccx_frd ccx_frd_binary}
 out=$root/out/campaign
 rm -rf "$out"
 mkdir -p "$out"
