@@ -41,9 +41,11 @@ const char* const usage_text =
     "\n"
     "Numbering: CalculiX ids are arbitrary; the viewer's node and element numbers\n"
     "are positions in ascending id order, counted from 0 (node 0 is the node with\n"
-    "the smallest id among the nodes the elements use). The summary prints both\n"
-    "ranges. Strain xy is written as the engineering shear strain (twice the EXY\n"
-    "that CalculiX prints).\n";
+    "the smallest id among the nodes the elements use); nodes added inside cut\n"
+    "elements come after them, and a cut element's quads one after the other.\n"
+    "The summary prints both ranges; JOB.ids maps every index back. Strain xy\n"
+    "is written as the engineering shear strain (twice the EXY that CalculiX\n"
+    "prints).\n";
 
 int usage(const std::string& problem) { return usage_error("ccx2qd", problem); }
 
