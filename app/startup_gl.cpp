@@ -2,6 +2,7 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/arguments.h"
 #include "app/reload.h"
@@ -13,6 +14,19 @@
 #include "meshview/view_state.h"
 #include "model/model_store.h"
 #include "panel/panel_state.h"
+
+namespace {
+
+// The mesh window or the panel closed by the window manager: the run ends with status 0, as for Esc.
+void quit_on_close()
+{
+    if (run_ending == 0) std::exit(0);
+}
+
+// Runs before the toolkit's own clean-up, which destroys the windows and so calls their close callbacks.
+void mark_run_ending() { run_ending = 1; }
+
+}  // namespace
 
 int teldra_main(int argc, char** argv)
 {
@@ -26,6 +40,8 @@ int teldra_main(int argc, char** argv)
 
     int toolkit_argc = static_cast<int>(args.toolkit.size()) - 1;
     glutInit(&toolkit_argc, args.toolkit.data());
+    // Closing the line window closes only it; closing either of the other two ends the run, as Esc does.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitWindowSize(320, 320);
     glutInitWindowPosition(400, 215);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
@@ -42,6 +58,7 @@ int teldra_main(int argc, char** argv)
     glutMotionFunc(mesh_motion);
     glutKeyboardFunc(mesh_keyboard);
     glutSpecialFunc(mesh_special);
+    glutCloseFunc(quit_on_close);
 
     glutInitWindowSize(350, 700);
     glutInitWindowPosition(0, 0);
@@ -52,8 +69,10 @@ int teldra_main(int argc, char** argv)
     glutDisplayFunc(panel_display);
     glutReshapeFunc(panel_reshape);
     glutMouseFunc(panel_mouse);
+    glutCloseFunc(quit_on_close);
 
     std::fflush(stdout);
+    std::atexit(mark_run_ending);
     glutMainLoop();
 
     wait_early_indices();  // it may still read the store

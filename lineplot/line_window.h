@@ -4,7 +4,7 @@
 #pragma once
 #include "lineplot/line_plot.h"
 
-extern int line_window;  // toolkit id of the line window, 0 until the first line
+extern int line_window;  // toolkit id of the line window, 0 until the first line and after it is closed
 extern int line_window_width, line_window_height;  // its size as of the last reshape
 
 // The plot's lines and curve into the current GL context (clears it black);

@@ -119,6 +119,16 @@ void line_keyboard(unsigned char key, int, int)
     if (mesh_window != 0) glutPostWindowRedisplay(mesh_window);
 }
 
+// Closed by the window manager: the line goes with its plot, and the
+// program goes on; the next line opens a new window.
+void line_close()
+{
+    if (run_ending == 1) return;
+    line_window = 0;
+    if (line_active()) line_key();
+    if (mesh_window != 0) glutPostWindowRedisplay(mesh_window);
+}
+
 void open_line_window()
 {
     const int previous = glutGetWindow();
@@ -129,6 +139,7 @@ void open_line_window()
     glutDisplayFunc(line_display);
     glutReshapeFunc(line_reshape);
     glutKeyboardFunc(line_keyboard);
+    glutCloseFunc(line_close);
     if (previous != 0) glutSetWindow(previous);
 }
 

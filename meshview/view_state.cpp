@@ -53,6 +53,7 @@ void reset_view_state()
 unsigned shape_generation = 0;
 int mesh_window = 0;
 int control_window = 0;
+int run_ending = 0;
 unsigned int axes_list = 0;
 unsigned int prescribed_disp_list = 0;
 unsigned int force_list = 0;

@@ -63,6 +63,7 @@ extern unsigned animation_token;  // bumped at each start and stop: older timer 
 
 extern int mesh_window;     // toolkit id of the mesh window
 extern int control_window;  // toolkit id of the control panel window
+extern int run_ending;      // 1 once the program exits: windows destroyed then were not closed by the user
 
 extern unsigned int axes_list;             // display list of the axes
 extern unsigned int prescribed_disp_list;  // display list of the undeformed prescribed-displacement marks

@@ -513,6 +513,22 @@ WindowId Session::wait_for_window(const std::string& title, Millis timeout)
     }
 }
 
+bool Session::close_window(WindowId window)
+{
+    auto* d = static_cast<Display*>(x_display());
+    if (!d || !window) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, window, False, NoEventMask, &e) != 0;
+    XSync(d, False);
+    return sent;
+}
+
 std::pair<int, int> Session::window_size(WindowId window)
 {
     auto* d = static_cast<Display*>(x_display());

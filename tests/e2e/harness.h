@@ -196,6 +196,8 @@ public:
     // Asks the server to give the window an inner size of width x height and
     // waits (bounded) until it has that size.
     bool resize(WindowId window, int width, int height, Millis timeout = 5s);
+    // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+    bool close_window(WindowId window);
     // Runs xdotool with the given arguments on the private display (for
     // anything the calls above do not cover). True when it exits 0.
     bool xdotool(const std::vector<std::string>& args, Millis timeout = 10s);

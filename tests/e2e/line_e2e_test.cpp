@@ -107,3 +107,52 @@ TEST(LineWindow, ClicksOnATurnedMeshSetTheLineWhereTheyWere)
     ASSERT_TRUE(s.key(mesh, "Escape"));
     EXPECT_EQ(s.wait_exit(), 0);
 }
+
+// Closing the line window from the window manager closes only it (and the
+// line with it); the next line opens it again. Closing the mesh window ends
+// the run with status 0, as Esc does.
+TEST(LineWindow, ClosingThePlotLeavesTheViewerRunning)
+{
+    e2e::Session s;
+    ASSERT_TRUE(s.ok()) << s.error();
+    PlateSpec spec;
+    spec.nx = 10, spec.ny = 5;
+    ASSERT_TRUE(s.write_model(spec, "bar"));
+    ASSERT_TRUE(s.start()) << s.error();
+    s.send("bar\n");
+    const e2e::WindowId mesh = s.wait_for_window("TELDRA");
+    ASSERT_NE(mesh, 0u);
+    ASSERT_TRUE(s.wait_drawn(mesh));
+    const e2e::Image plain = s.grab(mesh);
+
+    auto set_line = [&] {
+        const std::size_t from = s.output().size();
+        ASSERT_TRUE(s.key(mesh, "L"));
+        ASSERT_TRUE(s.wait_for_output("(Esc cancels)\n", 10s, from));
+        ASSERT_TRUE(s.click(mesh, 100, 160));
+        ASSERT_TRUE(s.wait_for_output(" Line: click its second end\n", 10s, from));
+        ASSERT_TRUE(s.click(mesh, 220, 160));
+        ASSERT_TRUE(s.wait_for_output(" points along the line, deformed mesh\n", 10s, from));
+    };
+    set_line();
+    const e2e::WindowId plot = s.wait_for_window("TELDRA Line");
+    ASSERT_NE(plot, 0u);
+    ASSERT_TRUE(s.wait_drawn(plot));
+
+    std::size_t from = s.output().size();
+    ASSERT_TRUE(s.close_window(plot));
+    ASSERT_TRUE(s.wait_for_output("\n Line removed\n", 10s, from));
+    EXPECT_TRUE(s.running());
+    ASSERT_TRUE(s.wait_drawn(mesh));
+    EXPECT_EQ(s.grab(mesh).rgb, plain.rgb) << "the line goes with its window";
+
+    set_line();
+    const e2e::WindowId again = s.wait_for_window("TELDRA Line");
+    ASSERT_NE(again, 0u);
+    EXPECT_TRUE(s.wait_drawn(again));
+
+    from = s.output().size();
+    ASSERT_TRUE(s.close_window(mesh));
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(s.output().find("Line removed", from), std::string::npos) << "the end of the run is no close of the plot";
+}
