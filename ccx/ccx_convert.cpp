@@ -131,21 +131,27 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& re
     r->displacement.assign(2 * n, 0.0);
     r->stress.assign(5 * n, 0.0);
     r->strain.assign(5 * n, 0.0);
-    // The three blocks are independent: they are read side by side.
+    // The three blocks are independent: they are read side by side, each
+    // on its share of the cores.
     std::string problems[3];
     bool read[3] = {true, true, true};
+    const bool large = frd_nodes >= side_by_side_nodes;
+    const int share = large ? std::max(1, (usable_cores() + 2) / 3) : 1;
     run_tasks(
-        frd_nodes >= side_by_side_nodes,
+        large,
         [&] {
             if (strain)
                 read[2] = read_frd_block(frd, *strain, index, frd_nodes, {"EXX", "EYY", "EXY"}, 5, r->strain.data(),
-                                         &problems[2]);
+                                         &problems[2], share);
         },
-        [&] { read[0] = read_frd_block(frd, *disp, index, frd_nodes, {"D1", "D2"}, 2, r->displacement.data(), &problems[0]); },
+        [&] {
+            read[0] = read_frd_block(frd, *disp, index, frd_nodes, {"D1", "D2"}, 2, r->displacement.data(), &problems[0],
+                                     share);
+        },
         [&] {
             if (stress)
                 read[1] = read_frd_block(frd, *stress, index, frd_nodes, {"SXX", "SYY", "SXY"}, 5, r->stress.data(),
-                                         &problems[1]);
+                                         &problems[1], share);
         });
     for (int b = 0; b < 3; ++b)
         if (!read[b]) {

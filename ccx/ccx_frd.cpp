@@ -1,12 +1,14 @@
 #include "ccx/ccx_frd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
 
+#include "model/cores.h"
 #include "model/data_file.h"
 
 namespace {
@@ -380,7 +382,7 @@ bool index_frd(const std::string& name, std::string_view bytes, FrdFile* frd, st
 }
 
 bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex& nodes, std::size_t node_count,
-                    const std::vector<std::string>& wanted, int stride, double* out, std::string* error)
+                    const std::vector<std::string>& wanted, int stride, double* out, std::string* error, int threads)
 {
     std::vector<int> slot(block.components.size(), -1);
     for (std::size_t k = 0; k < wanted.size(); ++k) {
@@ -427,45 +429,86 @@ bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex&
     }
     const std::string_view records =
         block.value_bytes ? std::string_view() : frd.bytes.substr(block.begin, block.end - block.begin);
-    Lines lines(records);
-    const int first_line = block.first_line;
     const std::size_t width = static_cast<std::size_t>(block.id_width);
     const std::size_t count = block.components.size();
-    auto problem = [&](const std::string& expected, const std::string& found) {
-        if (error)
-            *error = frd.name + ":" + std::to_string(first_line + lines.number() - 1) + ": expected " + expected +
-                     ", found " + found;
-        return false;
-    };
-    std::string_view line;
-    while (lines.next(&line)) {
-        long long id = 0;
-        if (!starts(line, " -1") || !parse_int(columns(line, 3, width), &id))
-            return problem("a -1 record with a node number in the " + block.name + " block", shown(line));
-        const int index = nodes.find(id);
-        if (index < 0)
-            return problem("a node of the deck's elements in the " + block.name + " block", "node " + std::to_string(id));
-        double* target = out + static_cast<std::size_t>(stride) * static_cast<std::size_t>(index);
-        std::size_t got = 0;
-        for (;;) {
-            for (std::size_t k = 0; k < values_per_line && got < count; ++k, ++got) {
-                // Components the conversion does not use are only counted.
-                if (slot[got] < 0 && line.size() >= 3 + width + (k + 1) * value_width) continue;
-                const std::string_view field = columns(line, 3 + width + k * value_width, value_width);
-                double v = 0;
-                if (!parse_value(field, &v))
-                    return problem("value " + std::to_string(got + 1) + " of " + std::to_string(count) + " (" +
-                                       block.components[got] + ") for node " + std::to_string(id),
-                                   field.empty() ? std::string("the end of the line") : quote_word(trim(field)));
-                if (slot[got] >= 0) target[slot[got]] = v;
+    // Reads the records of `part` (whole records; its first line is line
+    // first_line of the file). With `seen_once`, a node met twice fails the
+    // part instead of keeping its last values, so that parts read side by
+    // side need no order among them.
+    auto read_part = [&](std::string_view part, int first_line, bool seen_once, std::string* message) {
+        Lines lines(part);
+        auto problem = [&](const std::string& expected, const std::string& found) {
+            if (message)
+                *message = frd.name + ":" + std::to_string(first_line + lines.number() - 1) + ": expected " + expected +
+                           ", found " + found;
+            return false;
+        };
+        std::string_view line;
+        while (lines.next(&line)) {
+            long long id = 0;
+            if (!starts(line, " -1") || !parse_int(columns(line, 3, width), &id))
+                return problem("a -1 record with a node number in the " + block.name + " block", shown(line));
+            const int index = nodes.find(id);
+            if (index < 0)
+                return problem("a node of the deck's elements in the " + block.name + " block", "node " + std::to_string(id));
+            // Marked before its values are stored: side by side, one part alone writes a node's values.
+            char& mark = seen[static_cast<std::size_t>(index)];
+            if (seen_once) {
+                if (std::atomic_ref<char>(mark).exchange(1, std::memory_order_relaxed)) return false;
+            } else {
+                if (!mark) ++seen_count;
+                mark = 1;
             }
-            if (got == count) break;
-            if (!lines.next(&line) || !starts(line, " -2"))
-                return problem("a -2 record with the further values of node " + std::to_string(id), shown(line));
+            double* target = out + static_cast<std::size_t>(stride) * static_cast<std::size_t>(index);
+            std::size_t got = 0;
+            for (;;) {
+                for (std::size_t k = 0; k < values_per_line && got < count; ++k, ++got) {
+                    // Components the conversion does not use are only counted.
+                    if (slot[got] < 0 && line.size() >= 3 + width + (k + 1) * value_width) continue;
+                    const std::string_view field = columns(line, 3 + width + k * value_width, value_width);
+                    double v = 0;
+                    if (!parse_value(field, &v))
+                        return problem("value " + std::to_string(got + 1) + " of " + std::to_string(count) + " (" +
+                                           block.components[got] + ") for node " + std::to_string(id),
+                                       field.empty() ? std::string("the end of the line") : quote_word(trim(field)));
+                    if (slot[got] >= 0) target[slot[got]] = v;
+                }
+                if (got == count) break;
+                if (!lines.next(&line) || !starts(line, " -2"))
+                    return problem("a -2 record with the further values of node " + std::to_string(id), shown(line));
+            }
         }
-        if (!seen[static_cast<std::size_t>(index)]) ++seen_count;
-        seen[static_cast<std::size_t>(index)] = 1;
+        return true;
+    };
+    // A long block is cut at record starts and read side by side; anything
+    // unusual in a part (a fault, a node given twice) and the block is read
+    // again from its start in one pass, which keeps the last values of a
+    // repeated node and names the line of a fault.
+    const std::size_t parts = threads > 1 && records.size() >= (std::size_t{1} << 20) ? static_cast<std::size_t>(threads) : 1;
+    bool side_by_side = false;
+    if (parts > 1) {
+        std::vector<std::size_t> cut(parts + 1, records.size());
+        cut[0] = 0;
+        for (std::size_t p = 1; p < parts; ++p) {
+            std::size_t at = std::max(cut[p - 1], p * records.size() / parts);
+            for (;;) {
+                const void* nl = at < records.size() ? std::memchr(records.data() + at, '\n', records.size() - at) : nullptr;
+                at = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - records.data()) + 1 : records.size();
+                if (at >= records.size() || !starts(records.substr(at), " -2")) break;
+            }
+            cut[p] = at;
+        }
+        std::vector<char> part_ok(parts, 0);
+        for_each_part(parts, parts, [&](std::size_t p, std::size_t, std::size_t) {
+            part_ok[p] = read_part(records.substr(cut[p], cut[p + 1] - cut[p]), 0, true, nullptr);
+        });
+        side_by_side = std::all_of(part_ok.begin(), part_ok.end(), [](char ok) { return ok != 0; });
+        if (side_by_side)
+            seen_count += static_cast<std::size_t>(std::count(seen.begin(), seen.end(), char{1}));
+        else
+            std::fill(seen.begin(), seen.end(), 0);
     }
+    if (!side_by_side && !read_part(records, block.first_line, false, error)) return false;
     if (seen_count != node_count) {
         std::size_t missing = 0;
         while (missing < node_count && seen[missing]) ++missing;

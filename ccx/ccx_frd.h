@@ -58,6 +58,8 @@ bool index_frd(const std::string& name, std::string_view bytes, FrdFile* frd, st
 
 // Reads the named components of every node of a block into
 // out[stride * index + k] (k: position in `wanted`), index from `nodes`.
-// Every node of the index must get its values.
+// Every node of the index must get its values. A long text block is read
+// on `threads` threads side by side, with the same result and messages.
 bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex& nodes, std::size_t node_count,
-                    const std::vector<std::string>& wanted, int stride, double* out, std::string* error);
+                    const std::vector<std::string>& wanted, int stride, double* out, std::string* error,
+                    int threads = 1);

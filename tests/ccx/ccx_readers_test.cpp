@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
@@ -353,6 +355,95 @@ TEST(CcxFrd, ReadsTheBinaryRecordsOfNodeOutput)
         want.push_back(static_cast<double>(uy[k]));
     }
     EXPECT_EQ(out, want);
+}
+
+// A results block long enough to be read side by side: `nodes` nodes of
+// eight components, the last two on a -2 line; node k's component c is
+// (k + 1) * 1e-3 + c. `repeat` gives node 1 again as the last record, with
+// other values; `bad` puts a broken value into the record of node `bad`.
+std::string long_frd(int nodes, bool repeat, int bad = 0)
+{
+    auto record = [](std::string& t, int id, double base, bool broken) {
+        char field[32];
+        std::snprintf(field, sizeof field, " -1%10d", id);
+        t += field;
+        for (int c = 0; c < 8; ++c) {
+            if (c == 6) {
+                std::snprintf(field, sizeof field, "\n -2%10s", "");
+                t += field;
+            }
+            std::snprintf(field, sizeof field, "%12.5E", base + c);
+            if (broken && c == 7) field[5] = 'x';
+            t += field;
+        }
+        t += "\n";
+    };
+    std::string t = "    1C\n";
+    char line[96];
+    std::snprintf(line, sizeof line, "    2C%24d%37d\n", nodes, 1);
+    t += line;
+    for (int k = 0; k < nodes; ++k) {
+        std::snprintf(line, sizeof line, " -1%10d%12.5E%12.5E%12.5E\n", k + 1, 1.0 * k, 0.0, 0.0);
+        t += line;
+    }
+    t += " -3\n"
+         "    1PSTEP                         1           1           1\n";
+    std::snprintf(line, sizeof line, "  100CL  101 1.000000000%12d                     0    1           1\n", nodes);
+    t += line;
+    t += " -4  LONG        8    1\n";
+    for (int c = 0; c < 8; ++c) {
+        std::snprintf(line, sizeof line, " -5  V%d          1    2%5d    0\n", c + 1, c + 1);
+        t += line;
+    }
+    for (int k = 0; k < nodes; ++k) record(t, k + 1, (k + 1) * 1e-3, k + 1 == bad);
+    if (repeat) record(t, 1, 5.0, false);
+    return t + " -3\n 9999\n";
+}
+
+// Read on one thread and on four: the same values, the last of a repeated
+// node, and the same message for a fault far into the block.
+TEST(CcxFrd, LongBlockReadSideBySideGivesTheOnePassResult)
+{
+    constexpr int nodes = 30000;
+    std::vector<int> ids(nodes);
+    for (int k = 0; k < nodes; ++k) ids[k] = k + 1;
+    CcxIdIndex index(ids);
+    for (bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat ? "node 1 given twice" : "every node once");
+        const std::string text = long_frd(nodes, repeat);
+        FrdFile frd;
+        std::string error;
+        ASSERT_TRUE(index_frd("long.frd", text, &frd, &error)) << error;
+        const FrdBlock& block = frd.sets.at(0).blocks.at(0);
+        ASSERT_GT(block.end - block.begin, std::size_t{1} << 20);
+        std::vector<double> want(3 * nodes);
+        for (int k = 0; k < nodes; ++k)
+            for (int c : {0, 6, 7}) {
+                char field[16];
+                std::snprintf(field, sizeof field, "%12.5E", (k + 1) * 1e-3 + c);
+                want[3 * k + (c == 0 ? 0 : c - 5)] = std::strtod(field, nullptr);
+            }
+        if (repeat) want[0] = 5.0, want[1] = 11.0, want[2] = 12.0;
+        for (int threads : {1, 4}) {
+            std::vector<double> out(3 * nodes, -1.0);
+            ASSERT_TRUE(read_frd_block(frd, block, index, nodes, {"V1", "V7", "V8"}, 3, out.data(), &error, threads))
+                << error;
+            EXPECT_EQ(out, want) << threads << " threads";
+        }
+    }
+    const std::string broken = long_frd(nodes, false, 29000);
+    FrdFile frd;
+    std::string error;
+    ASSERT_TRUE(index_frd("long.frd", broken, &frd, &error)) << error;
+    for (int threads : {1, 4}) {
+        std::vector<double> out(3 * nodes);
+        error.clear();
+        EXPECT_FALSE(read_frd_block(frd, frd.sets.at(0).blocks.at(0), index, nodes, {"V1", "V7", "V8"}, 3, out.data(),
+                                    &error, threads));
+        EXPECT_EQ(error, "long.frd:" + std::to_string(2 + nodes + 1 + 3 + 8 + 2 * 29000) +
+                             ": expected value 8 of 8 (V8) for node 29000, found \"3.60x00E+01\"")
+            << threads << " threads";
+    }
 }
 
 // Steps of other procedures are read past; converting one is refused.
