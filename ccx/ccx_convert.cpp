@@ -162,14 +162,16 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& re
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->displacement.data(), 2, 2);
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->stress.data(), 5, 3);
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->strain.data(), 5, 3);
-    for (std::size_t k = 0; k < n; ++k) {
-        double* s = &r->stress[5 * k];
-        principal_values(s[0], s[1], s[2], s[3], s[4]);
-        double* e = &r->strain[5 * k];
-        // CalculiX prints the tensor shear; the viewer's files hold the engineering shear.
-        principal_values(e[0], e[1], e[2], e[3], e[4]);
-        e[2] *= 2.0;
-    }
+    for_parts(n, 1 << 14, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            double* s = &r->stress[5 * k];
+            principal_values(s[0], s[1], s[2], s[3], s[4]);
+            double* e = &r->strain[5 * k];
+            // CalculiX prints the tensor shear; the viewer's files hold the engineering shear.
+            principal_values(e[0], e[1], e[2], e[3], e[4]);
+            e[2] *= 2.0;
+        }
+    });
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "model/cores.h"
+
 namespace {
 
 constexpr int C = ccx_inside;
@@ -81,15 +83,20 @@ void interpolate_added_nodes(const std::vector<int>& nodes, const std::vector<un
                              std::size_t frd_nodes, double* values, int stride, int count)
 {
     const std::size_t s = static_cast<std::size_t>(stride);
-    for (std::size_t a = 0; a < cut.added_element.size(); ++a) {
-        const std::size_t e = static_cast<std::size_t>(cut.added_element[a]);
-        const CcxFamily& f = families[family[e]];
-        const int* local = &nodes[ccx_max_element_nodes * e];
-        double* target = values + s * (frd_nodes + a);
-        for (int k = 0; k < count; ++k) {
-            double v = 0;
-            for (int i = 0; i < f.nodes; ++i) v += f.inside[i] * values[s * static_cast<std::size_t>(local[i]) + static_cast<std::size_t>(k)];
-            target[k] = v;
+    // An added node reads only the element's own nodes, which come before
+    // every added node: the parts touch disjoint values.
+    for_parts(cut.added_element.size(), 1 << 14, [&](std::size_t first, std::size_t last) {
+        for (std::size_t a = first; a < last; ++a) {
+            const std::size_t e = static_cast<std::size_t>(cut.added_element[a]);
+            const CcxFamily& f = families[family[e]];
+            const int* local = &nodes[ccx_max_element_nodes * e];
+            double* target = values + s * (frd_nodes + a);
+            for (int k = 0; k < count; ++k) {
+                double v = 0;
+                for (int i = 0; i < f.nodes; ++i)
+                    v += f.inside[i] * values[s * static_cast<std::size_t>(local[i]) + static_cast<std::size_t>(k)];
+                target[k] = v;
+            }
         }
-    }
+    });
 }
