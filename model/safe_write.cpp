@@ -66,28 +66,43 @@ bool AtomicFile::open(const std::string& path, std::string* error)
 
 bool AtomicFile::write(std::string_view bytes, std::string* error)
 {
-    if (fd_ < 0 || failed_) {
+    if (!write_at(written_, bytes, error)) {
         failed_ = true;
+        return false;
+    }
+    written_ += bytes.size();
+    return true;
+}
+
+bool AtomicFile::write_at(std::size_t offset, std::string_view bytes, std::string* error) const
+{
+    if (fd_ < 0 || failed_) {
         if (error != nullptr && error->empty()) *error = "cannot write " + path_;
         return false;
     }
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const int fault = write_fault != nullptr ? write_fault(written_) : 0;
+        const int fault = write_fault != nullptr ? write_fault(offset) : 0;
         if (fault != 0) errno = fault;
-        const ssize_t n = fault != 0 ? -1 : ::write(fd_, p, left);
+        const ssize_t n = fault != 0 ? -1 : ::pwrite(fd_, p, left, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            failed_ = true;
             set_error(error, "cannot write", path_, n < 0 ? errno : ENOSPC);
             return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
-        written_ += static_cast<std::size_t>(n);
+        offset += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void AtomicFile::parts_written(std::size_t end, bool failed)
+{
+    if (fd_ < 0 || failed_) return;
+    written_ = end;
+    failed_ = failed;
 }
 
 bool AtomicFile::commit(std::string* error)

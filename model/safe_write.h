@@ -27,6 +27,15 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Writing from several threads at once: the bytes so far, then bytes
+    // at `offset` of the file (threads write disjoint ranges; the file's
+    // state is not touched, so the caller keeps the first error), then the
+    // end of what they wrote, where the next write() appends. With `failed`
+    // (a part could not be written), later writes and commit fail.
+    std::size_t size() const { return written_; }
+    bool write_at(std::size_t offset, std::string_view bytes, std::string* error) const;
+    void parts_written(std::size_t end, bool failed);
+
     // For tests only: when set, called before each write with the bytes
     // written so far; a non-zero result fails that write with this errno, as
     // a full disk (ENOSPC) would.

@@ -73,6 +73,18 @@ void FileWriter::flush()
     used_ = 0;
 }
 
+std::size_t FileWriter::begin_parts()
+{
+    flush();
+    return file_.size();
+}
+
+void FileWriter::end_parts(std::size_t end, const std::string& error)
+{
+    file_.parts_written(end, !error.empty());
+    if (!error.empty() && error_.empty()) error_ = error;
+}
+
 bool FileWriter::finish()
 {
     flush();
@@ -239,7 +251,47 @@ void write_rows_side_by_side(FileWriter& f, std::size_t count, int threads, cons
         rows(f, 0, count);
         return;
     }
-    // Chunk c is formatted into slot c % slots once chunk c - slots is written.
+    if (!f.in_memory()) {
+        // Chunk c goes where chunk c - 1 ends: a thread waits only for the
+        // sizes of the chunks before its own, not for their writing.
+        const std::size_t base = f.begin_parts();
+        std::mutex m;
+        std::condition_variable placed;
+        std::size_t next = 0, known = 0, end = base;  // chunks placed so far, and where they end
+        std::string error;
+        auto work = [&] {
+            FileWriter part;
+            for (;;) {
+                std::unique_lock<std::mutex> lock(m);
+                const std::size_t c = next++;
+                const bool failed = !error.empty();
+                lock.unlock();
+                if (c >= chunks) return;
+                if (!failed) rows(part, c * chunk, std::min(count, (c + 1) * chunk));
+                lock.lock();
+                placed.wait(lock, [&] { return known == c; });
+                const std::size_t at = end;
+                end += part.held().size();
+                known = c + 1;
+                placed.notify_all();
+                lock.unlock();
+                std::string problem;
+                if (!part.held().empty() && !f.write_part(at, part.held(), &problem)) {
+                    lock.lock();
+                    if (error.empty()) error = problem;
+                    lock.unlock();
+                }
+                part.clear();
+            }
+        };
+        {
+            std::vector<std::jthread> workers;
+            for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+        }
+        f.end_parts(end, error);
+        return;
+    }
+    // A memory writer: chunk c is formatted into slot c % slots once chunk c - slots is appended.
     const std::size_t slots = 2 * static_cast<std::size_t>(threads);
     constexpr std::size_t empty = static_cast<std::size_t>(-1);
     std::vector<std::unique_ptr<FileWriter>> parts;

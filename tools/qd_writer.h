@@ -46,6 +46,19 @@ public:
     std::string_view held() const { return {buffer_.data(), used_}; }
     void clear() { used_ = 0; }
 
+    // Several threads writing their parts of one file at known offsets
+    // (write_rows_side_by_side): begin_parts() writes out what is buffered
+    // and gives the offset where the parts start; write_part() is safe on
+    // threads at once for disjoint ranges; end_parts() takes the end of the
+    // parts, and the first error of any part, as the file's own.
+    std::size_t begin_parts();
+    bool write_part(std::size_t offset, std::string_view bytes, std::string* error) const
+    {
+        return file_.write_at(offset, bytes, error);
+    }
+    void end_parts(std::size_t end, const std::string& error);
+    bool in_memory() const { return memory_; }
+
     // Writes out what is buffered; the target is not touched yet.
     bool finish();
     // Renames the complete temporary file over the target.
@@ -109,8 +122,10 @@ void node_result_rows(FileWriter& f, const double* values, int stride, int first
 
 // Writes rows 0 to count - 1 into f in order, formatted by rows(part, begin,
 // end) in chunks on `threads` threads side by side (one thread: directly).
-// A large file is formatted at the speed of all cores and written while
-// the next chunks are formatted, in a few megabytes of memory.
+// A large file is formatted at the speed of all cores, in a few megabytes
+// of memory; each thread writes its chunks into the file itself, at the
+// offset the chunks before them end, since filling the page cache costs
+// about as much as the formatting (the write is spread over the cores too).
 using RowFormatter = std::function<void(FileWriter& part, std::size_t begin, std::size_t end)>;
 void write_rows_side_by_side(FileWriter& f, std::size_t count, int threads, const RowFormatter& rows);
 

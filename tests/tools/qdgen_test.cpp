@@ -4,9 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -396,17 +398,47 @@ TEST(QdWriter, RowsSideBySideAreTheRowsOfOneThread)
     const RowFormatter rows = [&](FileWriter& part, std::size_t a, std::size_t b) {
         node_result_rows(part, values.data(), 5, 1, 3, a, b);
     };
+    // Text before and after the rows, as a section's header and terminator.
     for (int threads : {1, 3, 8}) {
         FileWriter file("rows-" + std::to_string(threads));
+        file.text("header\n");
         write_rows_side_by_side(file, 100003, threads, rows);
+        file.text("-1\n");
         ASSERT_TRUE(file.commit()) << file.error();
     }
     const std::string one = testsupport::read_file("rows-1");
-    EXPECT_EQ(one.substr(0, 2), "0 ");
-    EXPECT_EQ(one.substr(one.rfind('\n', one.size() - 2) + 1, 7), "100002 ");
+    EXPECT_EQ(one.substr(0, 9), "header\n0 ");
+    EXPECT_EQ(one.substr(one.rfind('\n', one.size() - 5) + 1, 7), "100002 ");
+    EXPECT_EQ(one.substr(one.size() - 3), "-1\n");
     EXPECT_EQ(testsupport::read_file("rows-3"), one);
     EXPECT_EQ(testsupport::read_file("rows-8"), one);
     FileWriter memory;
+    memory.text("header\n");
     write_rows_side_by_side(memory, 100003, 4, rows);
+    memory.text("-1\n");
     EXPECT_EQ(std::string(memory.held()), one);
+}
+
+// A disk that fills up in the middle of rows written by several threads:
+// the run fails with the reason, and neither a file nor a temporary is left.
+TEST(QdWriter, RowsSideBySideOnAFullDiskLeaveNoFile)
+{
+    testsupport::ScratchDir dir;
+    std::vector<double> values(5 * 100003, 0.125);
+    const RowFormatter rows = [&](FileWriter& part, std::size_t a, std::size_t b) {
+        node_result_rows(part, values.data(), 5, 0, 3, a, b);
+    };
+    // Only inside the rows: the terminator written after them would not fail.
+    AtomicFile::write_fault = [](std::size_t written) {
+        return written >= 1000000 && written < 2000000 ? ENOSPC : 0;
+    };
+    FileWriter file("full");
+    file.text("header\n");
+    write_rows_side_by_side(file, 100003, 4, rows);
+    file.text("-1\n");
+    const bool committed = file.commit();
+    AtomicFile::write_fault = nullptr;
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(file.error(), "cannot write full: No space left on device");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 0);
 }
