@@ -311,42 +311,39 @@ std::string binary_frd(int last_id = 30, float last_uy = -5e-2f)
     return t + " 9999\n";
 }
 
-TEST(CcxFrd, IndexesSetsAndReadsTouchingValues)
+// Indexes the six-node job's .frd text (ASCII or binary) and reads D1 and D2
+// of its DISP block into out, two per node, with the checks both forms share.
+void read_disp_xy(const std::string& text, FrdFile& frd, std::vector<double>& out)
 {
-    const std::string text = frd_text(last_disp);
-    FrdFile frd;
     std::string error;
     ASSERT_TRUE(index_frd("job.frd", text, &frd, &error)) << error;
     EXPECT_EQ(frd.node_ids, (std::vector<int>{1, 2, 3, 10, 20, 30}));
     ASSERT_EQ(frd.sets.size(), 1u);
-    EXPECT_EQ(frd.sets[0].step, 1);
-    EXPECT_EQ(frd.sets[0].kind, 0);
-    EXPECT_EQ(frd.sets[0].value, 1.0);
     const FrdBlock* disp = frd.sets[0].block("DISP");
     ASSERT_NE(disp, nullptr);
     EXPECT_EQ(disp->components, (std::vector<std::string>{"D1", "D2", "D3"}));
     const std::vector<int> ids = {1, 2, 3, 10, 20, 30};
     CcxIdIndex index(ids);
-    std::vector<double> out(12, 7.0);
+    out.assign(12, 7.0);
     ASSERT_TRUE(read_frd_block(frd, *disp, index, 6, {"D1", "D2"}, 2, out.data(), &error)) << error;
+}
+
+TEST(CcxFrd, IndexesSetsAndReadsTouchingValues)
+{
+    FrdFile frd;
+    std::vector<double> out;
+    ASSERT_NO_FATAL_FAILURE(read_disp_xy(frd_text(last_disp), frd, out));
+    EXPECT_EQ(frd.sets[0].step, 1);
+    EXPECT_EQ(frd.sets[0].kind, 0);
+    EXPECT_EQ(frd.sets[0].value, 1.0);
     EXPECT_EQ(out, (std::vector<double>{0, 0, -1.5e-3, -2.25e-2, -2e-3, -5e-2, 0, 0, 1.5e-3, -2.25e-2, 2e-3, -5e-2}));
 }
 
 TEST(CcxFrd, ReadsTheBinaryRecordsOfNodeOutput)
 {
-    const std::string text = binary_frd();
     FrdFile frd;
-    std::string error;
-    ASSERT_TRUE(index_frd("job.frd", text, &frd, &error)) << error;
-    EXPECT_EQ(frd.node_ids, (std::vector<int>{1, 2, 3, 10, 20, 30}));
-    ASSERT_EQ(frd.sets.size(), 1u);
-    const FrdBlock* disp = frd.sets[0].block("DISP");
-    ASSERT_NE(disp, nullptr);
-    EXPECT_EQ(disp->components, (std::vector<std::string>{"D1", "D2", "D3"}));
-    const std::vector<int> ids = {1, 2, 3, 10, 20, 30};
-    CcxIdIndex index(ids);
-    std::vector<double> out(12, 7.0);
-    ASSERT_TRUE(read_frd_block(frd, *disp, index, 6, {"D1", "D2"}, 2, out.data(), &error)) << error;
+    std::vector<double> out;
+    ASSERT_NO_FATAL_FAILURE(read_disp_xy(binary_frd(), frd, out));
     // The floats of the file, exactly.
     std::vector<double> want;
     const float uy[] = {0, -2.25e-2f, -5e-2f, 0, -2.25e-2f, -5e-2f};

@@ -15,21 +15,28 @@ using namespace std::chrono_literals;
 
 const Rgb white{255, 255, 255};
 
+// Starts teldra on a new 10 x 5 plate "bar" and waits until its mesh window is drawn.
+void start_on_bar(e2e::Session& s, bool linear_xx, e2e::WindowId& mesh)
+{
+    ASSERT_TRUE(s.ok()) << s.error();
+    PlateSpec spec;
+    spec.nx = 10, spec.ny = 5;
+    spec.linear_xx = linear_xx;
+    ASSERT_TRUE(s.write_model(spec, "bar"));
+    ASSERT_TRUE(s.start()) << s.error();
+    s.send("bar\n");
+    mesh = s.wait_for_window("TELDRA");
+    ASSERT_NE(mesh, 0u);
+    ASSERT_TRUE(s.wait_drawn(mesh));
+}
+
 }  // namespace
 
 TEST(LineWindow, ClicksOnATurnedMeshSetTheLineWhereTheyWere)
 {
     e2e::Session s;
-    ASSERT_TRUE(s.ok()) << s.error();
-    PlateSpec spec;
-    spec.nx = 10, spec.ny = 5;
-    spec.linear_xx = true;
-    ASSERT_TRUE(s.write_model(spec, "bar"));
-    ASSERT_TRUE(s.start()) << s.error();
-    s.send("bar\n");
-    const e2e::WindowId mesh = s.wait_for_window("TELDRA");
-    ASSERT_NE(mesh, 0u);
-    ASSERT_TRUE(s.wait_drawn(mesh));
+    e2e::WindowId mesh = 0;
+    ASSERT_NO_FATAL_FAILURE(start_on_bar(s, true, mesh));
     // Turn the model about y and x (right drag) and about z (left drag), in perspective.
     ASSERT_TRUE(s.drag(mesh, 160, 160, 190, 140, 3));
     ASSERT_TRUE(s.drag(mesh, 160, 160, 146, 160, 1));
@@ -114,15 +121,8 @@ TEST(LineWindow, ClicksOnATurnedMeshSetTheLineWhereTheyWere)
 TEST(LineWindow, ClosingThePlotLeavesTheViewerRunning)
 {
     e2e::Session s;
-    ASSERT_TRUE(s.ok()) << s.error();
-    PlateSpec spec;
-    spec.nx = 10, spec.ny = 5;
-    ASSERT_TRUE(s.write_model(spec, "bar"));
-    ASSERT_TRUE(s.start()) << s.error();
-    s.send("bar\n");
-    const e2e::WindowId mesh = s.wait_for_window("TELDRA");
-    ASSERT_NE(mesh, 0u);
-    ASSERT_TRUE(s.wait_drawn(mesh));
+    e2e::WindowId mesh = 0;
+    ASSERT_NO_FATAL_FAILURE(start_on_bar(s, false, mesh));
     const e2e::Image plain = s.grab(mesh);
 
     auto set_line = [&] {
