@@ -52,7 +52,12 @@ extern const float band_colors[9][3];                    // bands 0..7 blue to r
 int qdparameter(const double* coords_after, const double* nodal_strain, const double* nodal_stress,
                 const double* nodal_displacements);
 void qdviewreader();
+// Components whose bands qdset fills: bit p strain component p (0..4), bit
+// 5 + p stress component p, bit 10 Ux, bit 11 Uy. A caller that draws one
+// component leaves the other tables alone (untouched, they cost no memory).
+using band_selection = unsigned;
+constexpr band_selection all_bands = 0xfffu;
 int qdset(boundary_set boundaries, const int* connectivity, const double* coords_after,
           const double* nodal_forces, double* force_arrow_vectors, const double* nodal_strain,
           int* element_strain_bands, const double* nodal_stress, int* element_stress_bands,
-          const double* nodal_displacements, int* nodal_displacement_bands);
+          const double* nodal_displacements, int* nodal_displacement_bands, band_selection bands = all_bands);

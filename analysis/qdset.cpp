@@ -75,7 +75,7 @@ struct band_test {
 int qdset(boundary_set boundaries, const int* connectivity, const double* /*coords_after*/,
           const double* nodal_forces, double* force_arrow_vectors, const double* nodal_strain,
           int* element_strain_bands, const double* nodal_stress, int* element_stress_bands,
-          const double* nodal_displacements, int* nodal_displacement_bands)
+          const double* nodal_displacements, int* nodal_displacement_bands, band_selection bands)
 {
     ux_band_width = fill_bounds(ux_min, ux_max, ux_bound, 1);
     uy_band_width = fill_bounds(uy_min, uy_max, uy_bound, 1);
@@ -91,12 +91,14 @@ int qdset(boundary_set boundaries, const int* connectivity, const double* /*coor
     // run on every core, each over its own range of nodes or elements.
     constexpr std::size_t part_size = 50000;
     const band_test ux_test(ux_bound, 1), uy_test(uy_bound, 1);
-    for_parts(n_nodes, part_size, [&](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i) {
-            nodal_displacement_bands[2 * i] = ux_test.band(nodal_displacements[2 * i]);
-            nodal_displacement_bands[2 * i + 1] = uy_test.band(nodal_displacements[2 * i + 1]);
-        }
-    });
+    const bool ux = (bands >> 10) & 1u, uy = (bands >> 11) & 1u;
+    if (ux || uy)
+        for_parts(n_nodes, part_size, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                if (ux) nodal_displacement_bands[2 * i] = ux_test.band(nodal_displacements[2 * i]);
+                if (uy) nodal_displacement_bands[2 * i + 1] = uy_test.band(nodal_displacements[2 * i + 1]);
+            }
+        });
 
     const band_test strain_test[5] = {{&strain_bound[0][0], 5}, {&strain_bound[0][1], 5}, {&strain_bound[0][2], 5},
                                          {&strain_bound[0][3], 5}, {&strain_bound[0][4], 5}};
@@ -106,44 +108,42 @@ int qdset(boundary_set boundaries, const int* connectivity, const double* /*coor
     // Every corner at a node gets that node's band, so each node is banded
     // once and its bands are copied to its corners. Should the scratch table
     // not fit in memory, the corners are banded one by one instead.
-    std::unique_ptr<unsigned char[]> node_bands(new (std::nothrow) unsigned char[10 * n_nodes + 1]);
+    const unsigned strain_bands = bands & 0x1fu, stress_bands = (bands >> 5) & 0x1fu;
+    auto chosen = [](unsigned set, int p) { return ((set >> p) & 1u) != 0; };
+    const bool corners = strain_bands != 0 || stress_bands != 0;
+    std::unique_ptr<unsigned char[]> node_bands(corners ? new (std::nothrow) unsigned char[10 * n_nodes + 1] : nullptr);
     if (node_bands)
         for_parts(n_nodes, part_size, [&](std::size_t first, std::size_t last) {
             for (std::size_t i = first; i < last; ++i) {
                 unsigned char* out = &node_bands[10 * i];
                 for (int p = 0; p < 5; ++p) {
-                    out[p] = static_cast<unsigned char>(strain_test[p].band(nodal_strain[5 * i + p]));
-                    out[5 + p] = static_cast<unsigned char>(stress_test[p].band(nodal_stress[5 * i + p]));
+                    if (chosen(strain_bands, p))
+                        out[p] = static_cast<unsigned char>(strain_test[p].band(nodal_strain[5 * i + p]));
+                    if (chosen(stress_bands, p))
+                        out[5 + p] = static_cast<unsigned char>(stress_test[p].band(nodal_stress[5 * i + p]));
                 }
             }
         });
-    for_parts(n_elements, part_size, [&](std::size_t first_element, std::size_t last_element) {
-        for (std::size_t e = first_element; e < last_element; ++e) {
-            for (std::size_t j = 0; j < 4; ++j) {
-                const int node = connectivity[4 * e + j];
-                int* strain_out = &element_strain_bands[20 * e + 5 * j];
-                int* stress_out = &element_stress_bands[20 * e + 5 * j];
-                // A node number outside the mesh gets the lowest band rather than a read outside the arrays.
-                if (node < 0 || static_cast<std::size_t>(node) >= n_nodes) {
-                    for (int p = 0; p < 5; ++p) strain_out[p] = stress_out[p] = 0;
-                    continue;
-                }
-                const std::size_t n = static_cast<std::size_t>(node);
-                if (node_bands) {
-                    const unsigned char* in = &node_bands[10 * n];
+    if (corners)
+        for_parts(n_elements, part_size, [&](std::size_t first_element, std::size_t last_element) {
+            for (std::size_t e = first_element; e < last_element; ++e) {
+                for (std::size_t j = 0; j < 4; ++j) {
+                    const int node = connectivity[4 * e + j];
+                    int* strain_out = &element_strain_bands[20 * e + 5 * j];
+                    int* stress_out = &element_stress_bands[20 * e + 5 * j];
+                    // A node number outside the mesh gets the lowest band rather than a read outside the arrays.
+                    const bool inside = node >= 0 && static_cast<std::size_t>(node) < n_nodes;
+                    const std::size_t n = inside ? static_cast<std::size_t>(node) : 0;
+                    const unsigned char* in = node_bands ? &node_bands[10 * n] : nullptr;
                     for (int p = 0; p < 5; ++p) {
-                        strain_out[p] = in[p];
-                        stress_out[p] = in[5 + p];
-                    }
-                } else {
-                    for (int p = 0; p < 5; ++p) {
-                        strain_out[p] = strain_test[p].band(nodal_strain[5 * n + p]);
-                        stress_out[p] = stress_test[p].band(nodal_stress[5 * n + p]);
+                        if (chosen(strain_bands, p))
+                            strain_out[p] = !inside ? 0 : in ? in[p] : strain_test[p].band(nodal_strain[5 * n + p]);
+                        if (chosen(stress_bands, p))
+                            stress_out[p] = !inside ? 0 : in ? in[5 + p] : stress_test[p].band(nodal_stress[5 * n + p]);
                     }
                 }
             }
-        }
-    });
+        });
 
     // Every arrow is three reference lengths long along its force; the offset
     // turns a zero force into a zero arrow instead of a division by zero.

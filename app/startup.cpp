@@ -9,7 +9,7 @@
 #include "model/load_steps.h"
 #include "model/model_store.h"
 
-int load_model(bool reload)
+int load_model(bool reload, band_selection bands)
 {
     after_flag = 1;
     before_flag = 0;
@@ -27,7 +27,7 @@ int load_model(bool reload)
         std::printf(" Problems with qdparameter \n");
     if (!qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
                element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements,
-               nodal_displacement_bands))
+               nodal_displacement_bands, bands))
         std::printf(" Problems with qdset \n");
 
     ++model_generation;

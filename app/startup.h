@@ -2,13 +2,15 @@
 // shared with reload, and shutdown. The app keeps no process-wide state of
 // its own; it drives the state of the folders below it.
 #pragma once
+#include "analysis/analysis_state.h"
 
 // The loading half of start-up: the model's files (model/load_steps.h), the
 // meshes drawn first (the deformed one, or the one that exists), qdparameter
-// and qdset. With reload set, the allocations are resized instead of created.
+// and qdset, which fills the band tables of the components in `bands`.
+// With reload set, the allocations are resized instead of created.
 // Ends the program with status 1 when the typed name cannot be opened or its
 // counts line is unusable; returns 1 otherwise.
-int load_model(bool reload);
+int load_model(bool reload, band_selection bands = all_bands);
 
 struct teldra_arguments;
 

@@ -136,6 +136,15 @@ int corner_band(int code, int e, int j, int m)
     }
 }
 
+unsigned code_bands(int code)
+{
+    if (int k = strain_component(code); k >= 0) return 1u << k;
+    if (int k = stress_component(code); k >= 0) return 1u << (5 + k);
+    if (code == code_disp_x) return 1u << 10;
+    if (code == code_disp_y) return 1u << 11;
+    return 0;
+}
+
 bool element_corners_valid(const int* conn, int e, int nodes)
 {
     for (int j = 0; j < 4; ++j) {

@@ -12,6 +12,10 @@ int stress_component(int code);
 // highlights use matl_choice and ele_choice. Out-of-table bands give 0.
 int corner_band(int code, int e, int j, int m);
 
+// The band tables corner_band reads under `code`, as qdset's selection
+// (analysis/analysis_state.h); none for the highlight codes.
+unsigned code_bands(int code);
+
 // True while element e's four corners are nodes 0 .. node_count - 1.
 bool element_corners_valid(const int* connectivity, int e, int node_count);
 

@@ -83,6 +83,53 @@ TEST(Bands, StrictTestsOnEveryNodeAndCornerOfEveryComponent)
             }
 }
 
+// A caller drawing some components gets exactly their bands, as the full
+// fill gives them, and the other tables are not written at all.
+TEST(Bands, ASelectionFillsOnlyItsComponents)
+{
+    make_plate(6, 3, 0.0, 6.0, 0.0, 3.0);
+    connectivity[4 * 7 + 2] = node_count + 3;  // a corner outside the mesh gets band 0 in the chosen tables
+    ux_min = uy_min = 0.0, ux_max = uy_max = 1.0;
+    for (int p = 0; p < 5; ++p) stress_min[p] = strain_min[p] = 0.0, stress_max[p] = strain_max[p] = 1.0;
+    for (int n = 0; n < node_count; ++n)
+        for (int p = 0; p < 5; ++p) {
+            nodal_strain[5 * n + p] = std::fmod(0.13 * n + 0.31 * p, 1.0);
+            nodal_stress[5 * n + p] = std::fmod(0.29 * n + 0.17 * p, 1.0);
+            if (p < 2) nodal_displacements[2 * n + p] = std::fmod(0.07 * n + 0.5 * p, 1.0);
+        }
+    // Component c's entries in the tables: strain 0..4, stress 5..9, Ux 10, Uy 11.
+    auto entries = [](int c) {
+        std::vector<int> v;
+        if (c >= 10)
+            for (int n = 0; n < node_count; ++n) v.push_back(nodal_displacement_bands[2 * n + c - 10]);
+        else {
+            const int* table = c < 5 ? element_strain_bands : element_stress_bands;
+            const int p = c < 5 ? c : c - 5;
+            for (int k = 0; k < 4 * element_count; ++k) v.push_back(table[5 * k + p]);
+        }
+        return v;
+    };
+    run_qdset();
+    std::vector<std::vector<int>> full;
+    for (int c = 0; c < 12; ++c) full.push_back(entries(c));
+    EXPECT_EQ(full[0][4 * 7 + 2], 0);
+    EXPECT_NE(full[0], std::vector<int>(full[0].size(), 0));
+
+    for (band_selection chosen : {1u << 2, 1u << 9, 1u << 11, (1u << 3) | (1u << 5) | (1u << 10), 0u}) {
+        std::fill_n(element_strain_bands, 20 * element_count, -1);
+        std::fill_n(element_stress_bands, 20 * element_count, -1);
+        std::fill_n(nodal_displacement_bands, 2 * node_count, -1);
+        EXPECT_EQ(qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors,
+                        nodal_strain, element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements,
+                        nodal_displacement_bands, chosen),
+                  1);
+        for (int c = 0; c < 12; ++c) {
+            const std::vector<int> untouched(full[c].size(), -1);
+            EXPECT_EQ(entries(c), (chosen >> c) & 1u ? full[c] : untouched) << "component " << c << " of " << chosen;
+        }
+    }
+}
+
 // Boundaries come from successive addition: from 0.1 by 0.1 the seventh is
 // 0.7999999999999999, so 0.8 already lies above it.
 TEST(Bands, BoundariesAreAddedUpOneByOne)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "meshview/mesh_arrays.h"
 #include "meshview/mesh_keys.h"
 #include "meshview/mesh_window.h"
 #include "meshview/png_image.h"
@@ -228,19 +229,23 @@ int main(int argc, char** argv)
     view_file_writes = 0;
     if (!job.view_file.empty()) view_file_name = job.view_file.c_str();
     console_answers = {job.name, std::to_string(job.mode.value_or(0))};
-    load_model(false);
-    std::fflush(stdout);
-    if (reader_problem_count > 0) return fail(failed, job.name + " could not be read (see above); no picture written");
-    if (!check_against_model(job, &error)) return fail(bad_usage, error);
-    console_answers.clear();
-
-    set_view(job);
     std::vector<int> results = job.results;
     if (job.all_results) {
         results.clear();
         for (int i = 0; i < 12; ++i) results.push_back(i);
     }
     if (results.empty()) results.push_back(-1);  // the start-up colouring
+    // Only the drawn components' bands are filled: at a million elements the
+    // others would be 200 MB of fresh memory nothing reads.
+    band_selection bands = 0;
+    for (int r : results) bands |= r >= 0 ? 1u << r : code_bands(color_choice);
+    load_model(false, bands);
+    std::fflush(stdout);
+    if (reader_problem_count > 0) return fail(failed, job.name + " could not be read (see above); no picture written");
+    if (!check_against_model(job, &error)) return fail(bad_usage, error);
+    console_answers.clear();
+
+    set_view(job);
 
     if (job.line) {
         // As key L and two clicks would set it, on the mesh the view shows.
