@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +42,8 @@ mode_t target_mode(const std::string& path)
 }  // namespace
 
 int (*AtomicFile::write_fault)(std::size_t written) = nullptr;
+std::size_t AtomicFile::mapped_from = std::size_t{8} << 20;
+std::size_t AtomicFile::map_window = std::size_t{64} << 20;
 bool (*write_file_hook)(const std::string& path, std::string_view bytes, std::string* error) = nullptr;
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -50,6 +54,8 @@ bool AtomicFile::open(const std::string& path, std::string* error)
     path_ = path;
     failed_ = false;
     written_ = 0;
+    map_from_ = mapped_from;
+    window_ = map_window;
     std::string pattern = folder_of(path) + "/." + base_of(path) + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -74,12 +80,38 @@ bool AtomicFile::write(std::string_view bytes, std::string* error)
     return true;
 }
 
-bool AtomicFile::write_at(std::size_t offset, std::string_view bytes, std::string* error) const
+bool AtomicFile::write_at(std::size_t offset, std::string_view bytes, std::string* error)
 {
     if (fd_ < 0 || failed_) {
         if (error != nullptr && error->empty()) *error = "cannot write " + path_;
         return false;
     }
+    if (offset < map_from_) {
+        const std::string_view head = bytes.substr(0, map_from_ - offset);
+        if (!pwrite_all(offset, head, error)) return false;
+        offset += head.size();
+        bytes.remove_prefix(head.size());
+    }
+    while (!bytes.empty()) {
+        const std::size_t k = (offset - map_from_) / window_, at = (offset - map_from_) % window_;
+        const std::string_view piece = bytes.substr(0, window_ - at);
+        if (char* w = window(k)) {
+            if (const int fault = write_fault != nullptr ? write_fault(offset) : 0) {
+                set_error(error, "cannot write", path_, fault);
+                return false;
+            }
+            std::memcpy(w + at, piece.data(), piece.size());
+        } else if (!pwrite_all(offset, piece, error)) {
+            return false;
+        }
+        offset += piece.size();
+        bytes.remove_prefix(piece.size());
+    }
+    return true;
+}
+
+bool AtomicFile::pwrite_all(std::size_t offset, std::string_view bytes, std::string* error) const
+{
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -98,6 +130,36 @@ bool AtomicFile::write_at(std::size_t offset, std::string_view bytes, std::strin
     return true;
 }
 
+char* AtomicFile::window(std::size_t k)
+{
+    std::lock_guard<std::mutex> lock(windows_lock_);
+    if (k < windows_.size() && windows_[k] != nullptr) return windows_[k];
+    if (unmappable_) return nullptr;
+    const off_t start = static_cast<off_t>(map_from_ + k * window_);
+    // Reserving extends the file to the window's end; the commit cuts it back.
+    reserved_ = true;
+    void* p = MAP_FAILED;
+    if (::fallocate(fd_, 0, start, static_cast<off_t>(window_)) == 0)
+        p = ::mmap(nullptr, window_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, start);
+    if (p == MAP_FAILED) {
+        unmappable_ = true;
+        return nullptr;
+    }
+    // Fewer, larger pages in the page cache where the kernel can give them.
+    ::madvise(p, window_, MADV_HUGEPAGE);
+    if (windows_.size() <= k) windows_.resize(k + 1, nullptr);
+    windows_[k] = static_cast<char*>(p);
+    return windows_[k];
+}
+
+void AtomicFile::unmap()
+{
+    for (char* w : windows_)
+        if (w != nullptr) ::munmap(w, window_);
+    windows_.clear();
+    unmappable_ = false;
+}
+
 void AtomicFile::parts_written(std::size_t end, bool failed)
 {
     if (fd_ < 0 || failed_) return;
@@ -112,6 +174,13 @@ bool AtomicFile::commit(std::string* error)
         discard();
         return false;
     }
+    unmap();
+    if (reserved_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+        set_error(error, "cannot write", path_, errno);
+        discard();
+        return false;
+    }
+    reserved_ = false;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
@@ -132,6 +201,8 @@ bool AtomicFile::commit(std::string* error)
 
 void AtomicFile::discard()
 {
+    unmap();
+    reserved_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());

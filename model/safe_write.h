@@ -2,8 +2,10 @@
 // target's own folder, which replaces the target only once it is complete, so
 // a full disk or a kill in the middle leaves the old file as it was.
 #pragma once
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class AtomicFile {
 public:
@@ -33,8 +35,16 @@ public:
     // end of what they wrote, where the next write() appends. With `failed`
     // (a part could not be written), later writes and commit fail.
     std::size_t size() const { return written_; }
-    bool write_at(std::size_t offset, std::string_view bytes, std::string* error) const;
+    bool write_at(std::size_t offset, std::string_view bytes, std::string* error);
     void parts_written(std::size_t end, bool failed);
+
+    // Bytes from mapped_from on go through a shared mapping of the temporary
+    // file, map_window bytes at a time, instead of pwrite: pwrite holds the
+    // file's lock while the kernel finds and clears each new page, so threads
+    // writing one file side by side would queue there; faults on a mapping
+    // run side by side. Both are multiples of the page size (tests lower
+    // them to take that path on small files).
+    static std::size_t mapped_from, map_window;
 
     // For tests only: when set, called before each write with the bytes
     // written so far; a non-zero result fails that write with this errno, as
@@ -42,10 +52,23 @@ public:
     static int (*write_fault)(std::size_t written);
 
 private:
+    // Window k of the map: the map_window bytes from mapped_from + k *
+    // map_window on, their space reserved before they are mapped, so that a
+    // full disk fails the reservation (those bytes then go by pwrite, which
+    // reports it) and never a store into the map. nullptr: no map there.
+    char* window(std::size_t k);
+    bool pwrite_all(std::size_t offset, std::string_view bytes, std::string* error) const;
+    void unmap();
+
     std::string path_, temp_;
     int fd_ = -1;
     bool failed_ = false;
     std::size_t written_ = 0;
+    std::size_t map_from_ = 0, window_ = 0;  // mapped_from and map_window when the file was opened
+    std::mutex windows_lock_;      // guards the three below among writing threads
+    std::vector<char*> windows_;   // the mapped windows by number (nullptr: not mapped yet)
+    bool reserved_ = false;        // space was reserved past the end: cut it off at the commit
+    bool unmappable_ = false;      // a reservation or mapping failed: no further windows
 };
 
 // One whole file in one call, through AtomicFile.

@@ -52,7 +52,7 @@ public:
     // threads at once for disjoint ranges; end_parts() takes the end of the
     // parts, and the first error of any part, as the file's own.
     std::size_t begin_parts();
-    bool write_part(std::size_t offset, std::string_view bytes, std::string* error) const
+    bool write_part(std::size_t offset, std::string_view bytes, std::string* error)
     {
         return file_.write_at(offset, bytes, error);
     }

@@ -4,9 +4,11 @@
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "model/safe_write.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -69,6 +71,75 @@ TEST(SafeWrite, AnUncommittedFileIsDropped)
     }
     EXPECT_EQ(read_file("model"), "kept\n");
     EXPECT_EQ(folder_entries("."), std::vector<std::string>{"model"});
+}
+
+using testsupport::MappedWrites;
+
+std::string pattern(std::size_t n)
+{
+    std::string s(n, ' ');
+    for (std::size_t k = 0; k < n; ++k) s[k] = static_cast<char>('a' + (k * 7 + k / 4096) % 26);
+    return s;
+}
+
+// Appends and writes from several threads at once give exactly the bytes,
+// and the file ends where they end, whether the bytes go by pwrite, by the
+// map, or start by pwrite and go on by the map, across window edges.
+TEST(SafeWrite, MappedWritesGiveExactlyTheBytes)
+{
+    ScratchDir dir;
+    const std::string bytes = pattern(300001);
+    const std::size_t page = 4096;
+    const struct {
+        std::size_t from, window;
+    } cases[] = {{AtomicFile::mapped_from, AtomicFile::map_window}, {0, 16 * page}, {3 * page, 5 * page}};
+    for (const auto& c : cases) {
+        MappedWrites mapped(c.from, c.window);
+        SCOPED_TRACE("from " + std::to_string(c.from) + ", window " + std::to_string(c.window));
+        AtomicFile f;
+        std::string error;
+        ASSERT_TRUE(f.open("out", &error)) << error;
+        // 1000 bytes, then 99000 in four threads, then the rest appended.
+        ASSERT_TRUE(f.write(std::string_view(bytes).substr(0, 1000), &error)) << error;
+        const std::size_t start = f.size(), quarter = 99000 / 4;
+        bool ok[4] = {};
+        {
+            std::vector<std::jthread> threads;
+            for (int t = 0; t < 4; ++t)
+                threads.emplace_back([&, t] {
+                    std::string problem;
+                    const std::size_t at = start + static_cast<std::size_t>(t) * quarter;
+                    ok[t] = f.write_at(at, std::string_view(bytes).substr(at, quarter), &problem);
+                });
+        }
+        for (bool b : ok) EXPECT_TRUE(b);
+        f.parts_written(start + 4 * quarter, false);
+        ASSERT_TRUE(f.write(std::string_view(bytes).substr(f.size()), &error)) << error;
+        ASSERT_TRUE(f.commit(&error)) << error;
+        const std::string written = read_file("out");
+        EXPECT_EQ(written.size(), bytes.size());
+        EXPECT_TRUE(written == bytes) << "the bytes differ";
+        EXPECT_EQ(folder_entries("."), std::vector<std::string>{"out"});
+    }
+}
+
+// A disk too small for a window of the map: a file that fits is still
+// written whole; one that does not fails with the reason and leaves the old
+// file and no temporary.
+TEST(SafeWrite, MappedWritesOnAFullDisk)
+{
+    testsupport::SmallFs fs(256 * 1024);
+    if (!fs.ok()) GTEST_SKIP() << fs.why();
+    MappedWrites mapped(8192, 1 << 20);
+    const std::string target = fs.path() + "/model";
+    std::string error;
+    const std::string fits = pattern(150000);
+    ASSERT_TRUE(write_file_atomically(target, fits, &error)) << error;
+    EXPECT_TRUE(read_file(target) == fits) << "the file that fits differs";
+    EXPECT_FALSE(write_file_atomically(target, pattern(400000), &error));
+    EXPECT_EQ(error, "cannot write " + target + ": No space left on device");
+    EXPECT_TRUE(read_file(target) == fits) << "the old file changed";
+    EXPECT_EQ(folder_entries(fs.path()), std::vector<std::string>{"model"});
 }
 
 }  // namespace

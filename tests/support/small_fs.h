@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "model/safe_write.h"
+
 namespace testsupport {
 
 class SmallFs {
@@ -26,6 +28,25 @@ public:
 private:
     std::string path_, why_;
     bool mounted_ = false;
+};
+
+// For its scope, files written from `from` bytes on go through a mapping of
+// the temporary file, `window` bytes at a time (both multiples of the page
+// size), as large files do.
+struct MappedWrites {
+    std::size_t from, window;
+    MappedWrites(std::size_t f, std::size_t w) : from(AtomicFile::mapped_from), window(AtomicFile::map_window)
+    {
+        AtomicFile::mapped_from = f;
+        AtomicFile::map_window = w;
+    }
+    ~MappedWrites()
+    {
+        AtomicFile::mapped_from = from;
+        AtomicFile::map_window = window;
+    }
+    MappedWrites(const MappedWrites&) = delete;
+    MappedWrites& operator=(const MappedWrites&) = delete;
 };
 
 }  // namespace testsupport

@@ -419,8 +419,9 @@ TEST(QdWriter, RowsSideBySideAreTheRowsOfOneThread)
     EXPECT_EQ(std::string(memory.held()), one);
 }
 
-// A disk that fills up in the middle of rows written by several threads:
-// the run fails with the reason, and neither a file nor a temporary is left.
+// A disk that fills up in the middle of rows written by several threads,
+// through pwrite and through the map of a large file: the run fails with the
+// reason, and neither a file nor a temporary is left.
 TEST(QdWriter, RowsSideBySideOnAFullDiskLeaveNoFile)
 {
     testsupport::ScratchDir dir;
@@ -428,17 +429,21 @@ TEST(QdWriter, RowsSideBySideOnAFullDiskLeaveNoFile)
     const RowFormatter rows = [&](FileWriter& part, std::size_t a, std::size_t b) {
         node_result_rows(part, values.data(), 5, 0, 3, a, b);
     };
-    // Only inside the rows: the terminator written after them would not fail.
-    AtomicFile::write_fault = [](std::size_t written) {
-        return written >= 1000000 && written < 2000000 ? ENOSPC : 0;
-    };
-    FileWriter file("full");
-    file.text("header\n");
-    write_rows_side_by_side(file, 100003, 4, rows);
-    file.text("-1\n");
-    const bool committed = file.commit();
-    AtomicFile::write_fault = nullptr;
-    EXPECT_FALSE(committed);
-    EXPECT_EQ(file.error(), "cannot write full: No space left on device");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 0);
+    for (const bool mapped : {false, true}) {
+        SCOPED_TRACE(mapped ? "mapped" : "pwrite");
+        testsupport::MappedWrites map(mapped ? 0 : AtomicFile::mapped_from, mapped ? 1 << 16 : AtomicFile::map_window);
+        // Only inside the rows: the terminator written after them would not fail.
+        AtomicFile::write_fault = [](std::size_t written) {
+            return written >= 1000000 && written < 2000000 ? ENOSPC : 0;
+        };
+        FileWriter file("full");
+        file.text("header\n");
+        write_rows_side_by_side(file, 100003, 4, rows);
+        file.text("-1\n");
+        const bool committed = file.commit();
+        AtomicFile::write_fault = nullptr;
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(file.error(), "cannot write full: No space left on device");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 0);
+    }
 }
