@@ -1,6 +1,7 @@
 #include "ccx/ccx_deck.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -834,21 +835,34 @@ private:
         for (std::size_t k = 1; k < count; ++k) threads.emplace_back([&, k] { parse_part(text, parts[k]); });
         parse_part(text, parts[0]);
         threads.clear();
-        std::size_t total = out.size();
-        for (const Part<Record>& p : parts) {
-            if (!p.ok) return;
-            total += p.records.size();
-        }
-        out.reserve(total);
+        // Each part's records go to their place side by side; the set, if
+        // the block names one, takes them in order after.
+        const std::size_t before = out.size();
+        std::vector<std::size_t> at_record(count);
+        std::vector<int> at_line(count);
+        std::size_t total = before;
         int base = s.line;
-        for (Part<Record>& p : parts) {
-            for (Record& r : p.records) {
-                r.where = Where{s.file, base + r.where.line};
-                out.push_back(r);
-                if (open_set_ && !add_member(*open_set_, r.id, r.where)) return;
-            }
-            base += p.lines;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!parts[k].ok) return;
+            at_record[k] = total;
+            at_line[k] = base;
+            total += parts[k].records.size();
+            base += parts[k].lines;
         }
+        out.resize(total);
+        for_parts(count, 1, [&](std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k) {
+                Record* to = out.data() + at_record[k];
+                for (const Record& r : parts[k].records) {
+                    *to = r;
+                    to->where = Where{s.file, at_line[k] + r.where.line};
+                    ++to;
+                }
+            }
+        });
+        if (open_set_)
+            for (std::size_t i = before; i < total; ++i)
+                if (!add_member(*open_set_, out[i].id, out[i].where)) return;
         s.pos = end;
         s.line = base;
     }
@@ -956,8 +970,9 @@ private:
         if (!std::is_sorted(nodes_.begin(), nodes_.end(), node_order)) order_by_id(nodes_);
         // A node given again replaces the earlier one, as in ccx: the sort
         // keeps the file order of equal ids, so the last of each run stays.
-        std::size_t kept = 0, again = 0;
-        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        std::size_t kept = nodes_.empty() ? 0 : 1, again = 0;
+        while (kept < nodes_.size() && nodes_[kept].id != nodes_[kept - 1].id) ++kept;  // up to the first id given again
+        for (std::size_t i = kept; i < nodes_.size(); ++i) {
             if (kept > 0 && nodes_[kept - 1].id == nodes_[i].id) {
                 if (again++ == 0)
                     deck_.notes.push_back(at(nodes_[i].where) + ": node " + std::to_string(nodes_[i].id) +
@@ -978,46 +993,86 @@ private:
                 return fail(std::max(elements_[i].where, elements_[i - 1].where, by_place), "each element defined once",
                             "element " + std::to_string(elements_[i].id) + " again (first at " +
                                 at(std::min(elements_[i].where, elements_[i - 1].where, by_place)) + ")");
-        std::vector<int> all_ids(nodes_.size());
-        for (std::size_t i = 0; i < nodes_.size(); ++i) all_ids[i] = static_cast<int>(nodes_[i].id);
-        CcxIdIndex all(all_ids);
+        defined_ids_.resize(nodes_.size());
+        for (std::size_t i = 0; i < nodes_.size(); ++i) defined_ids_[i] = static_cast<int>(nodes_[i].id);
+        const CcxIdIndex all(defined_ids_);
+        // Each element's nodes as positions in nodes_, in parts on every core;
+        // each part stops at its first element with an undefined node, and the
+        // lowest of those is the one named.
+        const std::size_t count = elements_.size();
         std::vector<char> used(nodes_.size(), 0);
-        for (const RawElement& e : elements_)
-            for (int k = 0; k < ccx_family(e.family).nodes; ++k) {
-                const long long n = e.nodes[k];
-                const int i = all.find(n);
-                if (i < 0)
-                    return fail(e.where, "nodes defined by *NODE for element " + std::to_string(e.id),
-                                "node " + std::to_string(n));
-                used[static_cast<std::size_t>(i)] = 1;
+        deck_.element_nodes.assign(ccx_max_element_nodes * count, -1);
+        deck_.element_ids.resize(count);
+        deck_.element_family.resize(count);
+        const std::size_t parts = part_count(count, ccx_side_by_side_lines);
+        std::vector<std::size_t> undefined(parts, count);
+        std::vector<std::size_t> added(parts, 0);  // elements with a node added inside, per part
+        for_each_part(parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k) {
+                const RawElement& e = elements_[k];
+                const CcxFamily& family = ccx_family(e.family);
+                int* slots = &deck_.element_nodes[ccx_max_element_nodes * k];
+                for (int c = 0; c < family.nodes; ++c) {
+                    const int i = all.find(e.nodes[c]);
+                    if (i < 0) {
+                        undefined[p] = k;
+                        return;
+                    }
+                    slots[c] = i;
+                    std::atomic_ref<char>(used[static_cast<std::size_t>(i)]).store(1, std::memory_order_relaxed);
+                }
+                deck_.element_ids[k] = static_cast<int>(e.id);
+                deck_.element_family[k] = e.family;
+                if (family.inside) ++added[p];
             }
-        std::vector<int> index_of(nodes_.size(), -1);
-        for (std::size_t i = 0; i < nodes_.size(); ++i) {
-            if (!used[i]) {
-                ++deck_.unused_nodes;
-                continue;
-            }
-            index_of[i] = static_cast<int>(deck_.node_ids.size());
-            deck_.node_ids.push_back(static_cast<int>(nodes_[i].id));
-            deck_.coords.push_back(nodes_[i].x);
-            deck_.coords.push_back(nodes_[i].y);
-        }
-        deck_.element_ids.reserve(elements_.size());
-        deck_.element_family.reserve(elements_.size());
-        deck_.element_nodes.assign(ccx_max_element_nodes * elements_.size(), -1);
-        for (std::size_t k = 0; k < elements_.size(); ++k) {
+        });
+        for (std::size_t k : undefined) {
+            if (k == count) continue;
             const RawElement& e = elements_[k];
-            deck_.element_ids.push_back(static_cast<int>(e.id));
-            deck_.element_family.push_back(e.family);
             for (int c = 0; c < ccx_family(e.family).nodes; ++c)
-                deck_.element_nodes[ccx_max_element_nodes * k + static_cast<std::size_t>(c)] =
-                    index_of[static_cast<std::size_t>(all.find(e.nodes[c]))];
+                if (all.find(e.nodes[c]) < 0)
+                    return fail(e.where, "nodes defined by *NODE for element " + std::to_string(e.id),
+                                "node " + std::to_string(e.nodes[c]));
         }
+        // The used nodes in id order, numbered in parts: each part counts its
+        // used nodes, which places it, and then fills its places.
+        std::vector<int> index_of(nodes_.size(), -1);
+        const std::size_t node_parts = part_count(nodes_.size(), ccx_side_by_side_lines);
+        std::vector<std::size_t> place(node_parts + 1, 0);
+        for_each_part(node_parts, nodes_.size(), [&](std::size_t p, std::size_t first, std::size_t last) {
+            place[p + 1] = static_cast<std::size_t>(std::count(used.begin() + static_cast<std::ptrdiff_t>(first),
+                                                               used.begin() + static_cast<std::ptrdiff_t>(last), 1));
+        });
+        for (std::size_t p = 0; p < node_parts; ++p) place[p + 1] += place[p];
+        const std::size_t kept_nodes = place[node_parts];
+        const std::size_t inside = std::accumulate(added.begin(), added.end(), std::size_t{0});
+        deck_.unused_nodes = static_cast<int>(nodes_.size() - kept_nodes);
+        deck_.node_ids.resize(kept_nodes);
+        deck_.coords.reserve(2 * (kept_nodes + inside));
+        deck_.coords.resize(2 * kept_nodes);
+        for_each_part(node_parts, nodes_.size(), [&](std::size_t p, std::size_t first, std::size_t last) {
+            std::size_t at = place[p];
+            for (std::size_t i = first; i < last; ++i) {
+                if (!used[i]) continue;
+                index_of[i] = static_cast<int>(at);
+                deck_.node_ids[at] = static_cast<int>(nodes_[i].id);
+                deck_.coords[2 * at] = nodes_[i].x;
+                deck_.coords[2 * at + 1] = nodes_[i].y;
+                ++at;
+            }
+        });
+        for_parts(count, ccx_side_by_side_lines, [&](std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k) {
+                int* slots = &deck_.element_nodes[ccx_max_element_nodes * k];
+                for (int c = 0; c < ccx_family(elements_[k].family).nodes; ++c)
+                    slots[c] = index_of[static_cast<std::size_t>(slots[c])];
+            }
+        });
         const std::size_t n = deck_.node_ids.size();
         cut_ccx_elements(deck_.element_nodes, deck_.element_family, n, &deck_.cut);
         deck_.coords.resize(2 * (n + deck_.cut.added_element.size()));
         interpolate_added_nodes(deck_.element_nodes, deck_.element_family, deck_.cut, n, deck_.coords.data(), 2, 2);
-        deck_.connectivity = deck_.cut.connectivity;
+        deck_.connectivity = std::move(deck_.cut.connectivity);
         return true;
     }
 
@@ -1086,9 +1141,7 @@ private:
     {
         const std::size_t n = deck_.node_ids.size();
         CcxIdIndex nodes(deck_.node_ids);
-        std::vector<int> all_ids;
-        for (const RawNode& r : nodes_) all_ids.push_back(static_cast<int>(r.id));
-        CcxIdIndex defined(all_ids);
+        CcxIdIndex defined(defined_ids_);
         std::vector<std::uint8_t> fixed(n, 0), loaded(n, 0);
         std::vector<double> prescribed(2 * n, 0.0), forces(2 * n, 0.0);
         std::vector<int> load_step(2 * n, -2);  // the step whose *CLOAD lines set each force last
@@ -1135,10 +1188,17 @@ private:
             }
             if (step >= 0) {
                 CcxStep& s = deck_.steps[static_cast<std::size_t>(step)];
-                s.fixed = fixed;
-                s.prescribed = prescribed;
-                s.loaded = loaded;
-                s.forces = forces;
+                if (step + 1 < static_cast<int>(deck_.steps.size())) {
+                    s.fixed = fixed;
+                    s.prescribed = prescribed;
+                    s.loaded = loaded;
+                    s.forces = forces;
+                } else {  // the last step takes them as they are
+                    s.fixed = std::move(fixed);
+                    s.prescribed = std::move(prescribed);
+                    s.loaded = std::move(loaded);
+                    s.forces = std::move(forces);
+                }
             }
         }
         return true;
@@ -1194,6 +1254,7 @@ private:
     bool in_step_ = false;
     std::string_view deck_text_;
     std::vector<RawNode> nodes_;
+    std::vector<int> defined_ids_;  // the ids of nodes_ once numbered: every node of *NODE
     std::vector<RawElement> elements_;
     std::map<std::string, std::vector<long long>> nsets_, elsets_;
     std::map<std::string, MaterialEntry> materials_;

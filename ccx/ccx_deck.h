@@ -51,7 +51,8 @@ struct CcxDeck {
     std::vector<int> element_ids;
     std::vector<unsigned char> element_family;  // family number (ccx/ccx_elements.h) per element
     std::vector<int> element_nodes;             // ccx_max_element_nodes node indices per element, as listed
-    // The viewer's elements: the deck's elements cut into four-node quads.
+    // The viewer's elements: the deck's elements cut into four-node quads
+    // (the cut's connectivity is moved into connectivity).
     CcxCut cut;
     std::vector<int> connectivity;      // 4 node indices per viewer element
     std::vector<int> element_material;  // index into materials, per viewer element

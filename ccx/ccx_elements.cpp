@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "ccx/ccx_state.h"
 #include "model/cores.h"
 
 namespace {
@@ -60,23 +61,36 @@ const char* ccx_theory_name(int theory)
 void cut_ccx_elements(const std::vector<int>& nodes, const std::vector<unsigned char>& family, std::size_t frd_nodes,
                       CcxCut* cut)
 {
-    std::size_t quads = 0;
-    for (unsigned char f : family) quads += static_cast<std::size_t>(families[f].quads);
-    cut->connectivity.clear();
-    cut->source.clear();
-    cut->added_element.clear();
-    cut->connectivity.reserve(4 * quads);
-    cut->source.reserve(quads);
-    for (std::size_t e = 0; e < family.size(); ++e) {
-        const CcxFamily& f = families[family[e]];
-        const int* local = &nodes[ccx_max_element_nodes * e];
-        const int inside = static_cast<int>(frd_nodes + cut->added_element.size());
-        if (f.inside) cut->added_element.push_back(static_cast<int>(e));
-        for (int q = 0; q < f.quads; ++q) {
-            for (int c : f.cut[q]) cut->connectivity.push_back(c == C ? inside : local[c]);
-            cut->source.push_back(static_cast<int>(e));
+    // In parts on every core: each part counts its quads and added nodes,
+    // which places it, and then fills its places.
+    const std::size_t count = family.size(), parts = part_count(count, ccx_side_by_side_lines);
+    std::vector<std::size_t> quads(parts + 1, 0), added(parts + 1, 0);  // where each part starts
+    for_each_part(parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
+        for (std::size_t e = first; e < last; ++e) {
+            quads[p + 1] += static_cast<std::size_t>(families[family[e]].quads);
+            added[p + 1] += families[family[e]].inside != nullptr;
         }
+    });
+    for (std::size_t p = 0; p < parts; ++p) {
+        quads[p + 1] += quads[p];
+        added[p + 1] += added[p];
     }
+    cut->connectivity.resize(4 * quads[parts]);
+    cut->source.resize(quads[parts]);
+    cut->added_element.resize(added[parts]);
+    for_each_part(parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
+        std::size_t q = quads[p], a = added[p];
+        for (std::size_t e = first; e < last; ++e) {
+            const CcxFamily& f = families[family[e]];
+            const int* local = &nodes[ccx_max_element_nodes * e];
+            const int inside = static_cast<int>(frd_nodes + a);
+            if (f.inside) cut->added_element[a++] = static_cast<int>(e);
+            for (int k = 0; k < f.quads; ++k, ++q) {
+                for (int c = 0; c < 4; ++c) cut->connectivity[4 * q + static_cast<std::size_t>(c)] = f.cut[k][c] == C ? inside : local[f.cut[k][c]];
+                cut->source[q] = static_cast<int>(e);
+            }
+        }
+    });
 }
 
 void interpolate_added_nodes(const std::vector<int>& nodes, const std::vector<unsigned char>& family, const CcxCut& cut,

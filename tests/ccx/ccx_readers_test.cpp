@@ -120,6 +120,37 @@ TEST(CcxDeck, SupportsAndLoadsOfTheStep)
     EXPECT_EQ(s.forces[2 * 5 + 1], -15.0);
 }
 
+// Reads the deck with parts of `lines` (long runs parsed side by side, the
+// numbering and the cut in parts), as large decks are read.
+bool read_in_parts(const std::string& text, std::size_t lines, CcxDeck* deck, std::string* error)
+{
+    const std::size_t saved = ccx_side_by_side_lines;
+    ccx_side_by_side_lines = lines;
+    const bool ok = read(text, deck, error);
+    ccx_side_by_side_lines = saved;
+    return ok;
+}
+
+// Everything the conversion takes from a deck is the same in both.
+void expect_same_deck(const CcxDeck& parts, const CcxDeck& one)
+{
+    EXPECT_EQ(parts.unused_nodes, one.unused_nodes);
+    EXPECT_EQ(parts.node_ids, one.node_ids);
+    EXPECT_EQ(parts.coords, one.coords);
+    EXPECT_EQ(parts.element_ids, one.element_ids);
+    EXPECT_EQ(parts.element_family, one.element_family);
+    EXPECT_EQ(parts.element_nodes, one.element_nodes);
+    EXPECT_EQ(parts.connectivity, one.connectivity);
+    EXPECT_EQ(parts.cut.source, one.cut.source);
+    EXPECT_EQ(parts.cut.added_element, one.cut.added_element);
+    EXPECT_EQ(parts.element_material, one.element_material);
+    ASSERT_EQ(parts.steps.size(), one.steps.size());
+    for (std::size_t k = 0; k < one.steps.size(); ++k) {
+        EXPECT_EQ(parts.steps[k].fixed, one.steps[k].fixed);
+        EXPECT_EQ(parts.steps[k].forces, one.steps[k].forces);
+    }
+}
+
 // Long runs of node and element lines are parsed in parts side by side:
 // the same deck as line by line, and a broken line is named the same way.
 TEST(CcxDeck, RunsReadSideBySideGiveTheDeckOfTheLineByLineReading)
@@ -131,31 +162,75 @@ TEST(CcxDeck, RunsReadSideBySideGiveTheDeckOfTheLineByLineReading)
     CcxDeck one, parts;
     std::string error;
     ASSERT_TRUE(read(text, &one, &error)) << error;
-    const std::size_t saved = ccx_side_by_side_lines;
-    ccx_side_by_side_lines = 1;
-    const bool read_in_parts = read(text, &parts, &error);
-    ccx_side_by_side_lines = saved;
-    ASSERT_TRUE(read_in_parts) << error;
-    EXPECT_EQ(parts.node_ids, one.node_ids);
-    EXPECT_EQ(parts.coords, one.coords);
-    EXPECT_EQ(parts.element_ids, one.element_ids);
-    EXPECT_EQ(parts.connectivity, one.connectivity);
-    EXPECT_EQ(parts.element_material, one.element_material);
-    ASSERT_EQ(parts.steps.size(), 1u);
-    EXPECT_EQ(parts.steps[0].fixed, one.steps[0].fixed);
-    EXPECT_EQ(parts.steps[0].forces, one.steps[0].forces);
+    ASSERT_TRUE(read_in_parts(text, 1, &parts, &error)) << error;
+    expect_same_deck(parts, one);
     for (const char* broken : {"3, 2., 0x.\n", "7, 2,\n 3, 30, 2O\n"}) {
         std::string bad = text;
         bad.replace(bad.find(broken[0] == '3' ? "3, 2., 0.\n" : "7, 2,\n 3, 30, 20\n"), broken[0] == '3' ? 10 : 18, broken);
         CcxDeck a, b;
         std::string line_error, part_error;
         EXPECT_FALSE(read(bad, &a, &line_error));
-        ccx_side_by_side_lines = 1;
-        EXPECT_FALSE(read(bad, &b, &part_error));
-        ccx_side_by_side_lines = saved;
+        EXPECT_FALSE(read_in_parts(bad, 1, &b, &part_error));
         EXPECT_EQ(part_error, line_error);
         EXPECT_NE(line_error, "");
     }
+}
+
+// A strip of 8-node quads, 6-node triangles, triangles and quads in turn,
+// element ids descending, and every third node of *NODE used by none.
+std::string mixed_strip(int elements)
+{
+    const struct {
+        const char* type;
+        int nodes;
+    } kinds[] = {{"CPS8", 8}, {"CPS6", 6}, {"CPS3", 3}, {"CPS4", 4}};
+    std::string nodes = "*NODE\n", blocks;
+    int node = 0;
+    for (int e = 0; e < elements; ++e) {
+        const auto& k = kinds[e % 4];
+        blocks += std::string("*ELEMENT, ELSET=ALL, TYPE=") + k.type + "\n" + std::to_string(elements - e);
+        for (int c = 0; c < k.nodes; ++c) {
+            if (++node % 3 == 0) nodes += std::to_string(node++) + ", 9., 9.\n";
+            nodes += std::to_string(node) + ", " + std::to_string(node % 7) + "., " + std::to_string(node % 5) + ".\n";
+            blocks += ", " + std::to_string(node);
+        }
+        blocks += "\n";
+    }
+    return nodes + blocks +
+           "*MATERIAL, NAME=STEEL\n*ELASTIC\n210000., 0.3\n*SOLID SECTION, ELSET=ALL, MATERIAL=STEEL\n"
+           "*STEP\n*STATIC\n*NODE FILE\nU\n*END STEP\n";
+}
+
+// The numbering of nodes and elements and the cut go in parts on large
+// decks: the same deck as in one part, and of two elements with a node that
+// *NODE lacks, the one of lower id is named.
+TEST(CcxDeck, NumberingAndCutInPartsGiveTheDeckOfOnePart)
+{
+    const std::string text = mixed_strip(40);
+    CcxDeck one, parts;
+    std::string error;
+    ASSERT_TRUE(read(text, &one, &error)) << error;
+    ASSERT_TRUE(read_in_parts(text, 3, &parts, &error)) << error;
+    expect_same_deck(parts, one);
+    EXPECT_GT(one.unused_nodes, 20);
+    EXPECT_EQ(one.cut.added_element.size(), 20u);
+    EXPECT_EQ(one.connectivity.size(), 4u * (10 * 4 + 10 * 3 + 10 + 10));
+
+    // Elements 31 and 8 lose their first node.
+    std::string bad = text;
+    for (const char* line : {"*ELEMENT, ELSET=ALL, TYPE=CPS6\n31, ", "*ELEMENT, ELSET=ALL, TYPE=CPS8\n8, "}) {
+        const std::size_t at = bad.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        const std::size_t first = at + std::string(line).size();
+        bad.replace(first, bad.find(',', first) - first, "777");
+    }
+    CcxDeck a, b;
+    std::string line_error, part_error;
+    EXPECT_FALSE(read(bad, &a, &line_error));
+    EXPECT_FALSE(read_in_parts(bad, 3, &b, &part_error));
+    EXPECT_EQ(line_error, part_error);
+    EXPECT_EQ(line_error.substr(line_error.find(": expected")),
+              ": expected nodes defined by *NODE for element 8, found node 777");
 }
 
 TEST(CcxDeck, IncludedFilesAreReadFromTheDecksFolder)
