@@ -128,9 +128,12 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& re
                  std::to_string(step) + ", found " + (found.empty() ? std::string("none") : "only " + found);
         return false;
     }
-    r->displacement.assign(2 * n, 0.0);
-    r->stress.assign(5 * n, 0.0);
-    r->strain.assign(5 * n, 0.0);
+    const std::pair<std::vector<double>*, std::size_t> arrays[] = {
+        {&r->displacement, 2 * n}, {&r->stress, 5 * n}, {&r->strain, 5 * n}};
+    for (const auto& [values, size] : arrays) {
+        reserve_in_parts(*values, size);
+        values->assign(size, 0.0);
+    }
     // The three blocks are independent: they are read side by side, each
     // on its share of the cores.
     std::string problems[3];
@@ -423,7 +426,9 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
 
     std::string written = output + ", " + ids_name;
     NodeResults r;
-    std::vector<double> deformed(2 * n);
+    std::vector<double> deformed;
+    reserve_in_parts(deformed, 2 * n);
+    deformed.resize(2 * n);
     for (std::size_t m = 0; m < sets.size(); ++m) {
         const FrdSet& set = *sets[m];
         if (!read_set(frd, set, k, step, deck, index, &r, error)) return false;
@@ -494,13 +499,14 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
     CcxDeck deck;
     FrdFile frd;
     const std::string frd_path = job + ".frd";
-    std::unique_ptr<DataFile> frd_file(DataFile::open(frd_path));
+    std::unique_ptr<DataFile> frd_file;
     // The deck and the results are read side by side; the deck's message comes first.
     std::string frd_problem;
     bool indexed = false, deck_read = false;
     if (options.progress) options.progress("reading " + deck_path + " and " + frd_path);
     {
         std::jthread results([&] {
+            frd_file.reset(DataFile::open(frd_path));
             if (frd_file) indexed = index_frd(frd_path, std::string_view(frd_file->begin(), frd_file->size()), &frd, &frd_problem);
         });
         deck_read = read_ccx_deck_file(deck_path, &deck, error);

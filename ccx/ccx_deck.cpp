@@ -849,6 +849,7 @@ private:
             total += parts[k].records.size();
             base += parts[k].lines;
         }
+        reserve_in_parts(out, total);
         out.resize(total);
         for_parts(count, 1, [&](std::size_t first, std::size_t last) {
             for (std::size_t k = first; k < last; ++k) {
@@ -993,6 +994,7 @@ private:
                 return fail(std::max(elements_[i].where, elements_[i - 1].where, by_place), "each element defined once",
                             "element " + std::to_string(elements_[i].id) + " again (first at " +
                                 at(std::min(elements_[i].where, elements_[i - 1].where, by_place)) + ")");
+        reserve_in_parts(defined_ids_, nodes_.size());
         defined_ids_.resize(nodes_.size());
         for (std::size_t i = 0; i < nodes_.size(); ++i) defined_ids_[i] = static_cast<int>(nodes_[i].id);
         const CcxIdIndex all(defined_ids_);
@@ -1001,6 +1003,7 @@ private:
         // lowest of those is the one named.
         const std::size_t count = elements_.size();
         std::vector<char> used(nodes_.size(), 0);
+        reserve_in_parts(deck_.element_nodes, ccx_max_element_nodes * count);
         deck_.element_nodes.assign(ccx_max_element_nodes * count, -1);
         deck_.element_ids.resize(count);
         deck_.element_family.resize(count);
@@ -1036,7 +1039,9 @@ private:
         }
         // The used nodes in id order, numbered in parts: each part counts its
         // used nodes, which places it, and then fills its places.
-        std::vector<int> index_of(nodes_.size(), -1);
+        std::vector<int> index_of;
+        reserve_in_parts(index_of, nodes_.size());
+        index_of.assign(nodes_.size(), -1);
         const std::size_t node_parts = part_count(nodes_.size(), ccx_side_by_side_lines);
         std::vector<std::size_t> place(node_parts + 1, 0);
         for_each_part(node_parts, nodes_.size(), [&](std::size_t p, std::size_t first, std::size_t last) {
@@ -1047,8 +1052,9 @@ private:
         const std::size_t kept_nodes = place[node_parts];
         const std::size_t inside = std::accumulate(added.begin(), added.end(), std::size_t{0});
         deck_.unused_nodes = static_cast<int>(nodes_.size() - kept_nodes);
+        reserve_in_parts(deck_.node_ids, kept_nodes);
         deck_.node_ids.resize(kept_nodes);
-        deck_.coords.reserve(2 * (kept_nodes + inside));
+        reserve_in_parts(deck_.coords, 2 * (kept_nodes + inside));
         deck_.coords.resize(2 * kept_nodes);
         for_each_part(node_parts, nodes_.size(), [&](std::size_t p, std::size_t first, std::size_t last) {
             std::size_t at = place[p];
@@ -1143,8 +1149,14 @@ private:
         CcxIdIndex nodes(deck_.node_ids);
         CcxIdIndex defined(defined_ids_);
         std::vector<std::uint8_t> fixed(n, 0), loaded(n, 0);
-        std::vector<double> prescribed(2 * n, 0.0), forces(2 * n, 0.0);
-        std::vector<int> load_step(2 * n, -2);  // the step whose *CLOAD lines set each force last
+        std::vector<double> prescribed, forces;
+        std::vector<int> load_step;  // the step whose *CLOAD lines set each force last
+        reserve_in_parts(prescribed, 2 * n);
+        reserve_in_parts(forces, 2 * n);
+        reserve_in_parts(load_step, 2 * n);
+        prescribed.assign(2 * n, 0.0);
+        forces.assign(2 * n, 0.0);
+        load_step.assign(2 * n, -2);
         std::size_t next = 0;
         std::vector<int> targets;
         double total_time = 0;  // at the end of the step
@@ -1281,6 +1293,7 @@ CcxIdIndex::CcxIdIndex(const std::vector<int>& sorted_ids) : ids_(sorted_ids)
     const long long span = static_cast<long long>(ids_.back()) - ids_.front() + 1;
     if (span <= 4 * static_cast<long long>(ids_.size()) + 1024) {
         lowest_ = ids_.front();
+        reserve_in_parts(table_, static_cast<std::size_t>(span));
         table_.assign(static_cast<std::size_t>(span), -1);
         for (std::size_t i = 0; i < ids_.size(); ++i) table_[static_cast<std::size_t>(ids_[i] - lowest_)] = static_cast<int>(i);
     }

@@ -75,6 +75,9 @@ void cut_ccx_elements(const std::vector<int>& nodes, const std::vector<unsigned 
         quads[p + 1] += quads[p];
         added[p + 1] += added[p];
     }
+    reserve_in_parts(cut->connectivity, 4 * quads[parts]);
+    reserve_in_parts(cut->source, quads[parts]);
+    reserve_in_parts(cut->added_element, added[parts]);
     cut->connectivity.resize(4 * quads[parts]);
     cut->source.resize(quads[parts]);
     cut->added_element.resize(added[parts]);

@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -65,4 +66,22 @@ void for_parts(std::size_t count, std::size_t at_least, Body body)
     }
     body(std::size_t{0}, share);
     if (done_here < parts) body(done_here * share, count);
+}
+
+// Gives the pages of [data, data + bytes) their memory in parts on every
+// core: the first touch of fresh memory is costly (the host hands it out
+// lazily), and one thread filling a large new array pays for all of it
+// alone. The bytes are left as they are; a page already in use costs nothing.
+void populate_in_parts(const void* data, std::size_t bytes);
+
+// Reserves room for n elements in v and gives the room past its size its
+// memory in parts, so that a resize or push_back after it writes to memory
+// already there.
+template <class T>
+void reserve_in_parts(std::vector<T>& v, std::size_t n)
+{
+    v.reserve(n);
+    if (n <= v.size()) return;
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(v.data()) + v.size() * sizeof(T);
+    populate_in_parts(reinterpret_cast<const void*>(first), (n - v.size()) * sizeof(T));
 }

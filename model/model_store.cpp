@@ -1,6 +1,8 @@
 #include "model/model_store.h"
 
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +187,20 @@ void release_store()
     element_stress_bands = nullptr;
     element_strain_bands = nullptr;
     force_arrow_block = nullptr;
+}
+
+void populate_in_parts(const void* data, std::size_t bytes)
+{
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t at_least = std::size_t{4} << 20;  // below this, threads cost more than they save
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+    if (end <= begin || end - begin < at_least) return;
+    const std::size_t pages = (end - begin) / page;
+    for_parts(pages, at_least / page, [&](std::size_t first, std::size_t last) {
+        // Not every kernel knows MADV_POPULATE_WRITE; the memory then comes at the first write, as without it.
+        madvise(reinterpret_cast<void*>(begin + first * page), (last - first) * page, MADV_POPULATE_WRITE);
+    });
 }
 
 int usable_cores()

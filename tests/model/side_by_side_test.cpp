@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/cores.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
 #include "tests/support/support.h"
@@ -198,6 +199,24 @@ TEST(SideBySide, EveryFileGivesTheSerialEchoStoreAndMessages)
         EXPECT_EQ(serial.problems, v.problems) << v.name;
         for (const Mode& m : kModes) expect_same(load_with(m, in, po), serial, std::string(v.name) + ", " + m.name);
     }
+}
+
+// Large new arrays get their memory in parts before they are filled: the
+// bytes already there stay as they are, and the room reserved is there.
+TEST(SideBySide, MemoryGivenInPartsKeepsItsBytes)
+{
+    std::vector<int> values(3'000'001);
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<int>(k * 2654435761u);
+    const std::vector<int> before = values;
+    populate_in_parts(values.data(), values.size() * sizeof(int));
+    EXPECT_TRUE(values == before);
+    reserve_in_parts(values, 8'000'000);
+    EXPECT_GE(values.capacity(), 8'000'000u);
+    EXPECT_TRUE(values == before);
+    values.resize(8'000'000, 7);
+    EXPECT_EQ(values[3'000'000], before.back());
+    EXPECT_EQ(values[3'000'001], 7);
+    EXPECT_EQ(values.back(), 7);
 }
 
 }  // namespace
