@@ -216,8 +216,9 @@ std::vector<double> material_table(const CcxDeck& deck)
     return props;
 }
 
-// Threads that format a large file's sections side by side (1: a small job, formatted directly).
-int format_threads(std::size_t nodes) { return nodes >= side_by_side_nodes ? usable_cores() : 1; }
+// Threads that format a large file's sections side by side, one per core
+// (1: a small job, formatted directly).
+int format_threads(std::size_t nodes) { return nodes >= side_by_side_nodes ? all_cores() : 1; }
 
 void header(FileWriter& f, const char* text)
 {

@@ -11,6 +11,10 @@
 // Cores this process may run on (its affinity), at most 8; section_workers
 // (model_store.h) overrides it when set.
 int usable_cores();
+// All the cores this process may run on, however many (section_workers
+// overrides it too): for work that goes on scaling with every core, as
+// formatting large files does.
+int all_cores();
 
 // Runs body(first, last) over [0, count) in one part per usable core, the
 // calling thread taking the first; fewer than `at_least` items per part: one

@@ -203,12 +203,14 @@ void populate_in_parts(const void* data, std::size_t bytes)
     });
 }
 
-int usable_cores()
+int all_cores()
 {
     if (section_workers > 0) return section_workers;
     cpu_set_t set;
     CPU_ZERO(&set);
     const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
                                                               : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(n, 1, 8);
+    return std::max(n, 1);
 }
+
+int usable_cores() { return section_workers > 0 ? section_workers : std::min(all_cores(), 8); }
