@@ -1,8 +1,10 @@
 #include "ccx/ccx_convert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "model/cores.h"
 #include "model/data_file.h"
@@ -97,10 +99,14 @@ std::string missing_requests(const CcxStep& s, int k)
            "; add these lines inside the step and run ccx again:\n*NODE FILE\nU\n*EL FILE\nS, E";
 }
 
+// Left unset when made: every value is written when a set is read (a block
+// holds every node or the read fails), and what the step did not ask for is
+// set to zero then. The first touch of fresh memory is costly: this way the
+// block readers give it on every core, and nothing is written twice.
 struct NodeResults {
-    std::vector<double> displacement;  // 2 per node
-    std::vector<double> stress;        // 5 per node: xx, yy, xy, I, II
-    std::vector<double> strain;        // 5 per node: xx, yy, engineering xy, I, II
+    std::unique_ptr<double[]> displacement;  // 2 per node
+    std::unique_ptr<double[]> stress;        // 5 per node: xx, yy, xy, I, II
+    std::unique_ptr<double[]> strain;        // 5 per node: xx, yy, engineering xy, I, II
 };
 
 const FrdBlock* strain_block(const FrdSet& set)
@@ -128,12 +134,16 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& re
                  std::to_string(step) + ", found " + (found.empty() ? std::string("none") : "only " + found);
         return false;
     }
-    const std::pair<std::vector<double>*, std::size_t> arrays[] = {
-        {&r->displacement, 2 * n}, {&r->stress, 5 * n}, {&r->strain, 5 * n}};
-    for (const auto& [values, size] : arrays) {
-        reserve_in_parts(*values, size);
-        values->assign(size, 0.0);
+    if (!r->displacement) {
+        r->displacement.reset(new double[2 * n]);
+        r->stress.reset(new double[5 * n]);
+        r->strain.reset(new double[5 * n]);
     }
+    for (const auto& [values, asked] : {std::pair(r->stress.get(), stress != nullptr), std::pair(r->strain.get(), strain != nullptr)})
+        if (!asked)
+            for_parts(5 * frd_nodes, 1 << 16, [values](std::size_t first, std::size_t last) {
+                std::fill(values + first, values + last, 0.0);
+            });
     // The three blocks are independent: they are read side by side, each
     // on its share of the cores.
     std::string problems[3];
@@ -144,16 +154,16 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& re
         large,
         [&] {
             if (strain)
-                read[2] = read_frd_block(frd, *strain, index, frd_nodes, {"EXX", "EYY", "EXY"}, 5, r->strain.data(),
+                read[2] = read_frd_block(frd, *strain, index, frd_nodes, {"EXX", "EYY", "EXY"}, 5, r->strain.get(),
                                          &problems[2], share);
         },
         [&] {
-            read[0] = read_frd_block(frd, *disp, index, frd_nodes, {"D1", "D2"}, 2, r->displacement.data(), &problems[0],
+            read[0] = read_frd_block(frd, *disp, index, frd_nodes, {"D1", "D2"}, 2, r->displacement.get(), &problems[0],
                                      share);
         },
         [&] {
             if (stress)
-                read[1] = read_frd_block(frd, *stress, index, frd_nodes, {"SXX", "SYY", "SXY"}, 5, r->stress.data(),
+                read[1] = read_frd_block(frd, *stress, index, frd_nodes, {"SXX", "SYY", "SXY"}, 5, r->stress.get(),
                                          &problems[1], share);
         });
     for (int b = 0; b < 3; ++b)
@@ -162,9 +172,9 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& re
             return false;
         }
     // The nodes added inside cut elements take the element's interpolation.
-    interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->displacement.data(), 2, 2);
-    interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->stress.data(), 5, 3);
-    interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->strain.data(), 5, 3);
+    interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->displacement.get(), 2, 2);
+    interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->stress.get(), 5, 3);
+    interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->strain.get(), 5, 3);
     for_parts(n, 1 << 14, [&](std::size_t first, std::size_t last) {
         for (std::size_t k = first; k < last; ++k) {
             double* s = &r->stress[5 * k];
@@ -430,10 +440,13 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
     std::vector<double> deformed;
     reserve_in_parts(deformed, 2 * n);
     deformed.resize(2 * n);
+    const double* coords = deck.coords.data();
     for (std::size_t m = 0; m < sets.size(); ++m) {
         const FrdSet& set = *sets[m];
         if (!read_set(frd, set, k, step, deck, index, &r, error)) return false;
-        for (std::size_t c = 0; c < 2 * n; ++c) deformed[c] = deck.coords[c] + r.displacement[c];
+        for_parts(2 * n, 1 << 16, [&](std::size_t first, std::size_t last) {
+            for (std::size_t c = first; c < last; ++c) deformed[c] = coords[c] + r.displacement[c];
+        });
         const int mode = modal ? static_cast<int>(m) + 1 : 0;
         const std::string name = plate_post_name(output, mode);
         std::string title = "CalculiX job " + job + ", step " + std::to_string(k);
@@ -449,16 +462,16 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
         // A million nodes are some fifteen million numbers: each section is
         // formatted in chunks on every core and written while the next are.
         write_mesh(post, deck, title, counts, props, deformed, qd_headers::deformed);
-        write_results(post, qd_headers::displacement_x, n, r.displacement.data(), 2, 0, 1);
-        write_results(post, qd_headers::displacement_y, n, r.displacement.data(), 2, 1, 1);
+        write_results(post, qd_headers::displacement_x, n, r.displacement.get(), 2, 0, 1);
+        write_results(post, qd_headers::displacement_y, n, r.displacement.get(), 2, 1, 1);
         if (modal)
             write_value_list(post, qd_headers::forces, {}, {}, 2);
         else
             write_value_list(post, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
-        write_results(post, qd_headers::stresses, n, r.stress.data(), 5, 0, 3);
-        write_results(post, qd_headers::principal_stresses, n, r.stress.data(), 5, 3, 2);
-        write_results(post, qd_headers::strains, n, r.strain.data(), 5, 0, 3);
-        write_results(post, qd_headers::principal_strains, n, r.strain.data(), 5, 3, 2);
+        write_results(post, qd_headers::stresses, n, r.stress.get(), 5, 0, 3);
+        write_results(post, qd_headers::principal_stresses, n, r.stress.get(), 5, 3, 2);
+        write_results(post, qd_headers::strains, n, r.strain.get(), 5, 0, 3);
+        write_results(post, qd_headers::principal_strains, n, r.strain.get(), 5, 3, 2);
         if (!post.finish()) break;  // the first failed write ends the run; commit_all reports it
     }
     written += " and " + plate_post_name(output, modal ? 1 : 0);
