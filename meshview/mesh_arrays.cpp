@@ -255,21 +255,22 @@ struct joined_line {
 }  // namespace
 
 void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int nodes, std::vector<unsigned>& lines,
-                         join_work& work)
+                         join_work& work, double least_tolerance)
 {
     lines.clear();
     const std::size_t count = edges.size() / 2, n = nodes > 0 ? static_cast<std::size_t>(nodes) : 0;
     auto x = [&](unsigned m) { return static_cast<double>(xy[2 * m]); };
     auto y = [&](unsigned m) { return static_cast<double>(xy[2 * m + 1]); };
     // How far a joined line may pass from the nodes it covers: a part in ten
-    // million of the shape's size, far below a pixel at any zoom the view offers.
+    // million of the shape's size, far below a pixel at any zoom the view
+    // offers, unless the caller's view allows more.
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const unsigned m = edges[i];
         if (i == 0) x0 = x1 = x(m), y0 = y1 = y(m);
         x0 = std::min(x0, x(m)), x1 = std::max(x1, x(m)), y0 = std::min(y0, y(m)), y1 = std::max(y1, y(m));
     }
-    const double tolerance = 1e-7 * std::max(x1 - x0, y1 - y0);
+    const double tolerance = std::max(1e-7 * std::max(x1 - x0, y1 - y0), least_tolerance);
 
     // The ends of the edges at each node: end 2k + i is node edges[2k + i] of edge k.
     std::vector<unsigned>&first = work.first, &ends = work.ends, &place = work.place, &partner = work.partner;

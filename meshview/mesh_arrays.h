@@ -47,8 +47,9 @@ void wait_early_indices();
 // The edges (index pairs, as mesh_indices::edges) as fewer lines over the node
 // positions xy: edges that go on from one another in a straight line through a
 // node are joined into one line from the first node to the last, as long as
-// that line passes within a part in ten million of the shape's size of every
-// node it covers. An edge pairs at each end with at most one edge, which
+// that line passes within the tolerance of every node it covers: a part in ten
+// million of the shape's size, or `least_tolerance` where that is larger (a
+// view passes the share of a pixel that changes no drawn pixel). An edge pairs at each end with at most one edge, which
 // leaves that node the opposite way; a mapped mesh's grid lines become single
 // lines. `work` holds the working lists, kept by the caller from one call to
 // the next (a shape changes with every amplification); one call at a time each.
@@ -57,7 +58,7 @@ struct join_work {
     std::vector<unsigned char> done;
 };
 void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int node_count,
-                         std::vector<unsigned>& lines, join_work& work);
+                         std::vector<unsigned>& lines, join_work& work, double least_tolerance = 0.0);
 
 // Consecutive drawn slots with one band, for the single-colour codes 30, 31, 32.
 struct colour_run {

@@ -178,10 +178,13 @@ struct shape_cache {
     gl_buffer lines;
     std::vector<unsigned> joined;
     unsigned joined_stamp = 0, joined_generation = 0;  // the shape `joined` was made from
+    double joined_tolerance = 0;                       // and the view's tolerance it was joined with
+    float box[4] = {0, 0, 0, 0};                       // x0, x1, y0, y1 of the nodes
     bool uploaded = false;                             // `lines` holds `joined`
     join_work work;                                    // the joining's working lists, kept for the next shape
     std::jthread joining;                              // making `joined` for the shape now held
     unsigned joining_stamp = 0, joining_generation = 0;
+    double joining_tolerance = 0;
 };
 
 // The key of the colours: what the colour of a corner depends on.
@@ -211,6 +214,7 @@ void wait_lines(shape_cache& c)
     if (!c.joining.joinable()) return;
     c.joining.join();
     c.joined_stamp = c.joining_stamp, c.joined_generation = c.joining_generation;
+    c.joined_tolerance = c.joining_tolerance;
     c.uploaded = false;
 }
 
@@ -220,6 +224,30 @@ void wait_for_joinings()
     wait_lines(gpu.before);
 }
 
+bool frame_transform(double mvp[16], int& width, int& height);
+
+// A joined line passes within this share of a pixel of every node it stands
+// for. At a thirty-second the 100,000-element plate's 125,000 outline lines
+// become 3,100 and its frames differ from edge-by-edge lines in a handful of
+// pixels, all on outlines.
+constexpr double outline_pixel_share = 1.0 / 32.0;
+
+// How far this frame's joined outline may pass from a node: a share of the
+// shortest pixel over the shape, small enough that a line and the chain of
+// edges it stands for cover the same pixels but at a rare sub-pixel tie.
+double outline_tolerance(const shape_cache& c)
+{
+    double mvp[16];
+    int width = 0, height = 0;
+    frame_transform(mvp, width, height);
+    return outline_pixel_share * pixel_length(mvp, width, height, c.box[0], c.box[1], c.box[2], c.box[3]);
+}
+
+// A joined outline serves while its tolerance is at most the frame's and not
+// needlessly finer: turning or moving the view rejoins only when the scale
+// has changed by a factor.
+bool tolerance_serves(double joined, double wanted) { return joined <= wanted && joined >= 0.25 * wanted; }
+
 void refresh_shape(shape_cache& c, const double* xy)
 {
     if (c.valid && c.generation == idx_generation && c.shape == shape_generation && c.from == xy) return;
@@ -227,6 +255,14 @@ void refresh_shape(shape_cache& c, const double* xy)
     const std::size_t n = 2 * static_cast<std::size_t>(node_count);
     c.xy.resize(n);
     for (std::size_t i = 0; i < n; ++i) c.xy[i] = static_cast<float>(xy[i]);
+    if (n > 0) {
+        float x0 = c.xy[0], x1 = c.xy[0], y0 = c.xy[1], y1 = c.xy[1];
+        for (std::size_t i = 0; i < n; i += 2) {
+            x0 = std::min(x0, c.xy[i]), x1 = std::max(x1, c.xy[i]);
+            y0 = std::min(y0, c.xy[i + 1]), y1 = std::max(y1, c.xy[i + 1]);
+        }
+        c.box[0] = x0, c.box[1] = x1, c.box[2] = y0, c.box[3] = y1;
+    }
     upload(GL_ARRAY_BUFFER, c.buffer, c.xy.data(), static_cast<GLsizeiptr>(n * sizeof(float)));
     c.generation = idx_generation, c.shape = shape_generation, c.from = xy, c.valid = true;
     ++c.stamp;
@@ -235,8 +271,11 @@ void refresh_shape(shape_cache& c, const double* xy)
     if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2) return;
     try {
         const int nodes = node_count;
-        c.joining = std::jthread([&c, nodes] { join_straight_edges(cached.edges, c.xy.data(), nodes, c.joined, c.work); });
-        c.joining_stamp = c.stamp, c.joining_generation = idx_generation;
+        const double tolerance = outline_tolerance(c);
+        c.joining = std::jthread([&c, nodes, tolerance] {
+            join_straight_edges(cached.edges, c.xy.data(), nodes, c.joined, c.work, tolerance);
+        });
+        c.joining_stamp = c.stamp, c.joining_generation = idx_generation, c.joining_tolerance = tolerance;
     } catch (const std::system_error&) {
         // No thread: refresh_lines joins them when they are drawn.
     }
@@ -310,9 +349,11 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
 void refresh_lines(shape_cache& shape, const mesh_indices& idx)
 {
     wait_lines(shape);
-    if (shape.joined_stamp != shape.stamp || shape.joined_generation != idx_generation) {
-        join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined, shape.work);
-        shape.joined_stamp = shape.stamp, shape.joined_generation = idx_generation;
+    const double tolerance = outline_tolerance(shape);
+    if (shape.joined_stamp != shape.stamp || shape.joined_generation != idx_generation ||
+        !tolerance_serves(shape.joined_tolerance, tolerance)) {
+        join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined, shape.work, tolerance);
+        shape.joined_stamp = shape.stamp, shape.joined_generation = idx_generation, shape.joined_tolerance = tolerance;
         shape.uploaded = false;
     }
     if (shape.uploaded) return;

@@ -83,3 +83,29 @@ void covering_triangles(const std::vector<unsigned>& triangles, const std::vecto
         if (count > 0) kept_runs.push_back(colour_run{static_cast<int>(before / 3), count, r.band});
     }
 }
+
+double pixel_length(const double m[16], int width, int height, double x0, double x1, double y0, double y1)
+{
+    if (!(x0 <= x1 && y0 <= y1) || width <= 0 || height <= 0) return 0.0;
+    // Window x is (w/2)(X/W + 1), so dx_window/dx = (w/2)(m0 W - X m3) / W^2, and
+    // likewise for y and the other entries. Each numerator is linear in x and y
+    // and W is too, so over the box |numerator| <= its largest corner value and
+    // W >= its smallest: a bound on every entry, hence on the largest stretch.
+    double w_least = 1e300, bound[4] = {0, 0, 0, 0};
+    for (double x : {x0, x1})
+        for (double y : {y0, y1}) {
+            const double X = m[0] * x + m[4] * y + m[12], Y = m[1] * x + m[5] * y + m[13];
+            const double W = m[3] * x + m[7] * y + m[15];
+            if (!(W > 0)) return 0.0;
+            w_least = std::min(w_least, W);
+            const double d[4] = {m[0] * W - X * m[3], m[4] * W - X * m[7], m[1] * W - Y * m[3], m[5] * W - Y * m[7]};
+            for (int k = 0; k < 4; ++k) bound[k] = std::max(bound[k], std::fabs(d[k]));
+        }
+    const double hw = 0.5 * width, hh = 0.5 * height, w2 = w_least * w_least;
+    const double a = hw * bound[0] / w2, b = hw * bound[1] / w2, c = hh * bound[2] / w2, d = hh * bound[3] / w2;
+    // The largest stretch of the bounding matrix (its spectral norm) bounds
+    // that of every derivative it bounds entry by entry.
+    const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    const double stretch = std::sqrt(0.5 * (sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))));
+    return stretch > 0 && std::isfinite(stretch) ? 1.0 / stretch : 0.0;
+}

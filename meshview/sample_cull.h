@@ -34,3 +34,10 @@ void project_nodes(const float* xy, int node_count, const double mvp[16], int wi
 void covering_triangles(const std::vector<unsigned>& triangles, const std::vector<colour_run>& runs,
                         const screen_nodes& nodes, std::vector<unsigned>& kept,
                         std::vector<colour_run>& kept_runs);
+
+// The shortest model length that a pixel spans anywhere over the box
+// [x0, x1] x [y0, y1] (z = 0) under `mvp` into a width x height viewport: no
+// segment in the box shorter than this covers a whole pixel. A bound from
+// below (each entry of the projection's derivative is bounded at the box's
+// corners); 0 when a corner lies behind the eye or the box is empty.
+double pixel_length(const double mvp[16], int width, int height, double x0, double x1, double y0, double y1);

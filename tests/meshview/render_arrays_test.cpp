@@ -220,9 +220,10 @@ TEST(JoinedOutline, StraightRunsBecomeOneLineAndBendsStay)
 }
 
 // A run whose every joint bends by less than the joining tolerance (a part in
-// ten million of the shape's size), but which curves away from its first edge
-// over its length: it is split wherever one line would pass further than that
-// from a node it covers, and the lines still cover every edge once.
+// ten million of the shape's size, or the larger one a view asks for), but
+// which curves away from its first edge over its length: it is split wherever
+// one line would pass further than that from a node it covers, and the lines
+// still cover every edge once.
 TEST(JoinedOutline, SlowCurveIsNotDrawnAsOneChord)
 {
     const int n = 2000;
@@ -233,26 +234,33 @@ TEST(JoinedOutline, SlowCurveIsNotDrawnAsOneChord)
         xy.push_back(static_cast<float>(2e-8 * i * i));  // turns by 4e-8 at each node
         if (i > 0) edges.insert(edges.end(), {static_cast<unsigned>(i - 1), static_cast<unsigned>(i)});
     }
-    std::vector<unsigned> lines;
-    join_work work;
-    join_straight_edges(edges, xy.data(), n + 1, lines, work);
-    std::vector<std::pair<unsigned, unsigned>> spans;
-    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) spans.emplace_back(std::minmax(lines[i], lines[i + 1]));
-    std::sort(spans.begin(), spans.end());
-    ASSERT_GT(spans.size(), 1u);
-    EXPECT_LT(spans.size(), 100u);  // still far fewer lines than edges
-    unsigned reached = 0;
-    for (const auto& [a, b] : spans) {
-        EXPECT_EQ(a, reached);
-        reached = b;
-        const double ax = xy[2 * a], ay = xy[2 * a + 1], bx = xy[2 * b], by = xy[2 * b + 1];
-        const double length = std::hypot(bx - ax, by - ay);
-        for (unsigned m = a; m <= b; ++m) {
-            const double off = std::fabs((bx - ax) * (xy[2 * m + 1] - ay) - (by - ay) * (xy[2 * m] - ax)) / length;
-            EXPECT_LE(off, 1e-7 * n + 1e-9) << "node " << m << " on the line from " << a << " to " << b;
+    struct tolerance_case {
+        double least;    // what the view asks for
+        double allowed;  // how far a line may pass from a node
+        std::size_t most_lines;
+    };
+    for (const tolerance_case t : {tolerance_case{0.0, 1e-7 * n, 100}, tolerance_case{1e-3, 1e-3, 12}}) {
+        std::vector<unsigned> lines;
+        join_work work;
+        join_straight_edges(edges, xy.data(), n + 1, lines, work, t.least);
+        std::vector<std::pair<unsigned, unsigned>> spans;
+        for (std::size_t i = 0; i + 1 < lines.size(); i += 2) spans.emplace_back(std::minmax(lines[i], lines[i + 1]));
+        std::sort(spans.begin(), spans.end());
+        ASSERT_GT(spans.size(), 1u) << t.least;
+        EXPECT_LT(spans.size(), t.most_lines) << t.least;  // still far fewer lines than edges
+        unsigned reached = 0;
+        for (const auto& [a, b] : spans) {
+            EXPECT_EQ(a, reached);
+            reached = b;
+            const double ax = xy[2 * a], ay = xy[2 * a + 1], bx = xy[2 * b], by = xy[2 * b + 1];
+            const double length = std::hypot(bx - ax, by - ay);
+            for (unsigned m = a; m <= b; ++m) {
+                const double off = std::fabs((bx - ax) * (xy[2 * m + 1] - ay) - (by - ay) * (xy[2 * m] - ax)) / length;
+                EXPECT_LE(off, t.allowed + 1e-9) << "node " << m << " on the line from " << a << " to " << b;
+            }
         }
+        EXPECT_EQ(reached, static_cast<unsigned>(n)) << t.least;
     }
-    EXPECT_EQ(reached, static_cast<unsigned>(n));
 }
 
 TEST_F(RenderArrays, CornerBandsOfEveryCode)

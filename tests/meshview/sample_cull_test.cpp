@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Nodes at window pixels of a 10 x 10 viewport, through a projection that
@@ -96,6 +99,65 @@ TEST(SampleCull, ProjectionGivesEachNodeItsPixelCentresAndMarksPointsGlWouldClip
     project_nodes(xy, 3, m, 320, 200, s);
     EXPECT_EQ(s.first_y[1], 0);
     EXPECT_EQ(s.last_x[1], 319);
+}
+
+// The shortest pixel over a box: exact where the projection is a plain
+// scaling, a bound from below (and not a loose one) under perspective, and
+// nothing when a corner lies behind the eye.
+TEST(SampleCull, PixelLengthIsTheShortestPixelOverTheBox)
+{
+    struct length_case {
+        const char* what;
+        double m[16];
+        double box[4];
+        double want;  // exact, or -1 to compare with a sampled search
+    };
+    // A frustum looking down -z at the plane z = 0 turned about x and y and pushed back.
+    const double c = std::cos(0.6), s = std::sin(0.6), n = 1.0, r = 0.5, pushed = -8.0;
+    const double tilt[16] = {c, s * s, -s * c, 0, 0, c, s, 0, s, -s * c, c * c, 0, 0, 0, pushed, 1};
+    const double frustum[16] = {n / r, 0, 0, 0, 0, n / r, 0, 0, 0, 0, -1.02, -1, 0, 0, -0.202, 0};
+    length_case perspective{"a tilted perspective view", {}, {-2, 3, -1.5, 2.5}, -1};
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += frustum[4 * k + row] * tilt[4 * col + k];
+            perspective.m[4 * col + row] = sum;
+        }
+    const length_case cases[] = {
+        {"a pixel per unit", {0.2, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1}, {0, 10, 0, 10}, 1.0},
+        {"two pixels per unit in x, half a pixel in y", {0.4, 0, 0, 0, 0, 0.1, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1},
+         {0, 5, 0, 20}, 0.5},
+        perspective,
+        {"a corner behind the eye", {0.2, 0, 0, 0.1, 0, 0.2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1}, {-20, 10, 0, 10}, 0.0},
+        {"an empty box", {0.2, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1}, {1, 0, 0, 1}, 0.0},
+    };
+    for (const length_case& k : cases) {
+        const double got = pixel_length(k.m, 10, 10, k.box[0], k.box[1], k.box[2], k.box[3]);
+        if (k.want >= 0) {
+            EXPECT_NEAR(got, k.want, 1e-12) << k.what;
+            continue;
+        }
+        // The largest stretch of the true derivative over a fine grid of the box, in any direction.
+        double most = 0;
+        for (int i = 0; i <= 40; ++i)
+            for (int j = 0; j <= 40; ++j) {
+                const double x = k.box[0] + (k.box[1] - k.box[0]) * i / 40, y = k.box[2] + (k.box[3] - k.box[2]) * j / 40;
+                auto window = [&](double px, double py, int axis) {
+                    const double W = k.m[3] * px + k.m[7] * py + k.m[15];
+                    return 5.0 * ((k.m[axis] * px + k.m[4 + axis] * py + k.m[12 + axis]) / W + 1);
+                };
+                const double h = 1e-6;
+                for (int a = 0; a < 360; a += 5) {
+                    const double dx = std::cos(a * M_PI / 180) * h, dy = std::sin(a * M_PI / 180) * h;
+                    const double u = window(x + dx, y + dy, 0) - window(x, y, 0);
+                    const double v = window(x + dx, y + dy, 1) - window(x, y, 1);
+                    most = std::max(most, std::hypot(u, v) / h);
+                }
+            }
+        ASSERT_GT(most, 0) << k.what;
+        EXPECT_LE(got, 1.0 / most * (1 + 1e-6)) << k.what;
+        EXPECT_GE(got, 0.25 / most) << k.what;
+    }
 }
 
 }  // namespace
