@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -228,8 +229,8 @@ bool frame_transform(double mvp[16], int& width, int& height);
 
 // A joined line passes within this share of a pixel of every node it stands
 // for. At a thirty-second the 100,000-element plate's 125,000 outline lines
-// become 3,100 and its frames differ from edge-by-edge lines in a handful of
-// pixels, all on outlines.
+// become some 3,000 to 4,000 and its frames differ from edge-by-edge lines in
+// a handful of pixels, all on outlines.
 constexpr double outline_pixel_share = 1.0 / 32.0;
 
 // How far this frame's joined outline may pass from a node: a share of the
@@ -243,10 +244,12 @@ double outline_tolerance(const shape_cache& c)
     return outline_pixel_share * pixel_length(mvp, width, height, c.box[0], c.box[1], c.box[2], c.box[3]);
 }
 
-// A joined outline serves while its tolerance is at most the frame's and not
-// needlessly finer: turning or moving the view rejoins only when the scale
-// has changed by a factor.
-bool tolerance_serves(double joined, double wanted) { return joined <= wanted && joined >= 0.25 * wanted; }
+// Lines are joined to the power of two at or below the frame's tolerance: the
+// same view always draws the same lines (a view left and come back to gives
+// the same picture), and zooming or turning rejoins them only where the scale
+// crosses a factor of two, not at every frame.
+double joining_tolerance(double limit) { return limit > 0 ? std::exp2(std::floor(std::log2(limit))) : 0.0; }
+bool tolerance_serves(double joined, double limit) { return joined == joining_tolerance(limit); }
 
 void refresh_shape(shape_cache& c, const double* xy)
 {
@@ -271,7 +274,7 @@ void refresh_shape(shape_cache& c, const double* xy)
     if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2) return;
     try {
         const int nodes = node_count;
-        const double tolerance = outline_tolerance(c);
+        const double tolerance = joining_tolerance(outline_tolerance(c));
         c.joining = std::jthread([&c, nodes, tolerance] {
             join_straight_edges(cached.edges, c.xy.data(), nodes, c.joined, c.work, tolerance);
         });
@@ -349,9 +352,10 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
 void refresh_lines(shape_cache& shape, const mesh_indices& idx)
 {
     wait_lines(shape);
-    const double tolerance = outline_tolerance(shape);
+    const double limit = outline_tolerance(shape);
     if (shape.joined_stamp != shape.stamp || shape.joined_generation != idx_generation ||
-        !tolerance_serves(shape.joined_tolerance, tolerance)) {
+        !tolerance_serves(shape.joined_tolerance, limit)) {
+        const double tolerance = joining_tolerance(limit);
         join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined, shape.work, tolerance);
         shape.joined_stamp = shape.stamp, shape.joined_generation = idx_generation, shape.joined_tolerance = tolerance;
         shape.uploaded = false;
