@@ -795,14 +795,31 @@ private:
         if (sources_.empty() || (mode_ != Data::node && mode_ != Data::element)) return;
         Source& s = *sources_.back();
         const std::string_view text = s.text;
-        std::size_t end = s.pos, lines = 0;
-        while (end < text.size()) {
-            std::size_t i = end;
-            while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-            if (i < text.size() && text[i] == '*' && !(i + 1 < text.size() && text[i + 1] == '*')) break;
-            const void* nl = std::memchr(text.data() + end, '\n', text.size() - end);
-            end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1 : text.size();
-            ++lines;
+        if (s.pos >= text.size()) return;
+        // The run ends at the first line whose first character past blanks is
+        // a '*' not followed by another (a keyword; "**" starts a comment).
+        // Only the stars of the text are looked at: memchr skips the data.
+        std::size_t end = text.size();
+        for (std::size_t q = s.pos; q < text.size();) {
+            const void* star = std::memchr(text.data() + q, '*', text.size() - q);
+            if (star == nullptr) break;
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(star) - text.data());
+            std::size_t start = at;
+            while (start > s.pos && (text[start - 1] == ' ' || text[start - 1] == '\t')) --start;
+            const bool first = start == s.pos || text[start - 1] == '\n';
+            const bool comment = at + 1 < text.size() && text[at + 1] == '*';
+            if (first && !comment) {
+                end = start;
+                break;
+            }
+            q = at + (comment ? 2 : 1);
+        }
+        // Lines are counted only as far as the decision needs.
+        const std::size_t enough = std::max({ccx_side_by_side_lines, std::size_t{1}, static_cast<std::size_t>(usable_cores())});
+        std::size_t lines = 0;
+        for (std::size_t p = s.pos; p < end && lines < enough; ++lines) {
+            const void* nl = std::memchr(text.data() + p, '\n', end - p);
+            p = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1 : end;
         }
         if (lines < std::max<std::size_t>(ccx_side_by_side_lines, 1)) return;
         if (mode_ == Data::node)

@@ -155,10 +155,12 @@ void expect_same_deck(const CcxDeck& parts, const CcxDeck& one)
 // the same deck as line by line, and a broken line is named the same way.
 TEST(CcxDeck, RunsReadSideBySideGiveTheDeckOfTheLineByLineReading)
 {
-    // Comments, blank lines and continued element lines inside the runs.
+    // Comments, blank lines and continued element lines inside the runs,
+    // and a run ended by an indented keyword.
     std::string text = base_deck;
-    text.replace(text.find("20, 1., 1.\n"), 11, "20, 1., 1.\n** a comment\n\n");
+    text.replace(text.find("20, 1., 1.\n"), 11, "20, 1., 1.\n** a comment\n\n  **indented comment\n");
     text.replace(text.find("7, 2, 3, 30, 20\n"), 16, "7, 2,\n 3, 30, 20\n");
+    text.replace(text.find("*ELEMENT, ELSET=RIGHT"), 1, " \t*");
     CcxDeck one, parts;
     std::string error;
     ASSERT_TRUE(read(text, &one, &error)) << error;
