@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/cores.h"
-
 namespace {
 
 // Sub-pixel snapping of the rasteriser (1/256 pixel) and the difference between
@@ -40,9 +38,7 @@ void project_nodes(const float* xy, int nodes, const double m[16], int width, in
     out.last_y.resize(n);
     out.width = width, out.height = height;
     const double hw = 0.5 * width, hh = 0.5 * height;
-    // Each part of the nodes on a core of its own: the renderer's threads wait for these triangles anyway.
-    for_parts(n, 25000, [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const double px = xy[2 * i], py = xy[2 * i + 1];
         const double cx = m[0] * px + m[4] * py + m[12];
         const double cy = m[1] * px + m[5] * py + m[13];
@@ -62,80 +58,29 @@ void project_nodes(const float* xy, int nodes, const double m[16], int width, in
             out.last_x[i] = static_cast<std::int16_t>(width - 1), out.last_y[i] = static_cast<std::int16_t>(height - 1);
         }
     }
-    });
 }
-
-namespace {
-
-// Appends the triangles of [t, end) that can colour a pixel to `kept`.
-void keep_covering(const unsigned* t, const unsigned* end, const screen_nodes& nodes, std::vector<unsigned>& kept)
-{
-    const std::int16_t* fx = nodes.first_x.data();
-    const std::int16_t* lx = nodes.last_x.data();
-    const std::int16_t* fy = nodes.first_y.data();
-    const std::int16_t* ly = nodes.last_y.data();
-    for (; t != end; t += 3) {
-        const unsigned a = t[0], b = t[1], c = t[2];
-        if (std::min({fx[a], fx[b], fx[c]}) > std::max({lx[a], lx[b], lx[c]})) continue;
-        if (std::min({fy[a], fy[b], fy[c]}) > std::max({ly[a], ly[b], ly[c]})) continue;
-        kept.insert(kept.end(), {a, b, c});
-    }
-}
-
-// A stretch of one run's triangles, filtered on its own.
-struct cull_piece {
-    std::size_t run, first, count;  // run index, first triangle, triangles
-    std::vector<unsigned> kept;
-};
-
-}  // namespace
 
 void covering_triangles(const std::vector<unsigned>& triangles, const std::vector<colour_run>& runs,
                         const screen_nodes& nodes, std::vector<unsigned>& kept, std::vector<colour_run>& kept_runs)
 {
     kept.clear();
     kept_runs.clear();
-    // The runs cut into pieces of about a core's share, filtered side by side
-    // and put together in order: the same triangles and runs as one pass.
-    std::size_t total = 0;
-    for (const colour_run& r : runs) total += static_cast<std::size_t>(std::max(r.count, 0));
-    const std::size_t parts = part_count(total, 50000);
-    const std::size_t piece_size = std::max<std::size_t>((total + 4 * parts - 1) / (4 * parts), 1);
-    std::vector<cull_piece> pieces;
-    for (std::size_t k = 0; k < runs.size(); ++k)
-        for (std::size_t at = 0; at < static_cast<std::size_t>(std::max(runs[k].count, 0)); at += piece_size)
-            pieces.push_back(cull_piece{k, static_cast<std::size_t>(runs[k].first) + at,
-                                        std::min(piece_size, static_cast<std::size_t>(runs[k].count) - at), {}});
-    auto filter = [&](cull_piece& p, std::vector<unsigned>& into) {
-        const unsigned* t = triangles.data() + 3 * p.first;
-        keep_covering(t, t + 3 * p.count, nodes, into);
-    };
-    if (parts < 2) {
-        for (cull_piece& p : pieces) {
-            const std::size_t before = kept.size();
-            filter(p, kept);
-            p.count = (kept.size() - before) / 3;
+    const std::int16_t* fx = nodes.first_x.data();
+    const std::int16_t* lx = nodes.last_x.data();
+    const std::int16_t* fy = nodes.first_y.data();
+    const std::int16_t* ly = nodes.last_y.data();
+    for (const colour_run& r : runs) {
+        const std::size_t before = kept.size();
+        const unsigned* t = triangles.data() + 3 * static_cast<std::size_t>(r.first);
+        const unsigned* end = t + 3 * static_cast<std::size_t>(r.count);
+        for (; t != end; t += 3) {
+            const unsigned a = t[0], b = t[1], c = t[2];
+            if (std::min({fx[a], fx[b], fx[c]}) > std::max({lx[a], lx[b], lx[c]})) continue;
+            if (std::min({fy[a], fy[b], fy[c]}) > std::max({ly[a], ly[b], ly[c]})) continue;
+            kept.insert(kept.end(), {a, b, c});
         }
-    } else {
-        for_parts(pieces.size(), 1, [&](std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i) filter(pieces[i], pieces[i].kept);
-        });
-        std::size_t size = 0;
-        for (const cull_piece& p : pieces) size += p.kept.size();
-        kept.reserve(size);
-        for (cull_piece& p : pieces) {
-            kept.insert(kept.end(), p.kept.begin(), p.kept.end());
-            p.count = p.kept.size() / 3;
-        }
-    }
-    // Each run's kept triangles follow one another: its pieces' counts add up.
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < pieces.size();) {
-        std::size_t count = 0, j = i;
-        for (; j < pieces.size() && pieces[j].run == pieces[i].run; ++j) count += pieces[j].count;
-        if (count > 0) kept_runs.push_back(colour_run{static_cast<int>(at), static_cast<int>(count), runs[pieces[i].run].band});
-        at += count;
-        i = j;
+        const int count = static_cast<int>((kept.size() - before) / 3);
+        if (count > 0) kept_runs.push_back(colour_run{static_cast<int>(before / 3), count, r.band});
     }
 }
 

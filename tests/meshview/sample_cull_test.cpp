@@ -6,9 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
-
-#include "model/model_store.h"
 
 namespace {
 
@@ -77,66 +74,6 @@ TEST(SampleCull, TrianglesWithoutAPixelCentreAreLeftOutAndTheRestKeepTheirRuns)
     EXPECT_EQ(runs[1].first, 2);
     EXPECT_EQ(runs[1].count, 1);
     EXPECT_EQ(runs[1].band, 7);
-}
-
-// A large mesh is projected and filtered in parts on several cores: the same
-// node reaches, triangles and runs as a plain pass over everything, with runs
-// that are long, short, empty and wholly culled.
-TEST(SampleCull, PartsSideBySideGiveWhatOnePassGives)
-{
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> at(-1.0f, 11.0f);
-    const int nodes = 120000;
-    std::vector<float> xy;
-    for (int i = 0; i < 2 * nodes; ++i) xy.push_back(i % 2 == 0 ? at(random) : 0.01f * at(random) + 2.0f * (i % 7));
-    std::vector<unsigned> triangles;
-    std::uniform_int_distribution<int> node(0, nodes - 1);
-    for (int t = 0; t < 3 * 300000; ++t) triangles.push_back(static_cast<unsigned>(node(random)));
-    const std::vector<colour_run> runs = {{0, 140000, 1}, {140000, 3, 2}, {140003, 0, 3}, {140003, 159997, 4}};
-    const double to_pixels[16] = {0.2, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-
-    struct culled {
-        screen_nodes reach;
-        std::vector<unsigned> kept;
-        std::vector<colour_run> runs;
-    };
-    auto cull = [&](int workers) {
-        section_workers = workers;
-        culled c;
-        project_nodes(xy.data(), nodes, to_pixels, 10, 10, c.reach);
-        covering_triangles(triangles, runs, c.reach, c.kept, c.runs);
-        section_workers = 0;
-        return c;
-    };
-    const culled whole = cull(1), side_by_side = cull(4);
-    const screen_nodes &one = whole.reach, &parts = side_by_side.reach;
-    const std::vector<unsigned>&kept_one = whole.kept, &kept_parts = side_by_side.kept;
-    const std::vector<colour_run>&runs_one = whole.runs, &runs_parts = side_by_side.runs;
-
-    EXPECT_EQ(parts.first_x, one.first_x);
-    EXPECT_EQ(parts.last_x, one.last_x);
-    EXPECT_EQ(parts.first_y, one.first_y);
-    EXPECT_EQ(parts.last_y, one.last_y);
-    EXPECT_EQ(kept_parts, kept_one);
-    ASSERT_EQ(runs_parts.size(), runs_one.size());
-    for (std::size_t i = 0; i < runs_one.size(); ++i) {
-        EXPECT_EQ(runs_parts[i].first, runs_one[i].first) << i;
-        EXPECT_EQ(runs_parts[i].count, runs_one[i].count) << i;
-        EXPECT_EQ(runs_parts[i].band, runs_one[i].band) << i;
-    }
-    // Rows of nodes 2 apart in y against centres 1 apart: some triangles go, and some stay.
-    EXPECT_GT(kept_one.size(), 0u);
-    EXPECT_LT(kept_one.size(), triangles.size());
-    // The plain pass, written out, as the reference for both.
-    std::vector<unsigned> want;
-    for (const colour_run& r : runs)
-        for (int t = r.first; t < r.first + r.count; ++t) {
-            const unsigned* c = &triangles[3 * static_cast<std::size_t>(t)];
-            auto lo = [&](const std::vector<std::int16_t>& v) { return std::min({v[c[0]], v[c[1]], v[c[2]]}); };
-            auto hi = [&](const std::vector<std::int16_t>& v) { return std::max({v[c[0]], v[c[1]], v[c[2]]}); };
-            if (lo(one.first_x) <= hi(one.last_x) && lo(one.first_y) <= hi(one.last_y)) want.insert(want.end(), c, c + 3);
-        }
-    EXPECT_EQ(kept_one, want);
 }
 
 TEST(SampleCull, ProjectionGivesEachNodeItsPixelCentresAndMarksPointsGlWouldClip)
