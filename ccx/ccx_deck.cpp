@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -983,38 +984,44 @@ private:
 
     bool numbering()
     {
-        // Decks list their nodes and elements mostly in order already.
-        auto node_order = [](const RawNode& a, const RawNode& b) { return a.id < b.id; };
-        if (!std::is_sorted(nodes_.begin(), nodes_.end(), node_order)) order_by_id(nodes_);
-        // A node given again replaces the earlier one, as in ccx: the sort
-        // keeps the file order of equal ids, so the last of each run stays.
-        std::size_t kept = nodes_.empty() ? 0 : 1, again = 0;
-        while (kept < nodes_.size() && nodes_[kept].id != nodes_[kept - 1].id) ++kept;  // up to the first id given again
-        for (std::size_t i = kept; i < nodes_.size(); ++i) {
-            if (kept > 0 && nodes_[kept - 1].id == nodes_[i].id) {
-                if (again++ == 0)
-                    deck_.notes.push_back(at(nodes_[i].where) + ": node " + std::to_string(nodes_[i].id) +
-                                          " given again (first at " + at(nodes_[kept - 1].where) +
-                                          "); the last definition is used, as ccx does");
-                nodes_[kept - 1] = nodes_[i];
-                continue;
+        // Decks list their nodes and elements in ascending order, each once,
+        // as a rule: that is checked in parts, and only a deck that breaks it
+        // is put in order and searched for repeated ids.
+        if (first_out_of_order(nodes_) < nodes_.size()) {
+            auto node_order = [](const RawNode& a, const RawNode& b) { return a.id < b.id; };
+            const bool may_repeat = std::is_sorted(nodes_.begin(), nodes_.end(), node_order) || order_by_id(nodes_);
+            // A node given again replaces the earlier one, as in ccx: the sort
+            // keeps the file order of equal ids, so the last of each run stays.
+            std::size_t kept = nodes_.empty() || !may_repeat ? nodes_.size() : 1, again = 0;
+            while (kept < nodes_.size() && nodes_[kept].id != nodes_[kept - 1].id) ++kept;  // up to the first id given again
+            for (std::size_t i = kept; i < nodes_.size(); ++i) {
+                if (kept > 0 && nodes_[kept - 1].id == nodes_[i].id) {
+                    if (again++ == 0)
+                        deck_.notes.push_back(at(nodes_[i].where) + ": node " + std::to_string(nodes_[i].id) +
+                                              " given again (first at " + at(nodes_[kept - 1].where) +
+                                              "); the last definition is used, as ccx does");
+                    nodes_[kept - 1] = nodes_[i];
+                    continue;
+                }
+                nodes_[kept++] = nodes_[i];
             }
-            nodes_[kept++] = nodes_[i];
+            nodes_.resize(kept);
+            if (again > 1)
+                deck_.notes.back() += " (" + std::to_string(again) + " nodes given again in all)";
         }
-        nodes_.resize(kept);
-        if (again > 1)
-            deck_.notes.back() += " (" + std::to_string(again) + " nodes given again in all)";
-        auto element_order = [](const RawElement& a, const RawElement& b) { return a.id < b.id; };
-        if (!std::is_sorted(elements_.begin(), elements_.end(), element_order)) order_by_id(elements_);
-        for (std::size_t i = 1; i < elements_.size(); ++i)
-            if (elements_[i].id == elements_[i - 1].id)
-                return fail(std::max(elements_[i].where, elements_[i - 1].where, by_place), "each element defined once",
-                            "element " + std::to_string(elements_[i].id) + " again (first at " +
-                                at(std::min(elements_[i].where, elements_[i - 1].where, by_place)) + ")");
+        if (first_out_of_order(elements_) < elements_.size()) {
+            auto element_order = [](const RawElement& a, const RawElement& b) { return a.id < b.id; };
+            const bool may_repeat = std::is_sorted(elements_.begin(), elements_.end(), element_order) || order_by_id(elements_);
+            for (std::size_t i = 1; may_repeat && i < elements_.size(); ++i)
+                if (elements_[i].id == elements_[i - 1].id)
+                    return fail(std::max(elements_[i].where, elements_[i - 1].where, by_place), "each element defined once",
+                                "element " + std::to_string(elements_[i].id) + " again (first at " +
+                                    at(std::min(elements_[i].where, elements_[i - 1].where, by_place)) + ")");
+        }
         reserve_in_parts(defined_ids_, nodes_.size());
         defined_ids_.resize(nodes_.size());
         for (std::size_t i = 0; i < nodes_.size(); ++i) defined_ids_[i] = static_cast<int>(nodes_[i].id);
-        const CcxIdIndex all(defined_ids_);
+        const CcxIdIndex& all = defined_index_.emplace(defined_ids_);
         // Each element's nodes as positions in nodes_, in parts on every core;
         // each part stops at its first element with an undefined node, and the
         // lowest of those is the one named.
@@ -1099,10 +1106,28 @@ private:
         return true;
     }
 
+    // The first record whose id is not above the one before it, or the
+    // count when the ids ascend strictly; looked for in parts.
+    template <class Record>
+    static std::size_t first_out_of_order(const std::vector<Record>& records)
+    {
+        const std::size_t parts = part_count(records.size(), ccx_side_by_side_lines);
+        std::vector<std::size_t> found(parts, records.size());
+        for_each_part(parts, records.size(), [&](std::size_t p, std::size_t first, std::size_t last) {
+            for (std::size_t i = std::max<std::size_t>(first, 1); i < last; ++i)
+                if (records[i].id <= records[i - 1].id) {
+                    found[p] = i;
+                    return;
+                }
+        });
+        return *std::min_element(found.begin(), found.end());
+    }
+
     // Puts records in ascending id order, equal ids side by side. Dense ids
     // (the usual case) are placed by a table in one pass, others sorted.
+    // False when no id came twice (the table tells); true when one may have.
     template <class Record>
-    static void order_by_id(std::vector<Record>& records)
+    static bool order_by_id(std::vector<Record>& records)
     {
         long long low = records.front().id, high = low;
         for (const Record& r : records) {
@@ -1112,14 +1137,25 @@ private:
         const std::size_t n = records.size();
         if (high - low > 4 * static_cast<long long>(n) + 1024) {
             std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.id < b.id; });
-            return;
+            return true;
         }
         std::vector<std::uint32_t> count(static_cast<std::size_t>(high - low) + 2, 0);
-        for (const Record& r : records) ++count[static_cast<std::size_t>(r.id - low) + 1];
+        bool repeated = false;
+        for (const Record& r : records) repeated |= ++count[static_cast<std::size_t>(r.id - low) + 1] > 1;
         for (std::size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
-        std::vector<Record> sorted(n);
-        for (const Record& r : records) sorted[count[static_cast<std::size_t>(r.id - low)]++] = r;
+        std::vector<Record> sorted;
+        reserve_in_parts(sorted, n);
+        sorted.resize(n);
+        if (repeated) {
+            for (const Record& r : records) sorted[count[static_cast<std::size_t>(r.id - low)]++] = r;
+        } else {
+            // Each id once: every record has a place of its own, and they are placed side by side.
+            for_parts(n, ccx_side_by_side_lines, [&](std::size_t first, std::size_t last) {
+                for (std::size_t i = first; i < last; ++i) sorted[count[static_cast<std::size_t>(records[i].id - low)]] = records[i];
+            });
+        }
         records.swap(sorted);
+        return repeated;
     }
 
     static bool by_place(const Where& a, const Where& b) { return a.file != b.file ? a.file < b.file : a.line < b.line; }
@@ -1164,7 +1200,7 @@ private:
     {
         const std::size_t n = deck_.node_ids.size();
         CcxIdIndex nodes(deck_.node_ids);
-        CcxIdIndex defined(defined_ids_);
+        const CcxIdIndex& defined = *defined_index_;
         std::vector<std::uint8_t> fixed(n, 0), loaded(n, 0);
         std::vector<double> prescribed, forces;
         std::vector<int> load_step;  // the step whose *CLOAD lines set each force last
@@ -1284,6 +1320,7 @@ private:
     std::string_view deck_text_;
     std::vector<RawNode> nodes_;
     std::vector<int> defined_ids_;  // the ids of nodes_ once numbered: every node of *NODE
+    std::optional<CcxIdIndex> defined_index_;  // over defined_ids_
     std::vector<RawElement> elements_;
     std::map<std::string, std::vector<long long>> nsets_, elsets_;
     std::map<std::string, MaterialEntry> materials_;

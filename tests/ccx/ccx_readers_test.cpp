@@ -144,6 +144,7 @@ void expect_same_deck(const CcxDeck& parts, const CcxDeck& one)
     EXPECT_EQ(parts.cut.source, one.cut.source);
     EXPECT_EQ(parts.cut.added_element, one.cut.added_element);
     EXPECT_EQ(parts.element_material, one.element_material);
+    EXPECT_EQ(parts.notes, one.notes);
     ASSERT_EQ(parts.steps.size(), one.steps.size());
     for (std::size_t k = 0; k < one.steps.size(); ++k) {
         EXPECT_EQ(parts.steps[k].fixed, one.steps[k].fixed);
@@ -215,6 +216,16 @@ TEST(CcxDeck, NumberingAndCutInPartsGiveTheDeckOfOnePart)
     ASSERT_TRUE(read_in_parts(text, 3, &parts, &error)) << error;
     expect_same_deck(parts, one);
     EXPECT_GT(one.unused_nodes, 20);
+    // A node given again at the end, out of the order of the rest: the last definition is used.
+    const std::string again = text + "*NODE\n5, 1.5, 2.5\n";
+    CcxDeck one_again, parts_again;
+    ASSERT_TRUE(read(again, &one_again, &error)) << error;
+    ASSERT_TRUE(read_in_parts(again, 3, &parts_again, &error)) << error;
+    expect_same_deck(parts_again, one_again);
+    ASSERT_EQ(parts_again.notes.size(), 1u);
+    EXPECT_NE(parts_again.notes[0].find("node 5 given again"), std::string::npos) << parts_again.notes[0];
+    EXPECT_EQ(parts_again.coords[2 * 3], 1.5);  // node 5 is the fourth used node (3 and 6 are left out)
+    EXPECT_EQ(parts_again.coords[2 * 3 + 1], 2.5);
     EXPECT_EQ(one.cut.added_element.size(), 20u);
     EXPECT_EQ(one.connectivity.size(), 4u * (10 * 4 + 10 * 3 + 10 + 10));
 
