@@ -139,10 +139,10 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& re
         r->stress.reset(new double[5 * n]);
         r->strain.reset(new double[5 * n]);
     }
-    for (const auto& [values, asked] : {std::pair(r->stress.get(), stress != nullptr), std::pair(r->strain.get(), strain != nullptr)})
-        if (!asked)
-            for_parts(5 * frd_nodes, 1 << 16, [values](std::size_t first, std::size_t last) {
-                std::fill(values + first, values + last, 0.0);
+    for (const std::pair<double*, bool>& values : {std::pair(r->stress.get(), stress != nullptr), std::pair(r->strain.get(), strain != nullptr)})
+        if (!values.second)
+            for_parts(5 * frd_nodes, 1 << 16, [start = values.first](std::size_t first, std::size_t last) {
+                std::fill(start + first, start + last, 0.0);
             });
     // The three blocks are independent: they are read side by side, each
     // on its share of the cores.
