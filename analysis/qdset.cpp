@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "analysis/analysis_state.h"
 #include "model/cores.h"
@@ -109,22 +110,25 @@ int qdset(boundary_set boundaries, const int* connectivity, const double* /*coor
     // once and its bands are copied to its corners. Should the scratch table
     // not fit in memory, the corners are banded one by one instead.
     const unsigned strain_bands = bands & 0x1fu, stress_bands = (bands >> 5) & 0x1fu;
-    auto chosen = [](unsigned set, int p) { return ((set >> p) & 1u) != 0; };
     const bool corners = strain_bands != 0 || stress_bands != 0;
     std::unique_ptr<unsigned char[]> node_bands(corners ? new (std::nothrow) unsigned char[10 * n_nodes + 1] : nullptr);
-    if (node_bands)
-        for_parts(n_nodes, part_size, [&](std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i) {
-                unsigned char* out = &node_bands[10 * i];
-                for (int p = 0; p < 5; ++p) {
-                    if (chosen(strain_bands, p))
-                        out[p] = static_cast<unsigned char>(strain_test[p].band(nodal_strain[5 * i + p]));
-                    if (chosen(stress_bands, p))
-                        out[5 + p] = static_cast<unsigned char>(stress_test[p].band(nodal_stress[5 * i + p]));
+    // The passes, made once for every component (the viewer's load, with no
+    // test per entry) and once for a selection.
+    auto band_corners = [&](auto every_component) {
+        constexpr bool every = decltype(every_component)::value;
+        auto strain = [&](int p) { return every || ((strain_bands >> p) & 1u) != 0; };
+        auto stress = [&](int p) { return every || ((stress_bands >> p) & 1u) != 0; };
+        if (node_bands)
+            for_parts(n_nodes, part_size, [&](std::size_t first, std::size_t last) {
+                for (std::size_t i = first; i < last; ++i) {
+                    unsigned char* out = &node_bands[10 * i];
+                    for (int p = 0; p < 5; ++p) {
+                        if (strain(p)) out[p] = static_cast<unsigned char>(strain_test[p].band(nodal_strain[5 * i + p]));
+                        if (stress(p))
+                            out[5 + p] = static_cast<unsigned char>(stress_test[p].band(nodal_stress[5 * i + p]));
+                    }
                 }
-            }
-        });
-    if (corners)
+            });
         for_parts(n_elements, part_size, [&](std::size_t first_element, std::size_t last_element) {
             for (std::size_t e = first_element; e < last_element; ++e) {
                 for (std::size_t j = 0; j < 4; ++j) {
@@ -132,18 +136,34 @@ int qdset(boundary_set boundaries, const int* connectivity, const double* /*coor
                     int* strain_out = &element_strain_bands[20 * e + 5 * j];
                     int* stress_out = &element_stress_bands[20 * e + 5 * j];
                     // A node number outside the mesh gets the lowest band rather than a read outside the arrays.
-                    const bool inside = node >= 0 && static_cast<std::size_t>(node) < n_nodes;
-                    const std::size_t n = inside ? static_cast<std::size_t>(node) : 0;
-                    const unsigned char* in = node_bands ? &node_bands[10 * n] : nullptr;
-                    for (int p = 0; p < 5; ++p) {
-                        if (chosen(strain_bands, p))
-                            strain_out[p] = !inside ? 0 : in ? in[p] : strain_test[p].band(nodal_strain[5 * n + p]);
-                        if (chosen(stress_bands, p))
-                            stress_out[p] = !inside ? 0 : in ? in[5 + p] : stress_test[p].band(nodal_stress[5 * n + p]);
+                    if (node < 0 || static_cast<std::size_t>(node) >= n_nodes) {
+                        for (int p = 0; p < 5; ++p) {
+                            if (strain(p)) strain_out[p] = 0;
+                            if (stress(p)) stress_out[p] = 0;
+                        }
+                        continue;
+                    }
+                    const std::size_t n = static_cast<std::size_t>(node);
+                    if (node_bands) {
+                        const unsigned char* in = &node_bands[10 * n];
+                        for (int p = 0; p < 5; ++p) {
+                            if (strain(p)) strain_out[p] = in[p];
+                            if (stress(p)) stress_out[p] = in[5 + p];
+                        }
+                    } else {
+                        for (int p = 0; p < 5; ++p) {
+                            if (strain(p)) strain_out[p] = strain_test[p].band(nodal_strain[5 * n + p]);
+                            if (stress(p)) stress_out[p] = stress_test[p].band(nodal_stress[5 * n + p]);
+                        }
                     }
                 }
             }
         });
+    };
+    if ((bands & all_bands) == all_bands)
+        band_corners(std::true_type{});
+    else if (corners)
+        band_corners(std::false_type{});
 
     // Every arrow is three reference lengths long along its force; the offset
     // turns a zero force into a zero arrow instead of a division by zero.
