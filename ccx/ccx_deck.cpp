@@ -721,40 +721,50 @@ private:
     }
 
     // ---- long runs of node and element lines, side by side -------------------
-    // The records of one part of a run; where.line counts from the part's start.
-    template <class Record>
+    // One part of a run: its bytes, and from the first pass its records and lines.
     struct Part {
         std::size_t begin = 0, end = 0;  // bytes of the source
-        std::vector<Record> records;
+        std::size_t records = 0;
         int lines = 0;
         bool ok = true;
     };
 
-    // Parses the lines of one part: blank and comment lines are skipped as
+    // Walks the lines of one part: blank and comment lines are skipped as
     // next_line skips them; an element's continuation stays within its part.
-    void parse_part(std::string_view text, Part<RawNode>& part) const
+    // Without `to` it counts the part's records and lines; with it, it parses
+    // the records into to[0 .. records), at lines counted from `where`.
+    void parse_part(std::string_view text, Part& part, RawNode* to, Where where) const
     {
-        part.records.reserve((part.end - part.begin) / 24);
+        std::size_t k = 0;
+        int lines = 0;
         for (std::size_t pos = part.begin; pos < part.end && part.ok;) {
-            const std::string_view raw = part_line(text, &pos, part.end);
-            ++part.lines;
-            const std::string_view line = trim(raw);
+            const std::string_view line = trim(part_line(text, &pos, part.end));
+            ++lines;
             if (line.empty() || line.substr(0, 2) == "**") continue;
-            RawNode n{};
-            Problem p;
-            part.ok = parse_node(line, &n, &p);
-            n.where.line = part.lines;
-            part.records.push_back(n);
+            if (to != nullptr) {
+                if (k == part.records) {
+                    part.ok = false;  // counted otherwise: left to the line-by-line reading
+                    break;
+                }
+                RawNode& n = to[k];
+                Problem p;
+                part.ok = parse_node(line, &n, &p);
+                n.where = Where{where.file, where.line + lines};
+            }
+            ++k;
         }
+        part.records = k;
+        part.lines = lines;
     }
 
-    void parse_part(std::string_view text, Part<RawElement>& part) const
+    void parse_part(std::string_view text, Part& part, RawElement* to, Where where) const
     {
         std::string joined;
-        part.records.reserve((part.end - part.begin) / (8 + 4 * static_cast<std::size_t>(family_->nodes)));
+        std::size_t k = 0;
+        int lines = 0;
         for (std::size_t pos = part.begin; pos < part.end && part.ok;) {
             std::string_view line = trim(part_line(text, &pos, part.end));
-            const int first = ++part.lines;
+            const int first = ++lines;
             if (line.empty() || line.substr(0, 2) == "**") continue;
             joined.clear();
             while (part.ok && continued(line, *family_)) {
@@ -765,18 +775,26 @@ private:
                         break;
                     }
                     next = trim(part_line(text, &pos, part.end));
-                    ++part.lines;
+                    ++lines;
                 } while (next.empty() || next.substr(0, 2) == "**");
                 if (joined.empty()) joined = line;
                 joined += next;
                 line = joined;
             }
-            RawElement e{};
-            Problem p;
-            part.ok = part.ok && parse_element(line, *family_, &e, &p);
-            e.where.line = first;
-            part.records.push_back(e);
+            if (to != nullptr && part.ok) {
+                if (k == part.records) {
+                    part.ok = false;
+                    break;
+                }
+                RawElement& e = to[k];
+                Problem p;
+                part.ok = parse_element(line, *family_, &e, &p);
+                e.where = Where{where.file, where.line + first};
+            }
+            ++k;
         }
+        part.records = k;
+        part.lines = lines;
     }
 
     static std::string_view part_line(std::string_view text, std::size_t* pos, std::size_t end)
@@ -834,7 +852,7 @@ private:
     {
         const std::string_view text = s.text;
         const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(usable_cores()), lines));
-        std::vector<Part<Record>> parts(count);
+        std::vector<Part> parts(count);
         std::size_t at = s.pos;
         for (std::size_t k = 0; k < count; ++k) {
             parts[k].begin = at;
@@ -849,12 +867,14 @@ private:
             }
             parts[k].end = at = std::min(cut, end);
         }
-        std::vector<std::jthread> threads;
-        for (std::size_t k = 1; k < count; ++k) threads.emplace_back([&, k] { parse_part(text, parts[k]); });
-        parse_part(text, parts[0]);
-        threads.clear();
-        // Each part's records go to their place side by side; the set, if
-        // the block names one, takes them in order after.
+        // Two passes over the parts: the first counts their records and
+        // lines, which places each part; the second parses them in place.
+        auto each_part = [&](auto&& body) {
+            std::vector<std::jthread> threads;
+            for (std::size_t k = 1; k < count; ++k) threads.emplace_back([&, k] { body(k); });
+            body(std::size_t{0});
+        };
+        each_part([&](std::size_t k) { parse_part(text, parts[k], static_cast<Record*>(nullptr), Where{}); });
         const std::size_t before = out.size();
         std::vector<std::size_t> at_record(count);
         std::vector<int> at_line(count);
@@ -864,26 +884,42 @@ private:
             if (!parts[k].ok) return;
             at_record[k] = total;
             at_line[k] = base;
-            total += parts[k].records.size();
+            total += parts[k].records;
             base += parts[k].lines;
         }
         reserve_in_parts(out, total);
         out.resize(total);
-        for_parts(count, 1, [&](std::size_t first, std::size_t last) {
-            for (std::size_t k = first; k < last; ++k) {
-                Record* to = out.data() + at_record[k];
-                for (const Record& r : parts[k].records) {
-                    *to = r;
-                    to->where = Where{s.file, at_line[k] + r.where.line};
-                    ++to;
-                }
+        each_part([&](std::size_t k) { parse_part(text, parts[k], out.data() + at_record[k], Where{s.file, at_line[k]}); });
+        for (std::size_t k = 0; k < count; ++k)
+            if (!parts[k].ok || at_record[k] + parts[k].records != (k + 1 < count ? at_record[k + 1] : total)) {
+                out.resize(before);
+                return;
             }
-        });
-        if (open_set_)
-            for (std::size_t i = before; i < total; ++i)
-                if (!add_member(*open_set_, out[i].id, out[i].where)) return;
+        if (open_set_ && !add_members(*open_set_, out, before, total)) return;
         s.pos = end;
         s.line = base;
+    }
+
+    // The ids of records [first, last) into a set, copied in parts: a run's
+    // set is as long as the run. Past the limit, member by member, so that
+    // the message names the record that crosses it.
+    template <class Record>
+    bool add_members(std::vector<long long>& set, const std::vector<Record>& records, std::size_t first, std::size_t last)
+    {
+        const std::size_t count = last - first;
+        if (members_ + static_cast<long long>(count) > set_member_limit) {
+            for (std::size_t i = first; i < last; ++i)
+                if (!add_member(set, records[i].id, records[i].where)) return false;
+            return true;
+        }
+        members_ += static_cast<long long>(count);
+        const std::size_t at = set.size();
+        reserve_in_parts(set, at + count);
+        set.resize(at + count);
+        for_parts(count, ccx_side_by_side_lines, [&](std::size_t a, std::size_t b) {
+            for (std::size_t i = a; i < b; ++i) set[at + i] = records[first + i].id;
+        });
+        return true;
     }
 
     bool add_member(std::vector<long long>& set, long long id, Where where)
@@ -1010,13 +1046,15 @@ private:
                 deck_.notes.back() += " (" + std::to_string(again) + " nodes given again in all)";
         }
         if (first_out_of_order(elements_) < elements_.size()) {
+            // The records stay where they are (they are large): the order is read through a table.
             auto element_order = [](const RawElement& a, const RawElement& b) { return a.id < b.id; };
-            const bool may_repeat = std::is_sorted(elements_.begin(), elements_.end(), element_order) || order_by_id(elements_);
+            const bool may_repeat =
+                std::is_sorted(elements_.begin(), elements_.end(), element_order) || id_order(elements_, &element_order_);
             for (std::size_t i = 1; may_repeat && i < elements_.size(); ++i)
-                if (elements_[i].id == elements_[i - 1].id)
-                    return fail(std::max(elements_[i].where, elements_[i - 1].where, by_place), "each element defined once",
-                                "element " + std::to_string(elements_[i].id) + " again (first at " +
-                                    at(std::min(elements_[i].where, elements_[i - 1].where, by_place)) + ")");
+                if (element(i).id == element(i - 1).id)
+                    return fail(std::max(element(i).where, element(i - 1).where, by_place), "each element defined once",
+                                "element " + std::to_string(element(i).id) + " again (first at " +
+                                    at(std::min(element(i).where, element(i - 1).where, by_place)) + ")");
         }
         reserve_in_parts(defined_ids_, nodes_.size());
         defined_ids_.resize(nodes_.size());
@@ -1036,7 +1074,7 @@ private:
         std::vector<std::size_t> added(parts, 0);  // elements with a node added inside, per part
         for_each_part(parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
             for (std::size_t k = first; k < last; ++k) {
-                const RawElement& e = elements_[k];
+                const RawElement& e = element(k);
                 const CcxFamily& family = ccx_family(e.family);
                 int* slots = &deck_.element_nodes[ccx_max_element_nodes * k];
                 for (int c = 0; c < family.nodes; ++c) {
@@ -1055,7 +1093,7 @@ private:
         });
         for (std::size_t k : undefined) {
             if (k == count) continue;
-            const RawElement& e = elements_[k];
+            const RawElement& e = element(k);
             for (int c = 0; c < ccx_family(e.family).nodes; ++c)
                 if (all.find(e.nodes[c]) < 0)
                     return fail(e.where, "nodes defined by *NODE for element " + std::to_string(e.id),
@@ -1094,7 +1132,7 @@ private:
         for_parts(count, ccx_side_by_side_lines, [&](std::size_t first, std::size_t last) {
             for (std::size_t k = first; k < last; ++k) {
                 int* slots = &deck_.element_nodes[ccx_max_element_nodes * k];
-                for (int c = 0; c < ccx_family(elements_[k].family).nodes; ++c)
+                for (int c = 0; c < ccx_family(deck_.element_family[k]).nodes; ++c)
                     slots[c] = index_of[static_cast<std::size_t>(slots[c])];
             }
         });
@@ -1123,39 +1161,78 @@ private:
         return *std::min_element(found.begin(), found.end());
     }
 
-    // Puts records in ascending id order, equal ids side by side. Dense ids
-    // (the usual case) are placed by a table in one pass, others sorted.
+    // The positions of the records in ascending id order, equal ids in file
+    // order. Dense ids (the usual case) are placed by a table, others sorted.
     // False when no id came twice (the table tells); true when one may have.
     template <class Record>
-    static bool order_by_id(std::vector<Record>& records)
+    static bool id_order(const std::vector<Record>& records, std::vector<std::size_t>* order)
     {
-        long long low = records.front().id, high = low;
-        for (const Record& r : records) {
-            low = std::min(low, r.id);
-            high = std::max(high, r.id);
-        }
         const std::size_t n = records.size();
+        const std::size_t parts = part_count(n, ccx_side_by_side_lines);
+        std::vector<std::pair<long long, long long>> range(parts, {records.front().id, records.front().id});
+        for_each_part(parts, n, [&](std::size_t p, std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                range[p].first = std::min(range[p].first, records[i].id);
+                range[p].second = std::max(range[p].second, records[i].id);
+            }
+        });
+        long long low = range[0].first, high = range[0].second;
+        for (const auto& [a, b] : range) {
+            low = std::min(low, a);
+            high = std::max(high, b);
+        }
+        reserve_in_parts(*order, n);
+        order->resize(n);
+        std::size_t* to = order->data();
         if (high - low > 4 * static_cast<long long>(n) + 1024) {
-            std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.id < b.id; });
+            std::iota(order->begin(), order->end(), std::size_t{0});
+            std::stable_sort(order->begin(), order->end(),
+                             [&](std::size_t a, std::size_t b) { return records[a].id < records[b].id; });
             return true;
         }
+        // Counted in parts: the counts are the same in any order of adding.
         std::vector<std::uint32_t> count(static_cast<std::size_t>(high - low) + 2, 0);
-        bool repeated = false;
-        for (const Record& r : records) repeated |= ++count[static_cast<std::size_t>(r.id - low) + 1] > 1;
+        std::vector<char> repeats(parts, 0);
+        for_each_part(parts, n, [&](std::size_t p, std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                std::atomic_ref<std::uint32_t> c(count[static_cast<std::size_t>(records[i].id - low) + 1]);
+                if (c.fetch_add(1, std::memory_order_relaxed) > 0) repeats[p] = 1;
+            }
+        });
+        const bool repeated = std::find(repeats.begin(), repeats.end(), 1) != repeats.end();
         for (std::size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
-        std::vector<Record> sorted;
-        reserve_in_parts(sorted, n);
-        sorted.resize(n);
         if (repeated) {
-            for (const Record& r : records) sorted[count[static_cast<std::size_t>(r.id - low)]++] = r;
+            for (std::size_t i = 0; i < n; ++i) to[count[static_cast<std::size_t>(records[i].id - low)]++] = i;
         } else {
             // Each id once: every record has a place of its own, and they are placed side by side.
             for_parts(n, ccx_side_by_side_lines, [&](std::size_t first, std::size_t last) {
-                for (std::size_t i = first; i < last; ++i) sorted[count[static_cast<std::size_t>(records[i].id - low)]] = records[i];
+                for (std::size_t i = first; i < last; ++i) to[count[static_cast<std::size_t>(records[i].id - low)]] = i;
             });
         }
+        return repeated;
+    }
+
+    // Puts records in ascending id order, equal ids side by side in file
+    // order; the result of id_order.
+    template <class Record>
+    static bool order_by_id(std::vector<Record>& records)
+    {
+        std::vector<std::size_t> order;
+        const bool repeated = id_order(records, &order);
+        std::vector<Record> sorted;
+        reserve_in_parts(sorted, records.size());
+        sorted.resize(records.size());
+        for_parts(records.size(), ccx_side_by_side_lines, [&](std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k) sorted[k] = records[order[k]];
+        });
         records.swap(sorted);
         return repeated;
+    }
+
+    // The k-th element in ascending id order.
+    const RawElement& element(std::size_t k) const
+    {
+        return element_order_.empty() ? elements_[k] : elements_[element_order_[k]];
     }
 
     static bool by_place(const Where& a, const Where& b) { return a.file != b.file ? a.file < b.file : a.line < b.line; }
@@ -1185,7 +1262,7 @@ private:
         }
         for (std::size_t e = 0; e < deck_.element_material.size(); ++e)
             if (deck_.element_material[e] < 0)
-                return fail(elements_[e].where, "a *SOLID SECTION for element " + std::to_string(elements_[e].id),
+                return fail(element(e).where, "a *SOLID SECTION for element " + std::to_string(element(e).id),
                             sections_.empty() ? std::string("no *SOLID SECTION in the deck")
                                               : std::string("none that names a set holding it"));
         // The viewer's elements take the material of the element they were cut from.
@@ -1207,9 +1284,14 @@ private:
         reserve_in_parts(prescribed, 2 * n);
         reserve_in_parts(forces, 2 * n);
         reserve_in_parts(load_step, 2 * n);
-        prescribed.assign(2 * n, 0.0);
-        forces.assign(2 * n, 0.0);
-        load_step.assign(2 * n, -2);
+        prescribed.resize(2 * n);
+        forces.resize(2 * n);
+        load_step.resize(2 * n);
+        for_parts(2 * n, ccx_side_by_side_lines, [&](std::size_t first, std::size_t last) {
+            std::fill(prescribed.begin() + first, prescribed.begin() + last, 0.0);
+            std::fill(forces.begin() + first, forces.begin() + last, 0.0);
+            std::fill(load_step.begin() + first, load_step.begin() + last, -2);
+        });
         std::size_t next = 0;
         std::vector<int> targets;
         double total_time = 0;  // at the end of the step
@@ -1322,6 +1404,7 @@ private:
     std::vector<int> defined_ids_;  // the ids of nodes_ once numbered: every node of *NODE
     std::optional<CcxIdIndex> defined_index_;  // over defined_ids_
     std::vector<RawElement> elements_;
+    std::vector<std::size_t> element_order_;  // positions in elements_ in id order; empty: file order is id order
     std::map<std::string, std::vector<long long>> nsets_, elsets_;
     std::map<std::string, MaterialEntry> materials_;
     std::vector<Section> sections_;
@@ -1348,8 +1431,15 @@ CcxIdIndex::CcxIdIndex(const std::vector<int>& sorted_ids) : ids_(sorted_ids)
     if (span <= 4 * static_cast<long long>(ids_.size()) + 1024) {
         lowest_ = ids_.front();
         reserve_in_parts(table_, static_cast<std::size_t>(span));
-        table_.assign(static_cast<std::size_t>(span), -1);
-        for (std::size_t i = 0; i < ids_.size(); ++i) table_[static_cast<std::size_t>(ids_[i] - lowest_)] = static_cast<int>(i);
+        table_.resize(static_cast<std::size_t>(span));
+        int* table = table_.data();
+        for_parts(table_.size(), ccx_side_by_side_lines, [&](std::size_t first, std::size_t last) {
+            std::fill(table + first, table + last, -1);
+        });
+        // The ids ascend, each once: parts write places of their own.
+        for_parts(ids_.size(), ccx_side_by_side_lines, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) table[ids_[i] - lowest_] = static_cast<int>(i);
+        });
     }
 }
 
