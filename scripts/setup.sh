@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libpng-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libfmt-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang-14 libclang-rt-14-dev valgrind
   dpkg-dev file lintian man-db

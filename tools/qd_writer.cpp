@@ -4,10 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <algorithm>
+
+#include <fmt/format.h>
 
 FileWriter::FileWriter(const std::string& path)
 {
@@ -42,12 +45,114 @@ void FileWriter::integer(long long v)
                                      buffer_.data());
 }
 
+namespace {
+
+// "00" to "99", two digits at a time.
+constexpr char two_digits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int decimal_digits(std::uint64_t s)
+{
+    int n = 1;
+    while (s >= 10000) {
+        s /= 10000;
+        n += 4;
+    }
+    return n + (s >= 10) + (s >= 100) + (s >= 1000);
+}
+
+// The n digits of s, the last at out[n - 1].
+void put_digits(char* out, std::uint64_t s, int n)
+{
+    char* p = out + n;
+    while (s >= 100) {
+        const std::size_t d = 2 * static_cast<std::size_t>(s % 100);
+        s /= 100;
+        *--p = two_digits[d + 1];
+        *--p = two_digits[d];
+    }
+    if (s >= 10) {
+        *--p = two_digits[2 * s + 1];
+        *--p = two_digits[2 * s];
+    } else {
+        *--p = static_cast<char>('0' + s);
+    }
+}
+
+// std::to_chars(first, last, v) for a finite nonzero v, from the shortest
+// digits of Dragonbox (some three times faster than libstdc++'s Ryu), laid
+// out alike: fixed or scientific, whichever is shorter, fixed on a tie, the
+// exponent with a sign and at least two digits. Returns nullptr where it
+// leaves the value to std::to_chars: fixed integers beyond 2^53, which
+// to_chars writes with the exact digits of the double, not zeros.
+char* shortest(char* out, double v)
+{
+    const bool negative = std::signbit(v);
+    const auto dec = fmt::detail::dragonbox::to_decimal(std::fabs(v));
+    const std::uint64_t s = dec.significand;
+    const int e = dec.exponent;  // v = s * 10^e, s without trailing zeros
+    const int n = decimal_digits(s);
+    const int x = n - 1 + e;  // the scientific exponent
+    const int ax = x < 0 ? -x : x;
+    const int scientific = n + (n > 1) + 2 + (ax >= 100 ? 3 : 2);
+    const int fixed = e >= 0 ? n + e : x >= 0 ? n + 1 : n + 1 - x;
+    char* p = out;
+    if (negative) *p++ = '-';
+    if (fixed <= scientific) {
+        if (e >= 0) {
+            if (std::fabs(v) >= 9007199254740992.0) return nullptr;
+            put_digits(p, s, n);
+            std::memset(p + n, '0', static_cast<std::size_t>(e));
+            return p + n + e;
+        }
+        if (x >= 0) {  // digits, point, digits
+            put_digits(p + 1, s, n);
+            std::memmove(p, p + 1, static_cast<std::size_t>(x) + 1);
+            p[x + 1] = '.';
+            return p + n + 1;
+        }
+        p[0] = '0';  // "0.", zeros, digits
+        p[1] = '.';
+        std::memset(p + 2, '0', static_cast<std::size_t>(-x - 1));
+        put_digits(p + 1 - x, s, n);
+        return p + 1 - x + n;
+    }
+    put_digits(p + 1, s, n);
+    p[0] = p[1];
+    if (n > 1) {
+        p[1] = '.';
+        p += n + 1;
+    } else {
+        p += 1;
+    }
+    *p++ = 'e';
+    *p++ = x < 0 ? '-' : '+';
+    if (ax >= 100) {
+        *p++ = static_cast<char>('0' + ax / 100);
+        std::memcpy(p, two_digits + 2 * (ax % 100), 2);
+    } else {
+        std::memcpy(p, two_digits + 2 * ax, 2);
+    }
+    return p + 2;
+}
+
+}  // namespace
+
 void FileWriter::real(double v)
 {
-    if (v == 0.0) v = 0.0;  // no "-0"
     reserve(32);
-    used_ = static_cast<std::size_t>(std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), v).ptr -
-                                     buffer_.data());
+    char* const first = buffer_.data() + used_;
+    char* last = nullptr;
+    if (v == 0.0) {
+        *first = '0';  // no "-0"
+        last = first + 1;
+    } else if (std::isfinite(v)) {
+        last = shortest(first, v);
+    }
+    if (!last) last = std::to_chars(first, buffer_.data() + buffer_.size(), v).ptr;
+    used_ = static_cast<std::size_t>(last - buffer_.data());
 }
 
 void FileWriter::bytes(const void* data, std::size_t n) { text(std::string_view(static_cast<const char*>(data), n)); }

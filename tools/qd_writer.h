@@ -1,6 +1,6 @@
 // Writing the viewer's input and post files, and any other large output of
-// the tools: buffered, formatted with std::to_chars, and written whole or not
-// at all.
+// the tools: buffered, formatted as std::to_chars formats (doubles from the
+// shortest digits of fmt's Dragonbox), and written whole or not at all.
 //
 // A FileWriter fills a temporary file beside its target. An OutputSet holds
 // every file of one run and renames them over their targets only when all of
@@ -37,7 +37,8 @@ public:
         buffer_[used_++] = c;
     }
     void integer(long long v);
-    // Shortest text that reads back as exactly v ("0" for both zeros).
+    // Shortest text that reads back as exactly v, byte for byte what
+    // std::to_chars(first, last, v) writes ("0" for both zeros).
     void real(double v);
     void bytes(const void* data, std::size_t n);
     // Appends all that a memory writer holds, and empties it.
