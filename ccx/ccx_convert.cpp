@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <latch>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -116,11 +118,11 @@ const FrdBlock* strain_block(const FrdSet& set)
     return b ? b : set.block("STRAIN");
 }
 
-// Reads the blocks the step asked for; what it did not ask for stays zero.
-bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& request, const CcxDeck& deck,
-              const CcxIdIndex& index, NodeResults* r, std::string* error)
+// Reads the blocks the step asked for into the first frd_nodes of n nodes;
+// what it did not ask for is zero.
+bool read_blocks(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& request, std::size_t frd_nodes,
+                 std::size_t n, const CcxIdIndex& index, NodeResults* r, std::string* error)
 {
-    const std::size_t n = deck.viewer_nodes(), frd_nodes = deck.node_ids.size();
     const FrdBlock* disp = set.block("DISP");
     const FrdBlock* stress = request.writes_s ? set.block("STRESS") : nullptr;
     const FrdBlock* strain = request.writes_e ? strain_block(set) : nullptr;
@@ -172,6 +174,13 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& re
             *error = problems[b];
             return false;
         }
+    return true;
+}
+
+// The values of the nodes added inside cut elements, and the principal values.
+void finish_set(const CcxDeck& deck, NodeResults* r)
+{
+    const std::size_t n = deck.viewer_nodes(), frd_nodes = deck.node_ids.size();
     // The nodes added inside cut elements take the element's interpolation.
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->displacement.get(), 2, 2);
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->stress.get(), 5, 3);
@@ -186,7 +195,118 @@ bool read_set(const FrdFile& frd, const FrdSet& set, int step, const CcxStep& re
             e[2] *= 2.0;
         }
     });
+}
+
+std::string plural(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The step the options pick and its result sets in the .frd: a static
+// step's one increment (the last unless --increment picks another), or
+// every mode. False with *error set.
+struct StepChoice {
+    int k = 0;                        // the step, from 1
+    const CcxStep* step = nullptr;
+    bool modal = false, buckle = false;
+    std::vector<const FrdSet*> sets;  // one per post file
+    int increments = 0, increment = 0;  // of a static step
+};
+
+bool choose_step(const CcxDeck& deck, const FrdFile& frd, int step_option, int increment_option, StepChoice* c,
+                 std::string* error)
+{
+    if (deck.steps.empty()) {
+        *error = deck.name + ": expected a *STEP with *STATIC, *FREQUENCY or *BUCKLE, found none";
+        return false;
+    }
+    const int steps = static_cast<int>(deck.steps.size());
+    if (step_option > steps) {
+        *error = "--step " + std::to_string(step_option) + ": expected a step of 1 to " + std::to_string(steps) + " (" +
+                 deck.name + " has " + std::to_string(steps) + (steps == 1 ? " step" : " steps") + "), found " +
+                 std::to_string(step_option);
+        return false;
+    }
+    const int k = chosen_step(deck, step_option, error);
+    if (k == 0) return false;
+    const CcxStep& step = deck.steps[static_cast<std::size_t>(k - 1)];
+    c->k = k;
+    c->step = &step;
+    if (!step.writes_u) {
+        *error = missing_requests(step, k);
+        return false;
+    }
+    const bool modal = c->modal = step.procedure != CcxProcedure::statics;
+    const bool buckle = c->buckle = step.procedure == CcxProcedure::buckle;
+    if (modal && increment_option > 0) {
+        *error = "--increment " + std::to_string(increment_option) + ": expected a *STATIC step, found " +
+                 step.procedure_name + " in step " + std::to_string(k) + " (" + step.where + ")";
+        return false;
+    }
+    std::vector<const FrdSet*>& sets = c->sets;
+    for (const FrdSet& s : frd.sets)
+        if (s.step == k) sets.push_back(&s);
+    // ccx writes the state under the buckling load first, then the modes.
+    if (buckle && !sets.empty()) sets.erase(sets.begin());
+    if (sets.empty()) {
+        *error = frd.name + ":" + std::to_string(frd.lines) + ": expected results of step " + std::to_string(k) + " (" +
+                 step.procedure_name + ", " + step.where + "), found none (did ccx finish the step?)";
+        return false;
+    }
+    const int expected_kind = step.procedure == CcxProcedure::frequency ? 2 : buckle ? 4 : 0;
+    for (const FrdSet* s : sets)
+        if ((s->kind == expected_kind) != true) {
+            *error = frd.name + ":" + std::to_string(s->line) + ": expected " +
+                     (buckle ? "the modes of a *BUCKLE step"
+                      : modal ? "the modes of a *FREQUENCY step"
+                              : "the results of a *STATIC step") +
+                     " for step " + std::to_string(k) + ", found analysis type " + std::to_string(s->kind) +
+                     " (are the results of another deck?)";
+            return false;
+        }
+    // A static step's results are its increments; the last one unless --increment picks another.
+    const int increments = c->increments = modal ? 0 : static_cast<int>(sets.size());
+    int& increment = c->increment = increments;
+    if (!modal) {
+        if (increment_option > increments) {
+            *error = "--increment " + std::to_string(increment_option) + ": expected an increment of 1 to " +
+                     std::to_string(increments) + " (step " + std::to_string(k) + " of " + frd.name + " has " +
+                     plural(static_cast<std::size_t>(increments), "increment", "increments") + "), found " +
+                     std::to_string(increment_option);
+            return false;
+        }
+        if (increment_option > 0) increment = increment_option;
+        const FrdSet* chosen = sets[static_cast<std::size_t>(increment - 1)];
+        sets.assign(1, chosen);
+    }
     return true;
+}
+
+// The first result set, read while the deck reader finishes the deck (the
+// cut, the sections, the supports). Only what the conversion would read
+// first is read, with the same checks before it; a check that fails leaves
+// the reading to the conversion, which reports it in its own order.
+struct ReadAhead {
+    std::optional<CcxIdIndex> index;  // of the deck's nodes
+    std::size_t nodes = 0;            // viewer nodes the results were made for
+    bool read = false;                // the blocks were read; ok tells how
+    bool ok = false;
+    NodeResults r;
+    std::string error;
+};
+
+void read_ahead(const CcxDeck& deck, const FrdFile& frd, int step_option, int increment_option, std::size_t n,
+                ReadAhead* a)
+{
+    a->index.emplace(deck.node_ids);
+    std::string unused;
+    StepChoice c;
+    if (!same_nodes(deck, frd, *a->index, &unused) ||
+        !choose_step(deck, frd, step_option, increment_option, &c, &unused))
+        return;
+    a->nodes = n;
+    a->ok = read_blocks(frd, *c.sets.front(), c.k, *c.step, deck.node_ids.size(), n, *a->index, &a->r, &a->error);
+    a->read = true;
 }
 
 struct Lists {
@@ -292,11 +412,6 @@ void write_ids(FileWriter& f, const CcxDeck& deck, const std::string& job)
     f.finish();
 }
 
-std::string plural(std::size_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // The lines of the summary that say what the viewer's mesh was made from.
 std::string mesh_lines(const CcxDeck& deck)
 {
@@ -333,75 +448,21 @@ std::string mesh_lines(const CcxDeck& deck)
     return s;
 }
 
-}  // namespace
-
-bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step_option,
-                         int increment_option, OutputSet* files, std::string* summary, std::string* error)
+// The conversion, with the first result set taken from `ahead` when it was read there.
+bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step_option,
+                     int increment_option, OutputSet* files, std::string* summary, std::string* error, ReadAhead* ahead)
 {
     const std::size_t n = deck.viewer_nodes();
-    CcxIdIndex index(deck.node_ids);
+    std::optional<CcxIdIndex> own_index;
+    const CcxIdIndex& index = ahead && ahead->index ? *ahead->index : own_index.emplace(deck.node_ids);
     if (!same_nodes(deck, frd, index, error)) return false;
-    if (deck.steps.empty()) {
-        *error = deck.name + ": expected a *STEP with *STATIC, *FREQUENCY or *BUCKLE, found none";
-        return false;
-    }
-    const int steps = static_cast<int>(deck.steps.size());
-    if (step_option > steps) {
-        *error = "--step " + std::to_string(step_option) + ": expected a step of 1 to " + std::to_string(steps) + " (" +
-                 deck.name + " has " + std::to_string(steps) + (steps == 1 ? " step" : " steps") + "), found " +
-                 std::to_string(step_option);
-        return false;
-    }
-    const int k = chosen_step(deck, step_option, error);
-    if (k == 0) return false;
-    const CcxStep& step = deck.steps[static_cast<std::size_t>(k - 1)];
-    if (!step.writes_u) {
-        *error = missing_requests(step, k);
-        return false;
-    }
-    const bool modal = step.procedure != CcxProcedure::statics;
-    const bool buckle = step.procedure == CcxProcedure::buckle;
-    if (modal && increment_option > 0) {
-        *error = "--increment " + std::to_string(increment_option) + ": expected a *STATIC step, found " +
-                 step.procedure_name + " in step " + std::to_string(k) + " (" + step.where + ")";
-        return false;
-    }
-    std::vector<const FrdSet*> sets;
-    for (const FrdSet& s : frd.sets)
-        if (s.step == k) sets.push_back(&s);
-    // ccx writes the state under the buckling load first, then the modes.
-    if (buckle && !sets.empty()) sets.erase(sets.begin());
-    if (sets.empty()) {
-        *error = frd.name + ":" + std::to_string(frd.lines) + ": expected results of step " + std::to_string(k) + " (" +
-                 step.procedure_name + ", " + step.where + "), found none (did ccx finish the step?)";
-        return false;
-    }
-    const int expected_kind = step.procedure == CcxProcedure::frequency ? 2 : buckle ? 4 : 0;
-    for (const FrdSet* s : sets)
-        if ((s->kind == expected_kind) != true) {
-            *error = frd.name + ":" + std::to_string(s->line) + ": expected " +
-                     (buckle ? "the modes of a *BUCKLE step"
-                      : modal ? "the modes of a *FREQUENCY step"
-                              : "the results of a *STATIC step") +
-                     " for step " + std::to_string(k) + ", found analysis type " + std::to_string(s->kind) +
-                     " (are the results of another deck?)";
-            return false;
-        }
-    // A static step's results are its increments; the last one unless --increment picks another.
-    const int increments = modal ? 0 : static_cast<int>(sets.size());
-    int increment = increments;
-    if (!modal) {
-        if (increment_option > increments) {
-            *error = "--increment " + std::to_string(increment_option) + ": expected an increment of 1 to " +
-                     std::to_string(increments) + " (step " + std::to_string(k) + " of " + frd.name + " has " +
-                     plural(static_cast<std::size_t>(increments), "increment", "increments") + "), found " +
-                     std::to_string(increment_option);
-            return false;
-        }
-        if (increment_option > 0) increment = increment_option;
-        const FrdSet* chosen = sets[static_cast<std::size_t>(increment - 1)];
-        sets.assign(1, chosen);
-    }
+    StepChoice choice;
+    if (!choose_step(deck, frd, step_option, increment_option, &choice, error)) return false;
+    const int k = choice.k;
+    const CcxStep& step = *choice.step;
+    const bool modal = choice.modal, buckle = choice.buckle;
+    const std::vector<const FrdSet*>& sets = choice.sets;
+    const int increments = choice.increments, increment = choice.increment;
 
     const std::string job = base_name(output);
     const int modes = modal ? static_cast<int>(sets.size()) : 0;
@@ -444,7 +505,16 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
     const double* coords = deck.coords.data();
     for (std::size_t m = 0; m < sets.size(); ++m) {
         const FrdSet& set = *sets[m];
-        if (!read_set(frd, set, k, step, deck, index, &r, error)) return false;
+        if (m == 0 && ahead && ahead->read && ahead->nodes == n) {
+            if (!ahead->ok) {
+                *error = ahead->error;
+                return false;
+            }
+            r = std::move(ahead->r);
+        } else if (!read_blocks(frd, set, k, step, deck.node_ids.size(), n, index, &r, error)) {
+            return false;
+        }
+        finish_set(deck, &r);
         for_parts(2 * n, 1 << 16, [&](std::size_t first, std::size_t last) {
             for (std::size_t c = first; c < last; ++c) deformed[c] = coords[c] + r.displacement[c];
         });
@@ -503,6 +573,14 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
     return true;
 }
 
+}  // namespace
+
+bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step_option,
+                         int increment_option, OutputSet* files, std::string* summary, std::string* error)
+{
+    return convert_results(deck, frd, output, step_option, increment_option, files, summary, error, nullptr);
+}
+
 bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::string* error)
 {
     std::string deck_path = options.job, job = options.job;
@@ -526,12 +604,26 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
     std::string frd_problem;
     bool indexed = false, deck_read = false;
     if (options.progress) options.progress("reading " + deck_path + " and " + frd_path);
+    // Once the deck's nodes are numbered, the first result set is read while
+    // the deck reader cuts the elements and resolves sections and supports.
+    ReadAhead ahead;
+    std::jthread early;  // joined before what it reads goes
     {
+        std::latch frd_indexed(1);
         std::jthread results([&] {
             frd_file.reset(DataFile::open(frd_path));
             if (frd_file) indexed = index_frd(frd_path, std::string_view(frd_file->begin(), frd_file->size()), &frd, &frd_problem);
+            frd_indexed.count_down();
         });
-        deck_read = read_ccx_deck_file(deck_path, &deck, error);
+        auto numbered = [&](const CcxDeck& d, std::size_t viewer_nodes) {
+            if (viewer_nodes < side_by_side_nodes) return;  // a small job gains nothing
+            early = std::jthread([&, viewer_nodes] {
+                frd_indexed.wait();
+                if (indexed) read_ahead(d, frd, options.step, options.increment, viewer_nodes, &ahead);
+            });
+        };
+        deck_read = read_ccx_deck_file(deck_path, &deck, error, numbered);
+        if (early.joinable()) early.join();
     }
     if (!deck_read) return false;
     if (!frd_file) {
@@ -546,6 +638,6 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
     OutputSet files;
     const std::string output = options.output.empty() ? job : options.output;
     if (options.progress) options.progress("converting and writing " + output + " and its post files");
-    if (!convert_ccx_results(deck, frd, output, options.step, options.increment, &files, summary, error)) return false;
+    if (!convert_results(deck, frd, output, options.step, options.increment, &files, summary, error, &ahead)) return false;
     return files.commit_all(error);
 }

@@ -207,8 +207,8 @@ enum class Data {
 
 class DeckReader {
 public:
-    DeckReader(const CcxIncludeReader& include, CcxDeck* deck, std::string* error)
-        : include_(include), deck_(*deck), error_(*error)
+    DeckReader(const CcxIncludeReader& include, const CcxNumbered& numbered, CcxDeck* deck, std::string* error)
+        : include_(include), numbered_(numbered), deck_(*deck), error_(*error)
     {
     }
 
@@ -1129,6 +1129,7 @@ private:
                 ++at;
             }
         });
+        if (numbered_) numbered_(deck_, kept_nodes + inside);
         for_parts(count, ccx_side_by_side_lines, [&](std::size_t first, std::size_t last) {
             for (std::size_t k = first; k < last; ++k) {
                 int* slots = &deck_.element_nodes[ccx_max_element_nodes * k];
@@ -1378,6 +1379,7 @@ private:
     };
 
     const CcxIncludeReader& include_;
+    const CcxNumbered& numbered_;  // told when the nodes are numbered, if set
     CcxDeck& deck_;
     std::string& error_;
     bool failed_ = false;
@@ -1454,21 +1456,21 @@ int CcxIdIndex::find(long long id) const
 }
 
 bool read_ccx_deck(const std::string& name, std::string_view bytes, const CcxIncludeReader& include, CcxDeck* deck,
-                   std::string* error)
+                   std::string* error, const CcxNumbered& numbered)
 {
     std::string problem;
-    DeckReader reader(include, deck, &problem);
+    DeckReader reader(include, numbered, deck, &problem);
     if (reader.read(name, bytes)) return true;
     if (error) *error = problem;
     return false;
 }
 
-bool read_ccx_deck_file(const std::string& path, CcxDeck* deck, std::string* error)
+bool read_ccx_deck_file(const std::string& path, CcxDeck* deck, std::string* error, const CcxNumbered& numbered)
 {
     std::unique_ptr<DataFile> f(DataFile::open(path));
     if (!f) {
         if (error) *error = path + ": expected a CalculiX deck, found no readable file";
         return false;
     }
-    return read_ccx_deck(path, std::string_view(f->begin(), f->size()), read_whole_file, deck, error);
+    return read_ccx_deck(path, std::string_view(f->begin(), f->size()), read_whole_file, deck, error, numbered);
 }

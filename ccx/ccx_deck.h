@@ -68,14 +68,21 @@ struct CcxDeck {
 // folder); false with *error set when it cannot.
 using CcxIncludeReader = std::function<bool(const std::string& path, std::string* bytes, std::string* error)>;
 
+// Told, on the reading thread, as soon as the deck's nodes are numbered:
+// from then on deck.node_ids, deck.name and the steps' procedures and
+// requests stay as they are (the cut, the sections and the supports are
+// still to come), and viewer_nodes is the count of viewer nodes there will
+// be. Work that needs no more may start on other threads then.
+using CcxNumbered = std::function<void(const CcxDeck& deck, std::size_t viewer_nodes)>;
+
 // Reads a deck from memory. `name` is used in messages and to place included
 // files (their paths are relative to the deck's folder). False with one line
 // in *error (file:line: expected ..., found ...) on the first problem.
 bool read_ccx_deck(const std::string& name, std::string_view bytes, const CcxIncludeReader& include, CcxDeck* deck,
-                   std::string* error);
+                   std::string* error, const CcxNumbered& numbered = {});
 
 // Reads the deck file at `path` and its *INCLUDE files from disk.
-bool read_ccx_deck_file(const std::string& path, CcxDeck* deck, std::string* error);
+bool read_ccx_deck_file(const std::string& path, CcxDeck* deck, std::string* error, const CcxNumbered& numbered = {});
 
 // Maps CalculiX ids to indices: a table when the ids are dense enough, else a search.
 class CcxIdIndex {

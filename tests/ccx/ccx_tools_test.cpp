@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "ccx/ccx_convert.h"
+#include "model/data_file.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/support.h"
+#include "tools/qdgen.h"
 
 namespace {
 
@@ -279,6 +282,66 @@ TEST(CcxPath, GeneratedJobConvertsToTheGeneratorsModel)
         for (double x : b) scale = std::max(scale, std::fabs(x));
         for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-5 * scale) << header << " " << k;
     }
+}
+
+// A job large enough that the conversion reads the first result set while
+// the deck reader still cuts the elements and checks sections and supports:
+// the files and the summary of the conversion one step after the other, and
+// its messages in its order (the deck's before the results').
+TEST(CcxPath, ReadingAheadGivesTheFilesAndMessagesOfTheStepByStepConversion)
+{
+    ScratchDir dir;
+    PlateSpec spec;
+    spec.nx = 100;  // 18,321 .frd nodes and 6,000 added: 24,321 viewer nodes, enough to read ahead
+    spec.ny = 60;
+    spec.materials = 2;
+    ASSERT_TRUE(write_plate_ccx_job(spec, "gen", nullptr, 8));
+    const auto whole = [] {
+        Ccx2qdOptions options;
+        options.job = "gen.inp";
+        options.output = "plate";
+        std::string summary, error;
+        return convert_ccx_job(options, &summary, &error) ? summary : "error: " + error;
+    };
+    const auto step_by_step = []() -> std::string {
+        CcxDeck deck;
+        std::string summary, error;
+        if (!read_ccx_deck_file("gen.inp", &deck, &error)) return "error: " + error;
+        std::unique_ptr<DataFile> bytes(DataFile::open("gen.frd"));
+        FrdFile frd;
+        if (!index_frd("gen.frd", std::string_view(bytes->begin(), bytes->size()), &frd, &error)) return "error: " + error;
+        OutputSet files;
+        if (!convert_ccx_results(deck, frd, "plate", 0, 0, &files, &summary, &error) || !files.commit_all(&error))
+            return "error: " + error;
+        return summary;
+    };
+    const std::string summary = whole();
+    ASSERT_EQ(summary.rfind("ccx2qd: gen.inp: 18321 nodes", 0), 0u) << summary;
+    const std::string names[] = {"plate", "plate.ids", "plate.oqd"};
+    std::map<std::string, std::string> ahead;
+    for (const std::string& name : names) ahead[name] = read_file(name);
+    for (const std::string& name : names) fs::remove(name);
+    EXPECT_EQ(step_by_step(), summary);
+    for (const std::string& name : names) EXPECT_TRUE(read_file(name) == ahead[name]) << name;
+    for (const std::string& name : names) fs::remove(name);
+
+    // A displacement that is not a number, then also a section with an unknown material.
+    std::string frd = read_file("gen.frd");
+    const std::size_t value = frd.find("\n -1", frd.find(" -4  DISP")) + 1 + 13 + 3;
+    frd[value] = 'x';
+    write_file("gen.frd", frd);
+    const std::string frd_error = step_by_step();
+    EXPECT_EQ(frd_error.rfind("error: gen.frd:", 0), 0u) << frd_error;
+    EXPECT_EQ(whole(), frd_error);
+    std::string deck = read_file("gen.inp");
+    const std::size_t material = deck.find("MATERIAL=MAT1", deck.find("*SOLID SECTION"));
+    ASSERT_NE(material, std::string::npos);
+    deck.replace(material, 13, "MATERIAL=NOPE");
+    write_file("gen.inp", deck);
+    const std::string deck_error = step_by_step();
+    EXPECT_EQ(deck_error, "error: gen.inp:24337: expected a material defined by *MATERIAL, found MATERIAL=\"NOPE\"");
+    EXPECT_EQ(whole(), deck_error);
+    for (const std::string& name : names) EXPECT_FALSE(fs::exists(name)) << name;
 }
 
 // Two static steps: the default is the last, --step picks another, and a
