@@ -391,9 +391,9 @@ void write_ids(FileWriter& f, const CcxDeck& deck, const std::string& job)
     f.text("nodes ");
     f.integer(static_cast<long long>(n));
     f.ch('\n');
-    for (std::size_t k = 0; k < n; ++k) {
-        f.integer(static_cast<long long>(k));
-        f.ch(' ');
+    RowNumber node(0);
+    for (std::size_t k = 0; k < n; ++k, node.next()) {
+        f.row_number(node);
         if (k < deck.node_ids.size())
             f.integer(deck.node_ids[k]);
         else
@@ -403,9 +403,9 @@ void write_ids(FileWriter& f, const CcxDeck& deck, const std::string& job)
     f.text("elements ");
     f.integer(static_cast<long long>(deck.cut.source.size()));
     f.ch('\n');
-    for (std::size_t e = 0; e < deck.cut.source.size(); ++e) {
-        f.integer(static_cast<long long>(e));
-        f.ch(' ');
+    RowNumber element(0);
+    for (std::size_t e = 0; e < deck.cut.source.size(); ++e, element.next()) {
+        f.row_number(element);
         f.integer(deck.element_ids[static_cast<std::size_t>(deck.cut.source[e])]);
         f.ch('\n');
     }

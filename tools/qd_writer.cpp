@@ -38,6 +38,11 @@ void FileWriter::text(std::string_view s)
     used_ += s.size();
 }
 
+RowNumber::RowNumber(std::size_t first)
+{
+    length_ = static_cast<int>(std::to_chars(digits_, digits_ + sizeof digits_, first).ptr - digits_);
+}
+
 void FileWriter::integer(long long v)
 {
     reserve(24);
@@ -276,13 +281,13 @@ void write_materials(FileWriter& f, const std::vector<double>& props)
 void connectivity_rows(FileWriter& f, const std::vector<int>& connectivity, const std::vector<int>& element_material,
                        std::size_t begin, std::size_t end)
 {
-    for (std::size_t e = begin; e < end; ++e) {
-        f.integer(static_cast<long long>(e));
+    RowNumber row(begin);
+    for (std::size_t e = begin; e < end; ++e, row.next()) {
+        f.row_number(row);
         for (int k = 0; k < 4; ++k) {
-            f.ch(' ');
             f.integer(connectivity[4 * e + k]);
+            f.ch(' ');
         }
-        f.ch(' ');
         f.integer(element_material[e]);
         f.ch('\n');
     }
@@ -296,9 +301,9 @@ void write_connectivity(FileWriter& f, const std::vector<int>& connectivity, con
 
 void coordinate_rows(FileWriter& f, const std::vector<double>& coords, std::size_t begin, std::size_t end)
 {
-    for (std::size_t n = begin; n < end; ++n) {
-        f.integer(static_cast<long long>(n));
-        f.ch(' ');
+    RowNumber row(begin);
+    for (std::size_t n = begin; n < end; ++n, row.next()) {
+        f.row_number(row);
         f.real(coords[2 * n]);
         f.ch(' ');
         f.real(coords[2 * n + 1]);
@@ -330,10 +335,11 @@ void write_value_list(FileWriter& f, const char* text, const std::vector<int>& n
 void node_result_rows(FileWriter& f, const double* values, int stride, int first, int width, std::size_t begin,
                       std::size_t end)
 {
-    for (std::size_t n = begin; n < end; ++n) {
-        f.integer(static_cast<long long>(n));
+    RowNumber row(begin);
+    for (std::size_t n = begin; n < end; ++n, row.next()) {
+        f.row_number(row);
         for (int k = 0; k < width; ++k) {
-            f.ch(' ');
+            if (k) f.ch(' ');
             f.real(values[static_cast<std::size_t>(stride) * n + first + k]);
         }
         f.ch('\n');

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,29 @@
 #include <vector>
 
 #include "model/safe_write.h"
+
+// The decimal text of a row number, counted up in place from one row to the
+// next: far cheaper than formatting every row's number afresh.
+class RowNumber {
+public:
+    explicit RowNumber(std::size_t first);
+    void next()
+    {
+        int k = length_ - 1;
+        while (k >= 0 && digits_[k] == '9') digits_[k--] = '0';
+        if (k >= 0) {
+            ++digits_[k];
+        } else {  // 99...9 becomes 100...0
+            digits_[0] = '1';
+            digits_[length_++] = '0';
+        }
+    }
+
+private:
+    friend class FileWriter;
+    char digits_[24] = {};
+    int length_ = 0;
+};
 
 class FileWriter {
 public:
@@ -37,6 +61,14 @@ public:
         buffer_[used_++] = c;
     }
     void integer(long long v);
+    // The row number's text followed by a blank.
+    void row_number(const RowNumber& n)
+    {
+        reserve(sizeof n.digits_ + 1);
+        std::memcpy(buffer_.data() + used_, n.digits_, sizeof n.digits_);
+        used_ += static_cast<std::size_t>(n.length_);
+        buffer_[used_++] = ' ';
+    }
     // Shortest text that reads back as exactly v, byte for byte what
     // std::to_chars(first, last, v) writes ("0" for both zeros).
     void real(double v);

@@ -73,6 +73,18 @@ void add_with_neighbours(std::vector<double>& values, double v, int around)
     }
 }
 
+// "" when the texts are the same, else the first line where they part.
+std::string first_difference(std::string_view got, std::string_view want)
+{
+    if (got == want) return {};
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    const std::size_t line = want.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = line == std::string_view::npos ? 0 : line + 1;
+    return "wrote \"" + std::string(got.substr(from, want.find('\n', from) - from)) + "\" for \"" +
+           std::string(want.substr(from, want.find('\n', from) - from)) + "\"";
+}
+
 }  // namespace
 
 // The forms a user reads in the files: fixed or scientific, whichever is
@@ -165,4 +177,33 @@ TEST(QdWriter, RealsAreTheBytesOfStdToChars)
         values.push_back(0.1 * static_cast<double>(k) + 0.2);
     }
     EXPECT_EQ(differences(values), std::vector<std::string>{});
+}
+
+// Row numbers are counted up as text: every row of every section has its
+// number, across each new digit and from whatever row a chunk starts at.
+TEST(QdWriter, RowNumbersCountUpAcrossEveryNewDigit)
+{
+    const std::size_t rows = 1000012;
+    const std::vector<double> values(5 * rows, 0.25);
+    const std::vector<double> coords(2 * rows, -1.5);
+    const std::vector<int> connectivity(4 * rows, 7);
+    const std::vector<int> material(rows, 1);
+    for (const std::size_t begin : {std::size_t{0}, std::size_t{7}, std::size_t{95}, std::size_t{999990}}) {
+        SCOPED_TRACE(begin);
+        std::string results, coordinates, elements;
+        for (std::size_t r = begin; r < rows; ++r) {
+            results += std::to_string(r) + " 0.25 0.25 0.25\n";
+            coordinates += std::to_string(r) + " -1.5 -1.5\n";
+            elements += std::to_string(r) + " 7 7 7 7 1\n";
+        }
+        FileWriter f;
+        node_result_rows(f, values.data(), 5, 1, 3, begin, rows);
+        EXPECT_EQ(first_difference(f.held(), results), "");
+        f.clear();
+        coordinate_rows(f, coords, begin, rows);
+        EXPECT_EQ(first_difference(f.held(), coordinates), "");
+        f.clear();
+        connectivity_rows(f, connectivity, material, begin, rows);
+        EXPECT_EQ(first_difference(f.held(), elements), "");
+    }
 }
