@@ -52,16 +52,8 @@ if ! command -v pvbatch >/dev/null; then
   fi
 fi
 
-work=${keep:-$(mktemp -d /tmp/teldra-frames.XXXXXX)}
-mkdir -p "$work"
 source "$here/scripts/xvfb.sh"
-teldra_pid=
-cleanup() {
-  stop_started
-  [ -z "$keep" ] && rm -rf "$work"
-  return 0
-}
-trap cleanup EXIT
+use_work_folder "$keep" teldra-frames
 start_xvfb 400 499 || { echo "frame_vs_paraview: no Xvfb came up" >&2; exit 1; }
 
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2

@@ -45,3 +45,14 @@ stop_started() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   return 0
 }
+
+# use_work_folder KEEP NAME: sets work to the folder KEEP (kept afterwards)
+# or, when KEEP is empty, to a new folder /tmp/NAME.XXXXXX removed at exit;
+# at exit the programs the script started stop too.
+use_work_folder() {
+  keep_work=$1
+  work=${1:-$(mktemp -d "/tmp/$2.XXXXXX")}
+  mkdir -p "$work"
+  teldra_pid=
+  trap 'stop_started; [ -z "$keep_work" ] && rm -rf "$work"; true' EXIT
+}

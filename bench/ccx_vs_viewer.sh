@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The real ccx2qd on the generator's 1000 x 1000 CPS8 job against the real
+# viewer loading what it wrote, paired in alternated rounds on the same cores.
+#
+#   bench/ccx_vs_viewer.sh [--rounds R] [--cores LIST] [--keep DIR]
+#
+# Each round runs, one after the other: ccx2qd writing new files (the old
+# ones removed first), ccx2qd replacing the files it wrote, then teldra on
+# them under a private Xvfb, given the name on its command line, once as it
+# starts by default (its echo to a file) and once with --quiet. teldra's load
+# is timed from its start to the end of its first frame (TELDRA_FRAME_LOG:
+# glFinish, then the time); the frame's own drawing is printed beside it.
+# Prints the medians over all rounds and the conversion's ratio to each load.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+rounds=3
+cores=${BENCH_CORES:-0-10}
+keep=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rounds) rounds=$2; shift ;;
+    --cores) cores=$2; shift ;;
+    --keep) keep=$2; shift ;;
+    *) echo "usage: $0 [--rounds R] [--cores LIST] [--keep DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+for tool in Xvfb taskset python3; do
+  command -v "$tool" >/dev/null || { echo "ccx_vs_viewer: $tool is missing" >&2; exit 1; }
+done
+for exe in "$build/tools/qdgen" "$build/tools/ccx2qd" "$build/teldra"; do
+  [ -x "$exe" ] || { echo "ccx_vs_viewer: $exe is missing; build first (cmake --build $build)" >&2; exit 1; }
+done
+
+source "$here/scripts/xvfb.sh"
+use_work_folder "$keep" teldra-ccx-viewer
+start_xvfb 500 599 || { echo "ccx_vs_viewer: no Xvfb came up" >&2; exit 1; }
+cd "$work"
+[ -f plate.inp ] && [ -f plate.frd ] ||
+  "$build/tools/qdgen" --nx 1000 --ny 1000 --materials 2 --ccx8 plate >/dev/null
+times="$work/times.txt"
+: >"$times"
+
+seconds_since() { python3 -c "import sys, time; print('%.3f' % (time.time() - float(sys.argv[1])))" "$1"; }
+
+# Appends "KIND seconds" for one ccx2qd run.
+run_ccx2qd() {
+  local kind=$1 start
+  start=$(date +%s.%N)
+  taskset -c "$cores" "$build/tools/ccx2qd" plate.inp >/dev/null
+  echo "$kind $(seconds_since "$start")" >>"$times"
+}
+
+# Appends "KIND seconds-to-first-picture frame-ms" for one start of teldra.
+run_teldra() {
+  local kind=$1 log="$work/frames.log" start frame
+  shift
+  rm -f "$log" echo.txt
+  start=$(date +%s.%N)
+  TELDRA_FRAME_LOG="$log" taskset -c "$cores" "$build/teldra" "$@" plate >echo.txt 2>&1 </dev/null &
+  teldra_pid=$!
+  local deadline=$((SECONDS + 300))
+  while [ ! -s "$log" ]; do
+    if [ $SECONDS -ge $deadline ] || ! kill -0 "$teldra_pid" 2>/dev/null; then
+      echo "ccx_vs_viewer: teldra drew no frame" >&2
+      return 1
+    fi
+    sleep 0.01
+  done
+  frame=$(head -n 1 "$log")
+  kill "$teldra_pid" 2>/dev/null || true
+  wait "$teldra_pid" 2>/dev/null || true
+  teldra_pid=
+  python3 -c "import sys; print(sys.argv[1], '%.3f' % (float(sys.argv[2]) - float(sys.argv[3])), sys.argv[4])" \
+    "$kind" "${frame##* at }" "$start" "$(echo "$frame" | awk '{print $4}')" >>"$times"
+  rm -f echo.txt
+}
+
+for r in $(seq "$rounds"); do
+  rm -f plate plate.oqd plate.ids
+  run_ccx2qd convert_new
+  run_ccx2qd convert_replacing
+  run_teldra load_echo
+  run_teldra load_quiet --quiet
+done
+
+python3 - "$times" <<'EOF'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    f = line.split()
+    runs.setdefault(f[0], []).append([float(x) for x in f[1:]])
+med = {k: statistics.median(v[0] for v in vs) for k, vs in runs.items()}
+for k, vs in runs.items():
+    extra = ''
+    if len(vs[0]) > 1:
+        extra = ' (first frame drawn in %.0f ms)' % statistics.median(v[1] for v in vs)
+    print('%-18s median %.3f s of %s%s' % (k, med[k], ' '.join('%.3f' % v[0] for v in vs), extra))
+for c in ('convert_new', 'convert_replacing'):
+    for l in ('load_echo', 'load_quiet'):
+        print('%s / %s = %.2f' % (c, l, med[c] / med[l]))
+EOF
