@@ -5,10 +5,14 @@
 // and .frd (qdgen --ccx, --ccx8); ccx2qd's conversion runs through
 // convert_ccx_job, the tool's own path, and the load through
 // load_model_files, start-up's own path, with its echo sent to /dev/null.
+// Beside them, the floor of any conversion on this machine: the bytes of
+// the converted files, already formatted, written anew through the same
+// atomic, mapped path on every core.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +21,15 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ccx/ccx_convert.h"
+#include "model/cores.h"
+#include "model/data_file.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
+#include "model/safe_write.h"
 #include "tools/qdgen.h"
 
 namespace {
@@ -86,6 +95,49 @@ void BM_Ccx2qdConvert(benchmark::State& state)
                                                           std::filesystem::file_size(j.dir + "/plate.oqd"));
 }
 
+void BM_WriteConvertedBytes(benchmark::State& state)
+{
+    const int element_nodes = static_cast<int>(state.range(0));
+    Job& j = job(element_nodes);
+    std::vector<std::unique_ptr<DataFile>> files;
+    for (const char* name : {"/plate", "/plate.ids", "/plate.oqd"}) {
+        files.emplace_back(DataFile::open(j.dir + name));
+        if (!files.back()) {
+            state.SkipWithError("no converted files: run the conversion first");
+            return;
+        }
+    }
+    const int threads = all_cores();
+    constexpr std::size_t chunk = std::size_t{1} << 20;
+    for (auto _ : state) {
+        for (const auto& bytes : files) {
+            AtomicFile out;
+            std::string error;
+            if (!out.open(bytes->name() + ".again", &error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            const std::size_t n = bytes->size();
+            std::atomic<bool> failed{false};
+            std::vector<std::jthread> writers;
+            for (int t = 0; t < threads; ++t)
+                writers.emplace_back([&, t] {
+                    std::string problem;
+                    for (std::size_t at = static_cast<std::size_t>(t) * chunk; at < n; at += static_cast<std::size_t>(threads) * chunk)
+                        if (!out.write_at(at, std::string_view(bytes->begin() + at, std::min(chunk, n - at)), &problem))
+                            failed = true;
+                });
+            writers.clear();
+            out.parts_written(n, failed);
+            if (!out.commit(&error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+        }
+    }
+    for (const auto& bytes : files) std::filesystem::remove(bytes->name() + ".again");
+}
+
 void BM_ViewerLoadConverted(benchmark::State& state)
 {
     const int element_nodes = static_cast<int>(state.range(0));
@@ -117,6 +169,8 @@ void BM_ViewerLoadConverted(benchmark::State& state)
 // Argument: nodes per element of the job (4: CPS4, 8: CPS8). Each job's
 // conversion runs before the load of its files.
 BENCHMARK(BM_Ccx2qdConvert)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteConvertedBytes)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ViewerLoadConverted)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Ccx2qdConvert)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteConvertedBytes)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ViewerLoadConverted)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,11 +41,44 @@ mode_t target_mode(const std::string& path)
     return 0666 & ~mask;
 }
 
+// Drops the old target's pages from memory when they are all clean and the
+// file has at least `from` bytes. The kernel hands freshly freed memory out
+// again at once, so the new file takes over the old one's pages instead of
+// memory that lay unused (costly where the host hands memory out lazily), and
+// the rename at the commit has none of the old file's pages left to free.
+// Dirty pages would first be written out, so then nothing is dropped; the
+// kernel tells that through cachestat (Linux 6.5 on), and where it cannot,
+// nothing is dropped either. The old file's bytes stay as they are.
+void drop_clean_pages(const std::string& path, std::size_t from)
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+    constexpr long cachestat = 451;  // the call's number on both
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    struct {
+        std::uint64_t offset, length;  // length 0: to the end
+    } range{0, 0};
+    struct {
+        std::uint64_t cached, dirty, writeback, evicted, recently_evicted;
+    } pages{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) >= from &&
+        ::syscall(cachestat, fd, &range, &pages, 0) == 0 && pages.dirty == 0 && pages.writeback == 0 &&
+        pages.cached > 0)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+#else
+    (void)path;
+    (void)from;
+#endif
+}
+
 }  // namespace
 
 int (*AtomicFile::write_fault)(std::size_t written) = nullptr;
 std::size_t AtomicFile::mapped_from = std::size_t{8} << 20;
 std::size_t AtomicFile::map_window = std::size_t{64} << 20;
+std::size_t AtomicFile::drop_pages_from = std::size_t{64} << 20;
 bool (*write_file_hook)(const std::string& path, std::string_view bytes, std::string* error) = nullptr;
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -56,6 +91,7 @@ bool AtomicFile::open(const std::string& path, std::string* error)
     written_ = 0;
     map_from_ = mapped_from;
     window_ = map_window;
+    drop_clean_pages(path, drop_pages_from);
     std::string pattern = folder_of(path) + "/." + base_of(path) + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

@@ -46,6 +46,12 @@ public:
     // them to take that path on small files).
     static std::size_t mapped_from, map_window;
 
+    // An old target of at least this many bytes whose pages in memory are
+    // all clean has them dropped when its new version is opened: the new
+    // file's pages then come from the memory just freed, and the rename
+    // frees none (tests lower it).
+    static std::size_t drop_pages_from;
+
     // For tests only: when set, called before each write with the bytes
     // written so far; a non-zero result fails that write with this errno, as
     // a full disk (ENOSPC) would.

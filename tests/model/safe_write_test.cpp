@@ -2,8 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <cstdint>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -140,6 +147,91 @@ TEST(SafeWrite, MappedWritesOnAFullDisk)
     EXPECT_EQ(error, "cannot write " + target + ": No space left on device");
     EXPECT_TRUE(read_file(target) == fits) << "the old file changed";
     EXPECT_EQ(folder_entries(fs.path()), std::vector<std::string>{"model"});
+}
+
+// The pages of a file in memory (mincore over a mapping of it).
+std::size_t resident_pages(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    fstat(fd, &st);
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    std::vector<unsigned char> in((size + page - 1) / page);
+    mincore(p, size, in.data());
+    munmap(p, size);
+    std::size_t n = 0;
+    for (unsigned char c : in) n += c & 1;
+    return n;
+}
+
+// The kernel's count of a file's dirty pages, or -1 where it cannot tell.
+long dirty_pages(const std::string& path)
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+    const int fd = open(path.c_str(), O_RDONLY);
+    std::uint64_t range[2] = {0, 0}, pages[5] = {};
+    const long r = syscall(451, fd, range, pages, 0);
+    close(fd);
+    return r == 0 ? static_cast<long>(pages[1] + pages[2]) : -1;
+#else
+    (void)path;
+    return -1;
+#endif
+}
+
+// A large old target whose pages are all clean leaves memory when its new
+// version is opened, its bytes as they were; one with pages still to be
+// written out, or a smaller one, keeps them.
+TEST(SafeWrite, CleanPagesOfALargeOldTargetAreDroppedWhenItsNewVersionIsOpened)
+{
+    ScratchDir dir;
+    struct statfs fs {};
+    ASSERT_EQ(statfs(".", &fs), 0);
+    if (fs.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a file in memory has no pages to drop";
+    struct Lowered {
+        std::size_t saved = AtomicFile::drop_pages_from;
+        Lowered() { AtomicFile::drop_pages_from = std::size_t{1} << 20; }
+        ~Lowered() { AtomicFile::drop_pages_from = saved; }
+    } lowered;
+    const std::string old = pattern(std::size_t{3} << 20), small = pattern(std::size_t{1} << 19);
+    write_file("plate.oqd", old);
+    write_file("plate.ids", small);
+    for (const char* name : {"plate.oqd", "plate.ids"}) {
+        const int fd = open(name, O_RDONLY);
+        fsync(fd);
+        close(fd);
+    }
+    if (dirty_pages("plate.oqd") != 0) GTEST_SKIP() << "the kernel cannot tell clean pages from dirty ones (cachestat)";
+    ASSERT_EQ(read_file("plate.oqd"), old);  // in memory again
+    const std::size_t small_pages = resident_pages("plate.ids");
+    ASSERT_GT(resident_pages("plate.oqd"), 0u);
+    ASSERT_GT(small_pages, 0u);
+    {
+        AtomicFile a, b;
+        std::string error;
+        ASSERT_TRUE(a.open("plate.oqd", &error)) << error;
+        ASSERT_TRUE(b.open("plate.ids", &error)) << error;
+        EXPECT_EQ(resident_pages("plate.oqd"), 0u);
+        EXPECT_EQ(resident_pages("plate.ids"), small_pages) << "below the size: kept";
+    }  // not committed: the targets stay
+    EXPECT_TRUE(read_file("plate.oqd") == old) << "the old file changed";
+
+    // Pages not yet written out stay: dropping them would write them first.
+    const std::string newer = pattern((std::size_t{3} << 20) + 5);
+    write_file("plate.oqd", newer);
+    const std::size_t dirty = resident_pages("plate.oqd");
+    if (dirty_pages("plate.oqd") > 0) {
+        AtomicFile f;
+        std::string error;
+        ASSERT_TRUE(f.open("plate.oqd", &error)) << error;
+        EXPECT_EQ(resident_pages("plate.oqd"), dirty);
+        ASSERT_TRUE(f.write("replaced\n", &error)) << error;
+        ASSERT_TRUE(f.commit(&error)) << error;
+        EXPECT_EQ(read_file("plate.oqd"), "replaced\n");
+    }
 }
 
 }  // namespace
