@@ -293,6 +293,7 @@ struct ReadAhead {
     bool ok = false;
     NodeResults r;
     std::string error;
+    std::vector<double> deformed;  // room for the deformed shape, made here too
 };
 
 void read_ahead(const CcxDeck& deck, const FrdFile& frd, int step_option, int increment_option, std::size_t n,
@@ -307,6 +308,9 @@ void read_ahead(const CcxDeck& deck, const FrdFile& frd, int step_option, int in
     a->nodes = n;
     a->ok = read_blocks(frd, *c.sets.front(), c.k, *c.step, deck.node_ids.size(), n, *a->index, &a->r, &a->error);
     a->read = true;
+    if (!a->ok) return;
+    reserve_in_parts(a->deformed, 2 * n);
+    a->deformed.resize(2 * n);
 }
 
 struct Lists {
@@ -455,7 +459,8 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
     const std::size_t n = deck.viewer_nodes();
     std::optional<CcxIdIndex> own_index;
     const CcxIdIndex& index = ahead && ahead->index ? *ahead->index : own_index.emplace(deck.node_ids);
-    if (!same_nodes(deck, frd, index, error)) return false;
+    // A set read ahead passed this check on the same nodes.
+    if (!(ahead && ahead->read) && !same_nodes(deck, frd, index, error)) return false;
     StepChoice choice;
     if (!choose_step(deck, frd, step_option, increment_option, &choice, error)) return false;
     const int k = choice.k;
@@ -500,6 +505,7 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
     std::string written = output + ", " + ids_name;
     NodeResults r;
     std::vector<double> deformed;
+    if (ahead && ahead->deformed.size() == 2 * n) deformed.swap(ahead->deformed);
     reserve_in_parts(deformed, 2 * n);
     deformed.resize(2 * n);
     const double* coords = deck.coords.data();
