@@ -5,6 +5,7 @@
 #include <latch>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -623,10 +624,14 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
         });
         auto numbered = [&](const CcxDeck& d, std::size_t viewer_nodes) {
             if (viewer_nodes < side_by_side_nodes) return;  // a small job gains nothing
-            early = std::jthread([&, viewer_nodes] {
-                frd_indexed.wait();
-                if (indexed) read_ahead(d, frd, options.step, options.increment, viewer_nodes, &ahead);
-            });
+            try {
+                early = std::jthread([&, viewer_nodes] {
+                    frd_indexed.wait();
+                    if (indexed) read_ahead(d, frd, options.step, options.increment, viewer_nodes, &ahead);
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: the conversion reads the set itself.
+            }
         };
         deck_read = read_ccx_deck_file(deck_path, &deck, error, numbered);
         if (early.joinable()) early.join();
