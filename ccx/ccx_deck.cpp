@@ -867,12 +867,13 @@ private:
             }
             parts[k].end = at = std::min(cut, end);
         }
-        // Two passes over the parts: the first counts their records and
-        // lines, which places each part; the second parses them in place.
+        // Two passes over the parts, one core each: the first counts their
+        // records and lines, which places each part; the second parses them
+        // in place.
         auto each_part = [&](auto&& body) {
-            std::vector<std::jthread> threads;
-            for (std::size_t k = 1; k < count; ++k) threads.emplace_back([&, k] { body(k); });
-            body(std::size_t{0});
+            for_parts(count, 1, [&](std::size_t first, std::size_t last) {
+                for (std::size_t k = first; k < last; ++k) body(k);
+            });
         };
         each_part([&](std::size_t k) { parse_part(text, parts[k], static_cast<Record*>(nullptr), Where{}); });
         const std::size_t before = out.size();
