@@ -12,6 +12,12 @@
 // counts line is unusable; returns 1 otherwise.
 int load_model(bool reload, band_selection bands = all_bands);
 
+struct typed_model;
+
+// The same for a reload whose typed file has been accepted already
+// (ask_typed_model): the allocations are resized. Returns 1.
+int load_typed_model(typed_model& typed, band_selection bands = all_bands);
+
 struct teldra_arguments;
 
 // Start-up's load with the command line's NAME and MODE as the first answers
