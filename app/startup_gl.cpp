@@ -67,6 +67,9 @@ int teldra_main(int argc, char** argv)
 
     for (int& lit : row_lit) lit = 0;
     if (!ControlDimInit()) std::printf(" Problems with ControlDimInit \n");
+    // The panel's first frame shows the state in force, not its initial texts;
+    // before_plain_flag keeps its start-up value (the mesh's first picture).
+    panel_readouts();
 
     glutDisplayFunc(mesh_display);
     glutReshapeFunc(mesh_reshape);
