@@ -97,7 +97,8 @@ TEST(ReloadRefusal, KeepsTheModelViewRotationAndLine)
     EXPECT_EQ(run.s.wait_exit(), 0);
 }
 
-// After a refusal the next "g" loads the model it is given.
+// After a refusal the next "g" loads the model it is given; so it does
+// after a post file, named alone, that cannot be used (nothing to show).
 TEST(ReloadRefusal, TheNextReloadLoads)
 {
     PlateSpec spec;
@@ -113,6 +114,20 @@ TEST(ReloadRefusal, TheNextReloadLoads)
     ASSERT_TRUE(run.s.send("nosuch\n"));
     ASSERT_TRUE(run.s.wait_for_output("(g asks again)\n", 10s, from));
 
+    const std::string post = run.s.read_file("plate.oqd");
+    ASSERT_TRUE(run.s.write_file("lone.oqd", post.substr(0, post.size() / 2)));
+    from = run.s.output().size();
+    ASSERT_TRUE(run.s.key(run.mesh, "g"));
+    ASSERT_TRUE(run.s.wait_for_output(prompt, 10s, from));
+    ASSERT_TRUE(run.s.send("lone.oqd\n"));
+    ASSERT_TRUE(run.s.wait_for_output(
+        "Nothing to show: lone.oqd cannot be used and there is no input file lone; g loads another model\n", 10s, from))
+        << run.s.output().substr(from);
+    const Image empty = run.capture();
+    ASSERT_FALSE(empty.empty());
+    EXPECT_EQ(empty.count(grey, 1), 320u * 320u) << "the emptied model draws nothing";
+    EXPECT_TRUE(run.s.running());
+
     from = run.s.output().size();
     ASSERT_TRUE(run.s.key(run.mesh, "g"));
     ASSERT_TRUE(run.s.wait_for_output(prompt, 10s, from));
@@ -126,7 +141,7 @@ TEST(ReloadRefusal, TheNextReloadLoads)
     // The small model where its own view puts it, in its strain xx bands.
     EXPECT_TRUE(colour_at(img, centre_of(small, v, small.after, e), band_rgb[bands[small.mesh.connectivity[4 * e]]]));
     EXPECT_TRUE(colour_at(img, {0, 0}, grey, 1));
-    EXPECT_EQ(run.s.output().find(" Problems with"), std::string::npos) << run.s.output().substr(from);
+    EXPECT_EQ(run.s.output().find(" Problems with", from), std::string::npos) << run.s.output().substr(from);
     ASSERT_TRUE(run.s.key(run.mesh, "Escape"));
     EXPECT_EQ(run.s.wait_exit(), 0);
 }

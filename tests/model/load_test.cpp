@@ -360,6 +360,19 @@ TEST(LoadDeathTest, UnusableTypedFileEndsWithStatusOne)
     }
 }
 
+// A post file named alone that cannot be used leaves nothing to show.
+TEST(LoadDeathTest, LonePostFileThatCannotBeUsedEndsWithStatusOne)
+{
+    ScratchDir dir;
+    write_file("lone.oqd", fixtures::post_file.substr(0, fixtures::post_file.find("principal stresses")));
+    EXPECT_EXIT(load_in_child("lone.oqd\n"), testing::ExitedWithCode(1), "");
+    const std::string out = read_file("transcript");
+    const std::string end = " Problems with qdreader_gr \nNothing to show: lone.oqd cannot be used and there is no "
+                            "input file lone\n";
+    ASSERT_GE(out.size(), end.size());
+    EXPECT_EQ(out.substr(out.size() - end.size()), end);
+}
+
 }  // namespace
 
 // The line said before a large echo on a terminal: from large_echo_bytes on,
