@@ -4,9 +4,11 @@
 
 const char* teldra_version() { return TELDRA_VERSION; }
 
+bool is_help_option(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
 int common_option(std::string_view arg, const char* program, std::string_view help_text)
 {
-    if (arg == "--help") {
+    if (is_help_option(arg)) {
         std::fwrite(help_text.data(), 1, help_text.size(), stdout);
     } else if (arg == "--version") {
         std::printf("%s (TELDRA) %s\n", program, teldra_version());

@@ -8,9 +8,12 @@
 // The project's version, the one its Debian package carries.
 const char* teldra_version();
 
-// --help prints help_text, --version "PROGRAM (TELDRA) VERSION"; both return
-// 0, the exit status. Any other argument returns -1: the program's own.
+// --help (or -h) prints help_text, --version "PROGRAM (TELDRA) VERSION"; both
+// return 0, the exit status. Any other argument returns -1: the program's own.
 int common_option(std::string_view arg, const char* program, std::string_view help_text);
+
+// -h or --help.
+bool is_help_option(std::string_view arg);
 
 // An option rather than a name: "-" alone (standard input to some tools)
 // and the empty word are not.

@@ -10,6 +10,11 @@
 int filecheck(std::string* input_name, const std::string& typed_name, DataFile** input_file,
               DataFile** post_file, const char* extension);
 
+// What is wrong with mode `mode` (1 or more) of the model `name` of
+// `modes` modes: "NAME has modes 1 to N", "NAME is not the input file of
+// modal data, ...", or empty when the model has that mode.
+std::string mode_problem(const std::string& name, int mode, int modes);
+
 // DataFile::open, and a name that is no regular file (a named pipe, a folder,
 // a device) said on the console in one line; the caller's message for a file
 // that cannot be found follows.

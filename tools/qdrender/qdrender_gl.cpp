@@ -22,6 +22,7 @@
 #include "lineplot/line_window.h"
 #include "meshview/line_tool.h"
 #include "model/command_line.h"
+#include "model/file_check.h"
 #include "model/model_store.h"
 #include "model/safe_write.h"
 #include "panel/panel_state.h"
@@ -31,8 +32,7 @@
 
 namespace {
 
-// Exit statuses: a command line that cannot be used, and a model or file that cannot.
-constexpr int bad_usage = 2;
+// Exit status of a model or file that cannot be read or written.
 constexpr int failed = 1;
 
 int fail(int status, const std::string& why)
@@ -40,6 +40,13 @@ int fail(int status, const std::string& why)
     std::fflush(stdout);
     std::fprintf(stderr, "qdrender: %s\n", why.c_str());
     return status;
+}
+
+// A command line that cannot be used: its one line, after what was printed before.
+int bad_usage(const std::string& why)
+{
+    std::fflush(stdout);
+    return usage_error("qdrender", why);
 }
 
 std::string range_of(const char* kind, int count)
@@ -53,13 +60,10 @@ bool check_against_model(const render_job& job, std::string* error)
 {
     if (job.mode) {
         const std::string m = "--mode " + std::to_string(*job.mode);
-        if (!console_answers.empty()) {
-            *error = m + ": " + job.name + " is not the input file of modal data, so there is no mode to choose";
-            return false;
-        }
-        if (*job.mode > mode_count) {
-            *error = m + ": " + job.name + " has modes 1 to " + std::to_string(mode_count) +
-                     " (0 is the static post file)";
+        // The mode question not asked: not modal data (or a post file named).
+        if (!console_answers.empty() || *job.mode > mode_count) {
+            *error = m + ": " + mode_problem(job.name, *job.mode, console_answers.empty() ? mode_count : 0);
+            if (console_answers.empty()) *error += " (0 is the static post file)";
             return false;
         }
         if (post_flag == 0) {
@@ -197,11 +201,11 @@ int main(int argc, char** argv)
     render_job job;
     std::string error;
     if (!parse_command_line(std::vector<std::string>(argv + 1, argv + argc), job, &error))
-        return fail(bad_usage, error);
+        return bad_usage(error);
     if (job.help || job.version) return common_option(job.help ? "--help" : "--version", "qdrender", help_text());
     if (!job.view_file.empty()) {
         std::FILE* f = std::fopen(job.view_file.c_str(), "r");
-        if (f == nullptr) return fail(bad_usage, "--view " + job.view_file + ": cannot read it");
+        if (f == nullptr) return fail(failed, "--view " + job.view_file + ": cannot read it");
         std::fclose(f);
     }
 
@@ -215,7 +219,7 @@ int main(int argc, char** argv)
     if (picture || plot) {
         if (!gl.open(&error)) return fail(failed, "no offscreen OpenGL: " + error);
         if (picture && (job.width > gl.max_side() || job.height > gl.max_side()))
-            return fail(bad_usage, "--size " + std::to_string(job.width) + "x" + std::to_string(job.height) +
+            return bad_usage("--size " + std::to_string(job.width) + "x" + std::to_string(job.height) +
                                        ": width and height must be 1 to " + std::to_string(gl.max_side()));
         if (picture && job.legend) {
             layout = layout_legend(job.height);
@@ -242,7 +246,7 @@ int main(int argc, char** argv)
     load_model(false, bands);
     std::fflush(stdout);
     if (reader_problem_count > 0) return fail(failed, job.name + " could not be read (see above); no picture written");
-    if (!check_against_model(job, &error)) return fail(bad_usage, error);
+    if (!check_against_model(job, &error)) return bad_usage(error);
     console_answers.clear();
 
     set_view(job);
