@@ -10,6 +10,9 @@
 int filecheck(std::string* input_name, const std::string& typed_name, DataFile** input_file,
               DataFile** post_file, const char* extension);
 
+// "There is no post file NAME", the viewer's line for a post file it cannot find.
+void say_no_post_file(const std::string& post_name);
+
 // What is wrong with mode `mode` (1 or more) of the model `name` of
 // `modes` modes: "NAME has modes 1 to N", "NAME is not the input file of
 // modal data, ...", or empty when the model has that mode.

@@ -228,6 +228,77 @@ TEST(Qdrender, PixelsEqualTheViewersScreenTga)
     EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// A model without a post file: an input file alone, and modal data whose
+// static post file is missing. qdrender says what the viewer says and draws
+// its frames: the first one (undeformed mesh in band colours), and the one
+// after a key, which makes the undeformed mesh plain for strain.
+TEST(Qdrender, WithoutAPostFileDrawsWhatTheViewerDraws)
+{
+    software_gl();
+    PlateSpec solo = beam_spec();
+    solo.write_post = false;
+    PlateSpec wave = beam_spec();
+    wave.modes = 2;
+    struct model_case {
+        PlateSpec spec;
+        const char* name;
+        std::string typed;  // the viewer's answers
+        const char* what;
+    };
+    const std::vector<model_case> models = {
+        {solo, "solo", "solo\n", "an input file alone"},
+        {wave, "wave", "wave\n0\n", "the static name of modal data"},
+    };
+    for (const model_case& m : models) {
+        SCOPED_TRACE(m.what);
+        e2e::Session s;
+        ASSERT_TRUE(s.ok()) << s.error();
+        ASSERT_TRUE(s.write_model(m.spec, m.name));
+        Folder f;
+        ASSERT_TRUE(f.model(m.spec, m.name));
+        const std::string post = std::string(m.name) + ".oqd";
+        fs::remove(s.path(post));
+        fs::remove(f.path(post));
+        ASSERT_TRUE(s.start()) << s.error();
+        s.send(m.typed);
+        const e2e::WindowId mesh = s.wait_for_window("TELDRA");
+        ASSERT_NE(mesh, 0u) << s.output();
+        ASSERT_TRUE(s.wait_drawn(mesh));
+        char line[80];
+        std::snprintf(line, sizeof line, "There is no post file %30s\n", post.c_str());
+        EXPECT_NE(s.output().find(line), std::string::npos) << s.output();
+
+        const Rgb blue{0, 0, 255}, magenta{255, 0, 255};
+        struct frame_case {
+            std::vector<std::string> args;  // for qdrender; the viewer's key before "y" is "x"
+            Rgb mesh;
+        };
+        const std::vector<frame_case> frames = {{{}, blue}, {{"--axes"}, magenta}};
+        for (const frame_case& c : frames) {
+            SCOPED_TRACE(c.args.empty() ? "first frame" : "after a key");
+            fs::remove(s.path("Screen.tga"));
+            if (!c.args.empty()) {
+                ASSERT_TRUE(s.key(mesh, "x"));
+            }
+            ASSERT_TRUE(s.key(mesh, "y"));
+            ASSERT_TRUE(s.wait_for_file("Screen.tga", 18 + 320 * 320 * 3));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const Image screen = e2e::read_tga(s.path("Screen.tga"));
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {m.name, "--no-legend", "-o", "p.png"});
+            const ToolRun run = qdrender(f.dir, args);
+            ASSERT_EQ(run.status, 0) << run.errors;
+            EXPECT_EQ(run.output, line);
+            EXPECT_EQ(run.errors, "");
+            const Image pic = read_png(f.path("p.png"));
+            EXPECT_TRUE(pic.rgb == screen.rgb) << "qdrender's picture differs from Screen.tga";
+            EXPECT_GT(pic.count(c.mesh), 320u * 320u / 10) << "the mesh is not in its colour";
+        }
+        s.key(mesh, "Escape");
+        EXPECT_EQ(s.wait_exit(), 0);
+    }
+}
+
 namespace {
 
 constexpr int legend_width = 170;  // the panel's scale area at scale 1: x 160 to 330

@@ -55,6 +55,13 @@ std::string range_of(const char* kind, int count)
     return std::string("has ") + kind + "s 0 to " + std::to_string(count - 1);
 }
 
+// The post file that the viewer looks for after the answers of the job.
+std::string post_file_name(const render_job& job)
+{
+    const int mode = job.mode.value_or(0);
+    return job.name + (mode > 0 ? ".mod-" + std::to_string(mode) : std::string()) + ".oqd";
+}
+
 // What the command line asks of the loaded model, checked against its counts.
 bool check_against_model(const render_job& job, std::string* error)
 {
@@ -67,9 +74,7 @@ bool check_against_model(const render_job& job, std::string* error)
             return false;
         }
         if (post_flag == 0) {
-            const std::string post =
-                job.name + (*job.mode > 0 ? ".mod-" + std::to_string(*job.mode) : std::string()) + ".oqd";
-            *error = m + ": there is no post file " + post;
+            *error = m + ": there is no post file " + post_file_name(job);
             return false;
         }
     }
@@ -140,6 +145,19 @@ void set_view(const render_job& job)
     }
 }
 
+// Whether the viewer needs a key of the mesh window to show what the job
+// asks for. Every such key ends by deriving the plain colour of the
+// undeformed mesh (finish_key), which the first frame has not done yet: a
+// model without a post file shows its undeformed mesh in result colours
+// until the first key. A drag (--rotate), the window's size and the console
+// (--mode) press none.
+bool takes_a_key(const render_job& job, int result)
+{
+    return result >= 0 || job.highlight_code != 0 || job.meshes != mesh_choice::start_up || job.outline ||
+           job.edges != outline_all || job.contours || job.lit || job.axes || job.disp || job.forces ||
+           job.ortho || job.amplify || job.zoom || !job.view_file.empty() || job.line;
+}
+
 // The colouring of one picture: the result key, the highlight, outlines and markers.
 void set_colouring(const render_job& job, int result)
 {
@@ -151,7 +169,7 @@ void set_colouring(const render_job& job, int result)
     if (job.axes) axes_flag = 1;
     if (job.disp) applied_disp_flag = 1;
     if (job.forces) applied_force_flag = 1;
-    finish_key();
+    if (takes_a_key(job, result)) finish_key();
 }
 
 bool write_picture(const std::string& path, const canvas& c, std::string* error)
@@ -248,6 +266,8 @@ int main(int argc, char** argv)
     if (reader_problem_count > 0) return fail(failed, job.name + " could not be read (see above); no picture written");
     if (!check_against_model(job, &error)) return bad_usage(error);
     console_answers.clear();
+    // The viewer's line, which the echo (--echo) has printed already.
+    if (post_flag == 0 && console_echo == 0) say_no_post_file(post_file_name(job));
 
     set_view(job);
 
