@@ -299,6 +299,58 @@ TEST(Qdrender, WithoutAPostFileDrawsWhatTheViewerDraws)
     }
 }
 
+// Tilted about x and y, the mesh's lines stay over its fills: every pixel of
+// the outlines alone is an outline pixel of the filled picture, the node
+// point is its whole 8 x 8 square, and the undeformed mesh covers the
+// deformed one wherever it lies, as in the untilted view.
+TEST(Qdrender, TiltedMeshKeepsItsLinesAndLayers)
+{
+    software_gl();
+    Folder f;
+    ASSERT_TRUE(f.model(beam_spec(), "beam"));
+    const Rgb black{0, 0, 0}, grey{128, 128, 128}, yellow{255, 255, 0};
+    auto picture = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"beam", "--no-legend", "-o", "p.png"});
+        const ToolRun run = qdrender(f.dir, args);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        return read_png(f.path("p.png"));
+    };
+    for (const char* turn : {"40,30,0", "0,60,0", "-70,0,20", "25,-50,10"}) {
+        SCOPED_TRACE(turn);
+        const std::vector<std::string> tilt = {"--rotate", turn, "--result", "stress-xx"};
+        auto with = [&](std::initializer_list<std::string> more) {
+            std::vector<std::string> a = tilt;
+            a.insert(a.end(), more);
+            return a;
+        };
+        const Image filled = picture(tilt), lines = picture(with({"--outline"}));
+        ASSERT_EQ(filled.width, 320);
+        std::size_t outline = 0, hidden = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (lines.at(x, y) == black) {
+                    ++outline;
+                    hidden += filled.at(x, y) != black;
+                }
+        EXPECT_GT(outline, 1000u);
+        EXPECT_EQ(hidden, 0u) << "of " << outline << " outline pixels";
+
+        EXPECT_EQ(picture(with({"--node", "30"})).count(yellow), 64u);
+
+        const Image both = picture(with({"--both", "--amplify", "20"}));
+        const Image before = picture(with({"--before"}));
+        std::size_t undeformed = 0, covered = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (before.at(x, y) != grey) {
+                    ++undeformed;
+                    covered += both.at(x, y) == before.at(x, y);
+                }
+        EXPECT_GT(undeformed, 5000u);
+        EXPECT_EQ(covered, undeformed);
+    }
+}
+
 namespace {
 
 constexpr int legend_width = 170;  // the panel's scale area at scale 1: x 160 to 330
