@@ -299,6 +299,30 @@ TEST(Qdrender, WithoutAPostFileDrawsWhatTheViewerDraws)
     }
 }
 
+// --line with -o alone: the line drawn on the picture, as it is with --csv.
+TEST(Qdrender, LineAloneIsDrawnOnThePicture)
+{
+    software_gl();
+    Folder f;
+    ASSERT_TRUE(f.model(beam_spec(), "beam"));
+    const std::vector<std::string> before = listing(f.dir);
+    ToolRun run = qdrender(f.dir, {"beam", "--line", "1,1,9,4", "--no-legend", "-o", "line.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output + run.errors, "");
+    std::vector<std::string> written = before;
+    written.push_back("line.png");
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(listing(f.dir), written) << "only the picture";
+    ASSERT_EQ(qdrender(f.dir, {"beam", "--line", "1,1,9,4", "--csv", "v.csv", "--no-legend", "-o", "csv.png"}).status,
+              0);
+    ASSERT_EQ(qdrender(f.dir, {"beam", "--no-legend", "-o", "plain.png"}).status, 0);
+    const Image line = read_png(f.path("line.png")), plain = read_png(f.path("plain.png"));
+    EXPECT_TRUE(line.rgb == read_png(f.path("csv.png")).rgb);
+    const Rgb white{255, 255, 255};
+    EXPECT_EQ(plain.count(white), 0u);
+    EXPECT_GT(line.count(white), 200u) << "no white line on the picture";
+}
+
 // Tilted about x and y, the mesh's lines stay over its fills: every pixel of
 // the outlines alone is an outline pixel of the filled picture, the node
 // point is its whole 8 x 8 square, and the undeformed mesh covers the
