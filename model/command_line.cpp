@@ -23,13 +23,9 @@ bool is_option(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 std::string unknown_option(std::string_view arg) { return "unknown option \"" + std::string(arg) + "\""; }
 
-std::string with_help_hint(const char* program, std::string_view problem)
-{
-    return std::string(problem) + "; " + program + " --help lists the options";
-}
-
 int usage_error(const char* program, std::string_view problem)
 {
-    std::fprintf(stderr, "%s: %s\n", program, with_help_hint(program, problem).c_str());
+    std::fprintf(stderr, "%s: %.*s; %s --help lists the options\n", program, static_cast<int>(problem.size()),
+                 problem.data(), program);
     return 2;
 }

@@ -25,6 +25,3 @@ int usage_error(const char* program, std::string_view problem);
 
 // The problem text of an option the program does not know.
 std::string unknown_option(std::string_view arg);
-
-// The text of usage_error without the program's name in front.
-std::string with_help_hint(const char* program, std::string_view problem);
