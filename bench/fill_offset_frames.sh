@@ -21,7 +21,7 @@ seconds() {  # BINARY RESULT: wall time of one run
   t0=$(date +%s%N)
   taskset -c "$cores" "$1" "$dir/plate" --rotate 30,20,0 --size "$size" --no-legend --result "$2" -o "$dir/p.png" >/dev/null
   t1=$(date +%s%N)
-  echo "scale=3; ($t1 - $t0) / 1000000000" | bc
+  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", (b - a) / 1e9}'
 }
 declare -A times
 for ((r = 1; r <= rounds; r++)); do
@@ -36,5 +36,5 @@ spread() { tr ' ' '\n' | grep . | sort -g | awk 'NR==1{lo=$1} {hi=$1} END {print
 for b in old new; do
   one=$(median <<<"${times[$b-one]}") all=$(median <<<"${times[$b-all]}")
   printf '%s: one picture %s s (%s), twelve %s s (%s), a frame %.1f ms\n' "$b" "$one" "$(spread <<<"${times[$b-one]}")" \
-    "$all" "$(spread <<<"${times[$b-all]}")" "$(echo "($all - $one) * 1000 / 11" | bc -l)"
+    "$all" "$(spread <<<"${times[$b-all]}")" "$(awk -v a="$all" -v o="$one" 'BEGIN {print (a - o) * 1000 / 11}')"
 done
