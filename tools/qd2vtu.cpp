@@ -35,6 +35,7 @@ const char* const usage_text =
     "is the engineering shear), the material of each cell, the prescribed\n"
     "displacements (\"prescribed\": 1 x, 2 y, 3 both; \"prescribed displacement\") and\n"
     "the nodal forces (\"force\"), and the viewer's node and element numbers.\n"
+    "NAME may also be the post file NAME.oqd, or NAME.mod-K.oqd for mode K.\n"
     "\n"
     "  --mode K    the K-th mode of modal data (NAME.mod-K.oqd; output NAME.mod-K.vtu)\n"
     "  --pieces N  write OUT.pvtu over N pieces OUT_0.vtu ... OUT_<N-1>.vtu, each a\n"
