@@ -67,10 +67,11 @@ bool check_against_model(const render_job& job, std::string* error)
 {
     if (job.mode) {
         const std::string m = "--mode " + std::to_string(*job.mode);
-        // The mode question not asked: not modal data (or a post file named).
-        if (!console_answers.empty() || *job.mode > mode_count) {
-            *error = m + ": " + mode_problem(job.name, *job.mode, console_answers.empty() ? mode_count : 0);
-            if (console_answers.empty()) *error += " (0 is the static post file)";
+        // An answer left over: no mode question was asked (not modal data, or a post file named).
+        const bool asked = console_answers.empty();
+        if (!asked || *job.mode > mode_count) {
+            *error = m + ": " + mode_problem(job.name, *job.mode, asked ? mode_count : 0);
+            if (asked) *error += " (0 is the static post file)";
             return false;
         }
         if (post_flag == 0) {
@@ -238,7 +239,7 @@ int main(int argc, char** argv)
         if (!gl.open(&error)) return fail(failed, "no offscreen OpenGL: " + error);
         if (picture && (job.width > gl.max_side() || job.height > gl.max_side()))
             return bad_usage("--size " + std::to_string(job.width) + "x" + std::to_string(job.height) +
-                                       ": width and height must be 1 to " + std::to_string(gl.max_side()));
+                             ": width and height must be 1 to " + std::to_string(gl.max_side()));
         if (picture && job.legend) {
             layout = layout_legend(job.height);
             if (!font.open(legend_font_path, layout.char_advance, &error)) return fail(failed, error);
