@@ -132,7 +132,6 @@ line_plot current_line_plot(int width, int height)
     const std::vector<line_sample>& samples = current_line_samples();
     std::vector<double> d, v;
     for (const line_sample& s : samples) d.push_back(s.distance), v.push_back(sample_value(s, nodal, stride));
-    const std::string title =
-        std::string(name) + " along the line, " + (line_samples_deformed() ? "deformed" : "undeformed") + " mesh";
+    const std::string title = std::string(name) + " along the line, " + line_mesh_text();
     return layout_line_plot(d, v, bounds, title, width, height);
 }

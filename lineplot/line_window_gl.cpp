@@ -94,8 +94,7 @@ void points_prompt()
     line_points = static_cast<int>(a.value);
     std::string error;
     if (line_active() && write_line_csv("Line.csv", &error))
-        std::printf(" Line.csv: %d points along the line, %s mesh\n", line_points,
-                    line_samples_deformed() ? "deformed" : "undeformed");
+        std::printf("%s\n", line_csv_written_text().c_str());
     else if (line_active())
         std::printf(" Could not save Line.csv: %s \n", error.c_str());
     std::fflush(stdout);

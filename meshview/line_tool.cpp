@@ -124,8 +124,7 @@ void line_click(double wx, double wy)
     }
     std::string error;
     if (write_line_csv("Line.csv", &error))
-        std::printf(" Line.csv: %d points along the line, %s mesh\n", line_points,
-                    line_samples_deformed() ? "deformed" : "undeformed");
+        std::printf("%s\n", line_csv_written_text().c_str());
     else
         std::printf(" Could not save Line.csv: %s \n", error.c_str());
     std::fflush(stdout);
@@ -139,6 +138,19 @@ const double* line_coords()
 }
 
 bool line_samples_deformed() { return line_coords() == coords_after && post_flag == 1; }
+
+std::string line_mesh_text()
+{
+    if (!line_samples_deformed()) return "undeformed mesh";
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%g", amplify_factor);
+    return std::string("deformed mesh, amplification ") + factor;
+}
+
+std::string line_csv_written_text()
+{
+    return " Line.csv: " + std::to_string(line_points) + " points along the line, " + line_mesh_text();
+}
 
 const std::vector<line_sample>& current_line_samples()
 {

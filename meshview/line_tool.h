@@ -30,6 +30,14 @@ bool line_active();
 const double* line_coords();
 bool line_samples_deformed();
 
+// The mesh sampled, as the console line and the plot's title say it:
+// "deformed mesh, amplification 10" (the factor the CSV's values follow) or
+// "undeformed mesh".
+std::string line_mesh_text();
+// " Line.csv: N points along the line, " and the mesh sampled: the console
+// line of a Line.csv written.
+std::string line_csv_written_text();
+
 // Samples of the line over line_coords(): taken again only when the line, its
 // number of points, the model, the shape or the coordinates change.
 const std::vector<line_sample>& current_line_samples();

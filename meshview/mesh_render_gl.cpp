@@ -64,6 +64,25 @@ struct meshes {
     bool before;
 };
 
+// The fills of both meshes lie in the plane of the markers drawn before them
+// and of each other. Pulled towards the eye, the deformed mesh's by one step
+// of depth and the undeformed mesh's by two, each covers what was drawn
+// before it however the mesh is tilted; untilted, the picture is the same.
+constexpr GLfloat deformed_fill = 1.0f, undeformed_fill = 2.0f;
+void pull_fill(GLfloat steps) { glPolygonOffset(-steps, -steps); }
+
+// Lines and points drawn over the fill they lie on. Once the mesh is tilted
+// a fill's depth and a line's at one pixel differ in the last bits, and the
+// depth test would cut the outline into dashes; without it every pixel of
+// them shows, and leaving the depth buffer alone keeps what is drawn later
+// (the other mesh) over them, as the contour lines do.
+struct over_the_fill {
+    over_the_fill() { glDisable(GL_DEPTH_TEST); }
+    ~over_the_fill() { glEnable(GL_DEPTH_TEST); }
+    over_the_fill(const over_the_fill&) = delete;
+    over_the_fill& operator=(const over_the_fill&) = delete;
+};
+
 // A mesh without coordinates is never drawn; its flag is cleared for good.
 meshes correct_mesh_flags()
 {
@@ -98,6 +117,7 @@ void immediate_element(const double (&p)[4][3], const int* bands, const GLfloat*
         glEnd();
     }
     if (!outline) return;
+    const over_the_fill over;
     glColor3fv(line_color);
     glBegin(GL_LINE_LOOP);
     for (int j : {3, 2, 1, 0}) glVertex3d(p[j][0], p[j][1], p[j][2]);
@@ -123,8 +143,10 @@ void immediate_meshes(meshes drawn, bool lit)
             b[j][0] = coords_before[2 * m], b[j][1] = coords_before[2 * m + 1], b[j][2] = 0.0;
             c[j] = lit ? 0 : corner_band(color_choice, e, j, static_cast<int>(m));
         }
+        pull_fill(deformed_fill);
         if (drawn.after) immediate_element(a, lit ? nullptr : c, black_color, after_lines.empty() || after_lines[s]);
         if (!lit && before_plain_flag == 1) c[0] = c[1] = c[2] = c[3] = 8;
+        pull_fill(undeformed_fill);
         if (drawn.before)
             immediate_element(b, lit ? nullptr : c, before_line_color, before_lines.empty() || before_lines[s]);
     }
@@ -421,6 +443,7 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
         }
         if (how == fill::by_node) glDisableClientState(GL_COLOR_ARRAY);
     }
+    const over_the_fill over;
     glColor3fv(line_color);
     // Every edge once from the shape's joined lines, unless the outline choice keeps
     // only some elements' outlines; those change with the view and stay client-side.
@@ -461,8 +484,10 @@ void array_meshes(meshes drawn, bool lit)
         refresh_colours(idx, colours == fill::by_node);
     }
     glEnableClientState(GL_VERTEX_ARRAY);
+    pull_fill(deformed_fill);
     if (drawn.after) array_mesh(gpu.after, colours, black_color);
     if (!lit && before_plain_flag == 1 && colours != fill::none) colours = fill::plain;
+    pull_fill(undeformed_fill);
     if (drawn.before) array_mesh(gpu.before, colours, before_line_color);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -474,15 +499,18 @@ void draw_elements(meshes drawn, bool lit)
     // The transform the elements are drawn with: what outline choices and clicks measure against.
     frame_matrices = read_view_matrices();
     if (!drawn.after && !drawn.before) return;
+    glEnable(GL_POLYGON_OFFSET_FILL);
     if (immediate_mesh_path == 1)
         immediate_meshes(drawn, lit);
     else
         array_meshes(drawn, lit);
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void node_point(const double* xy, int node)
 {
     if (node < 0 || node >= node_count) return;  // no such node: nothing to mark
+    const over_the_fill over;  // the whole square, however the mesh is tilted
     const long m = node;
     glColor3fv(yellow_color);
     glBegin(GL_POINTS);
@@ -510,14 +538,11 @@ void draw_mesh_bands()
         if (drawn.after) node_point(coords_after, node_choice);
         if (drawn.before) node_point(coords_before, node_choice);
     }
-    // A clicked node, marked over any colouring until the next click or a reload;
-    // whole even where a tilted mesh's depth would cut the square in half.
+    // A clicked node, marked over any colouring until the next click or a reload.
     if (picked_node >= 0 && picked_generation == model_generation) {
         glPointSize(8.0f);
-        glDisable(GL_DEPTH_TEST);
         if (drawn.after) node_point(coords_after, picked_node);
         if (drawn.before) node_point(coords_before, picked_node);
-        glEnable(GL_DEPTH_TEST);
     }
 }
 

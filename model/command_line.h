@@ -8,9 +8,12 @@
 // The project's version, the one its Debian package carries.
 const char* teldra_version();
 
-// --help prints help_text, --version "PROGRAM (TELDRA) VERSION"; both return
-// 0, the exit status. Any other argument returns -1: the program's own.
+// --help (or -h) prints help_text, --version "PROGRAM (TELDRA) VERSION"; both
+// return 0, the exit status. Any other argument returns -1: the program's own.
 int common_option(std::string_view arg, const char* program, std::string_view help_text);
+
+// -h or --help.
+bool is_help_option(std::string_view arg);
 
 // An option rather than a name: "-" alone (standard input to some tools)
 // and the empty word are not.
@@ -22,6 +25,3 @@ int usage_error(const char* program, std::string_view problem);
 
 // The problem text of an option the program does not know.
 std::string unknown_option(std::string_view arg);
-
-// The text of usage_error without the program's name in front.
-std::string with_help_hint(const char* program, std::string_view problem);

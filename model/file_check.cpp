@@ -54,6 +54,15 @@ DataFile* open_data_file(const std::string& name)
     return file;
 }
 
+void say_no_post_file(const std::string& post_name) { std::printf("There is no post file %30s\n", post_name.c_str()); }
+
+std::string mode_problem(const std::string& name, int mode, int modes)
+{
+    if (modes <= 0) return name + " is not the input file of modal data, so there is no mode to choose";
+    if (mode > modes) return name + " has modes 1 to " + std::to_string(modes);
+    return {};
+}
+
 namespace {
 
 // The mode question's answer. Anything but a mode number (a word, the end
@@ -133,7 +142,11 @@ int resolve_files(std::string* input_name, const std::string& typed_name, DataFi
     }
     *post_file = open_data_file(post_name);
     if (*post_file == nullptr) {
-        if (console_echo) std::printf("There is no post file %30s\n", post_name.c_str());
+        if (console_echo) {
+            say_no_post_file(post_name);
+            // A mode the data do not have: say which they have, after the lines above.
+            if (chosen_mode > mode_count) std::printf("%s\n", mode_problem(typed_name, chosen_mode, mode_count).c_str());
+        }
         post_flag = 0;
     }
     return 1;

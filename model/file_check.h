@@ -10,6 +10,14 @@
 int filecheck(std::string* input_name, const std::string& typed_name, DataFile** input_file,
               DataFile** post_file, const char* extension);
 
+// "There is no post file NAME", the viewer's line for a post file it cannot find.
+void say_no_post_file(const std::string& post_name);
+
+// What is wrong with choosing mode `mode` of the model `name` of `modes`
+// modes (0 for data that are not modal): "NAME is not the input file of
+// modal data, ...", "NAME has modes 1 to N", or empty when it has that mode.
+std::string mode_problem(const std::string& name, int mode, int modes);
+
 // DataFile::open, and a name that is no regular file (a named pipe, a folder,
 // a device) said on the console in one line; the caller's message for a file
 // that cannot be found follows.

@@ -25,7 +25,7 @@ const char* const usage_text =
     "                 *BUCKLE step (default: the last *STATIC step, or the last\n"
     "                 *FREQUENCY or *BUCKLE step when none is static)\n"
     "  --increment K  the K-th increment of a static step (default: the last)\n"
-    "  --help         show this text\n"
+    "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
     "Elements: CPS3/4/4R/6/8/8R (plane stress, plane theory code 1), CPE3/4/4R/6/8/8R\n"
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     Ccx2qdOptions options;
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
-        if (const int status = common_option(arg == "-h" ? "--help" : arg, "ccx2qd", usage_text); status >= 0)
+        if (const int status = common_option(arg, "ccx2qd", usage_text); status >= 0)
             return status;
         if (arg == "-o") {
             if (a + 1 >= argc || argv[a + 1][0] == '\0') return usage("-o needs a NAME");

@@ -16,6 +16,7 @@
 
 #include "model/command_line.h"
 #include "model/data_file.h"
+#include "model/file_check.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
 #include "model/qd_reader.h"
@@ -34,13 +35,14 @@ const char* const usage_text =
     "is the engineering shear), the material of each cell, the prescribed\n"
     "displacements (\"prescribed\": 1 x, 2 y, 3 both; \"prescribed displacement\") and\n"
     "the nodal forces (\"force\"), and the viewer's node and element numbers.\n"
+    "NAME may also be the post file NAME.oqd, or NAME.mod-K.oqd for mode K.\n"
     "\n"
     "  --mode K    the K-th mode of modal data (NAME.mod-K.oqd; output NAME.mod-K.vtu)\n"
     "  --pieces N  write OUT.pvtu over N pieces OUT_0.vtu ... OUT_<N-1>.vtu, each a\n"
     "              contiguous range of elements with the nodes it uses, for\n"
     "              ParaView's parallel server (mpiexec -n N pvserver)\n"
     "  -o OUT      output name instead of NAME (or NAME.mod-K)\n"
-    "  --help      show this text\n"
+    "  -h, --help  show this text\n"
     "  --version   show the version\n";
 
 int usage(const std::string& problem) { return usage_error("qd2vtu", problem); }
@@ -107,34 +109,59 @@ bool counts_of(DataFile& f, int c[5], std::string* error)
     return read_typed_counts_line(f, c, error);
 }
 
-bool load(const std::string& input_name, const std::string& post_name, int mode, std::string* error)
+// NAME.oqd, or NAME.mod-K.oqd without --mode, names the model as at the
+// viewer's prompt: the input file NAME (and mode K).
+void take_post_file_name(std::string* name, int* mode)
+{
+    const std::string oqd = ".oqd";
+    if (name->size() <= oqd.size() || name->compare(name->size() - oqd.size(), oqd.size(), oqd) != 0) return;
+    name->resize(name->size() - oqd.size());
+    const std::size_t mod = name->rfind(".mod-");
+    int k = 0;
+    if (*mode == 0 && mod != std::string::npos && mod > 0 && parse_count(name->c_str() + mod + 5, &k) && k >= 1) {
+        *mode = k;
+        name->resize(mod);
+    }
+}
+
+// Exit statuses of load: read, cannot be read, a --mode the data do not have.
+constexpr int loaded = 0, unreadable = 1, bad_mode = 2;
+
+int load(const std::string& input_name, const std::string& post_name, int mode, std::string* error)
 {
     std::unique_ptr<DataFile> post(DataFile::open(post_name));
     std::unique_ptr<DataFile> input(DataFile::open(input_name));
     int c[5], ci[5];
-    if (input && !counts_of(*input, ci, error)) return false;
+    if (input && !counts_of(*input, ci, error)) return unreadable;
+    if (!post && mode > 0 && input) {
+        *error = mode_problem(input_name, mode, std::abs(ci[3]));
+        if (!error->empty()) {
+            *error = "--mode " + std::to_string(mode) + ": " + *error;
+            return bad_mode;
+        }
+    }
     if (!post) {
         if (mode == 0 && input && ci[3] != 0)
             *error = input_name + " holds modal data (" + std::to_string(std::abs(ci[3])) + " modes): choose one with --mode K";
         else
             *error = post_name + ": expected the post file, found no readable file";
-        return false;
+        return unreadable;
     }
-    if (!counts_of(*post, c, error)) return false;
+    if (!counts_of(*post, c, error)) return unreadable;
     if (input && (ci[0] != c[0] || ci[1] != c[1] || ci[2] != c[2])) {
         *error = input_name + ":2: expected the counts of " + post_name + " (" + std::to_string(c[0]) + " elements, " +
                  std::to_string(c[1]) + " nodes, " + std::to_string(c[2]) + " materials), found " +
                  std::to_string(ci[0]) + ", " + std::to_string(ci[1]) + ", " + std::to_string(ci[2]);
-        return false;
+        return unreadable;
     }
     if (mode == 0 && (c[3] != 0 || (input && ci[3] != 0))) {
         *error = input_name + " holds modal data (" + std::to_string(c[3] != 0 ? std::abs(c[3]) : std::abs(ci[3])) +
                  " modes): choose one with --mode K";
-        return false;
+        return unreadable;
     }
     if (c[0] == 0) {
         *error = post_name + ":2: expected a model with elements, found 0 elements";
-        return false;
+        return unreadable;
     }
     set_counts(c);
     const std::size_t n = static_cast<std::size_t>(node_count);
@@ -158,11 +185,11 @@ bool load(const std::string& input_name, const std::string& post_name, int mode,
     const std::string problem = echo.finish();
     if (!ok) {
         *error = problem.empty() ? "cannot read " + post_name : problem;
-        return false;
+        return unreadable;
     }
     if (!input)
         for (std::size_t i = 0; i < 2 * n; ++i) coords_before[i] = coords_after[i] - nodal_displacements[i];
-    return true;
+    return loaded;
 }
 
 }  // namespace
@@ -173,7 +200,7 @@ int main(int argc, char** argv)
     int mode = 0, pieces = 1;
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
-        if (const int status = common_option(arg == "-h" ? "--help" : arg, "qd2vtu", usage_text); status >= 0)
+        if (const int status = common_option(arg, "qd2vtu", usage_text); status >= 0)
             return status;
         if (arg == "--mode" || arg == "--pieces") {
             int* target = arg == "--mode" ? &mode : &pieces;
@@ -194,14 +221,16 @@ int main(int argc, char** argv)
         name = arg;
     }
     if (name.empty()) return usage("no NAME given");
+    take_post_file_name(&name, &mode);
     const std::string post_name = plate_post_name(name, mode);
     std::string error;
     auto progress = std::make_unique<Progress>("qd2vtu");
     progress->step("reading " + name + " and " + post_name);
-    if (!load(name, post_name, mode, &error)) {
+    if (const int status = load(name, post_name, mode, &error); status != loaded) {
         progress.reset();
+        if (status == bad_mode) return usage(error);
         std::fprintf(stderr, "qd2vtu: %s\n", error.c_str());
-        return 1;
+        return status;
     }
     if (output.empty()) output = mode == 0 ? name : post_name.substr(0, post_name.size() - 4);
     if (pieces > element_count) pieces = element_count;

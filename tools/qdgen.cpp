@@ -27,7 +27,7 @@ const char* const usage_text =
     "the same with 8-node elements (CPS8), each over 2 x 2 elements of a finer plate.\n"
     "Defaults: --nx 10 --ny 5 --length 10 --height 5 --x0 0 --y0 0 --materials 1\n"
     "          --modes 0 --load 1000 --youngs 200000 --poisson 0.3 --theory 1\n"
-    "  --help      show this text\n"
+    "  -h, --help  show this text\n"
     "  --version   show the version\n";
 
 int usage(const std::string& problem) { return usage_error("qdgen", problem); }
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     int ccx_nodes = 4;  // nodes per element of the --ccx job
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
-        if (const int status = common_option(arg == "-h" ? "--help" : arg, "qdgen", usage_text); status >= 0)
+        if (const int status = common_option(arg, "qdgen", usage_text); status >= 0)
             return status;
         if (arg == "--no-input") {
             spec.write_input = false;

@@ -29,6 +29,10 @@ namespace {
 const std::string prompt =
     "What is the name of the input file containing the \n"
     "quad structural data? \n";
+const std::string mode_question =
+    "This seems to be modal analysis data. \n"
+    "What mode would you like to see?(Choose number or \n"
+    "choose 0 for linear algebra file) \n";
 
 // What one run of the viewer showed: the console text once its windows were
 // drawn, qdview.dat and the saved picture.
@@ -156,9 +160,7 @@ TEST(CommandLine, QuietPrintsNoDataLine)
     s.wait_output_quiet();
     const std::string lone_counts = " number of elements:12 nodes:21 materials:2 modes:2 dof:42 \n Plane Theory :1 \n";
     EXPECT_EQ(s.output(), prompt +
-                              "This seems to be modal analysis data. \n"
-                              "What mode would you like to see?(Choose number or \n"
-                              "choose 0 for linear algebra file) \n"
+                              mode_question +
                               "This is the post file:                 lone.mod-1.oqd\n"
                               "There is no post file                 lone.mod-1.oqd\n" +
                               lone_counts);
@@ -248,7 +250,12 @@ TEST(CommandLine, EveryProgramHasHelpVersionAndRefusesAnUnknownOption)
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.rfind(std::string("usage: ") + p.name + " ", 0), 0u) << help.out;
         EXPECT_NE(help.out.find("--version"), std::string::npos);
+        EXPECT_NE(help.out.find("-h"), std::string::npos) << "--help does not say that -h is the same";
         EXPECT_EQ(help.err, "");
+        const command_result h = run_in(w.dir.string(), p.binary + " -h", answers);
+        EXPECT_EQ(h.status, 0);
+        EXPECT_EQ(h.out, help.out);
+        EXPECT_EQ(h.err, "");
 
         const command_result version = run_in(w.dir.string(), p.binary + " --version", answers);
         EXPECT_EQ(version.status, 0);
@@ -263,6 +270,108 @@ TEST(CommandLine, EveryProgramHasHelpVersionAndRefusesAnUnknownOption)
                                " --help lists the options\n");
         EXPECT_EQ(w.listing(), before) << "something was written";
     }
+}
+
+// A command line that cannot be used: one line on standard error naming
+// --help, status 2, nothing read or written; a file that cannot be read is
+// bad input instead, status 1.
+TEST(CommandLine, AnUnusableCommandLineIsOneLineNamingHelp)
+{
+    scratch w;
+    const std::vector<std::string> before = w.listing();
+    struct usage_case {
+        std::string command;  // binary and arguments
+        int status;
+        std::string err;
+    };
+    const std::string hint = " --help lists the options\n";
+    const std::vector<usage_case> cases = {
+        {e2e::teldra_binary() + " plate 1 2", 2, "teldra: one NAME and one MODE at most, found \"2\" too; teldra" + hint},
+        {e2e::teldra_binary() + " -display", 2, "teldra: -display needs a value; teldra" + hint},
+        {std::string(QDGEN_BINARY), 2, "qdgen: no NAME given; qdgen" + hint},
+        {std::string(CCX2QD_BINARY), 2, "ccx2qd: no JOB given; ccx2qd" + hint},
+        {std::string(QD2VTU_BINARY), 2, "qd2vtu: no NAME given; qd2vtu" + hint},
+        {std::string(QDRENDER_BINARY) + " plate", 2, "qdrender: no output file given: -o FILE; qdrender" + hint},
+        {std::string(QDRENDER_BINARY) + " plate --line 0,0,1,1", 2,
+         "qdrender: --line needs a file to write: -o FILE, --csv FILE or --plot FILE; qdrender" + hint},
+        {std::string(QDRENDER_BINARY) + " -o x.png", 2, "qdrender: no model name given; qdrender" + hint},
+        {std::string(QDRENDER_BINARY) + " plate --view nosuch.dat -o x.png", 1,
+         "qdrender: --view nosuch.dat: cannot read it\n"},
+    };
+    for (const usage_case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const command_result r = run_in(w.dir.string(), c.command);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(w.listing(), before) << "something was written";
+    }
+}
+
+// qd2vtu takes NAME.oqd and NAME.mod-K.oqd as the viewer's prompt does, and
+// a mode the data do not have is said with the modes they have, by every
+// program that chooses one.
+TEST(CommandLine, PostFileNamesAndModesAsTheViewerTakesThem)
+{
+    scratch w;
+    PlateSpec spec = small_plate();
+    spec.modes = 3;
+    std::string why;
+    ASSERT_TRUE(write_plate_model(spec, (w.dir / "modal").string(), &why)) << why;
+    const std::string dir = w.dir.string(), vtu = QD2VTU_BINARY;
+    auto bytes = [&](const std::string& name) { return slurp(dir + "/" + name); };
+
+    command_result r = run_in(dir, vtu + " plate");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string plate_vtu = bytes("plate.vtu");
+    std::filesystem::remove(w.dir / "plate.vtu");
+    r = run_in(dir, vtu + " plate.oqd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "qd2vtu: 2 elements, 6 nodes: wrote plate.vtu\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(bytes("plate.vtu"), plate_vtu);
+
+    ASSERT_EQ(run_in(dir, vtu + " --mode 2 modal").status, 0);
+    const std::string mode2 = bytes("modal.mod-2.vtu");
+    ASSERT_FALSE(mode2.empty());
+    std::filesystem::remove(w.dir / "modal.mod-2.vtu");
+    r = run_in(dir, vtu + " modal.mod-2.oqd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "qd2vtu: 12 elements, 21 nodes: wrote modal.mod-2.vtu\n");
+    EXPECT_EQ(bytes("modal.mod-2.vtu"), mode2);
+
+    const std::vector<std::string> before = w.listing();
+    r = run_in(dir, vtu + " --mode 4 modal");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "qd2vtu: --mode 4: modal has modes 1 to 3; qd2vtu --help lists the options\n");
+    r = run_in(dir, vtu + " --mode 1 plate");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "qd2vtu: --mode 1: plate is not the input file of modal data, so there is no mode to choose; qd2vtu "
+              "--help lists the options\n");
+    r = run_in(dir, std::string(QDRENDER_BINARY) + " modal --mode 4 -o x.png");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "qdrender: --mode 4: modal has modes 1 to 3 (0 is the static post file); qdrender --help lists the "
+              "options\n");
+    EXPECT_EQ(w.listing(), before);
+
+    // The viewer keeps its own lines and adds the modes after them.
+    e2e::Session s;
+    ASSERT_TRUE(s.ok() && s.write_model(spec, "modal") && s.start({"--quiet", "modal", "7"})) << s.error();
+    s.close_input();
+    const e2e::WindowId mesh = s.wait_for_window("TELDRA", 30s);
+    ASSERT_NE(mesh, 0u) << s.output();
+    s.wait_output_quiet();
+    const std::string counts = " number of elements:12 nodes:21 materials:2 modes:3 dof:42 \n Plane Theory :1 \n";
+    EXPECT_EQ(s.output(), prompt +
+                              mode_question +
+                              "This is the post file:                modal.mod-7.oqd\n"
+                              "There is no post file                modal.mod-7.oqd\n"
+                              "modal has modes 1 to 3\n" +
+                              counts);
+    s.key(mesh, "Escape");
+    EXPECT_EQ(s.wait_exit(), 0);
 }
 
 // --- what only a terminal sees ------------------------------------------------

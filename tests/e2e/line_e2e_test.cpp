@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/plate_view.h"
 
 namespace {
 
@@ -15,14 +16,20 @@ using namespace std::chrono_literals;
 
 const Rgb white{255, 255, 255};
 
+// A 10 x 5 plate.
+PlateSpec bar_spec(bool linear_xx)
+{
+    PlateSpec spec;
+    spec.nx = 10, spec.ny = 5;
+    spec.linear_xx = linear_xx;
+    return spec;
+}
+
 // Starts teldra on a new 10 x 5 plate "bar" and waits until its mesh window is drawn.
 void start_on_bar(e2e::Session& s, bool linear_xx, e2e::WindowId& mesh)
 {
     ASSERT_TRUE(s.ok()) << s.error();
-    PlateSpec spec;
-    spec.nx = 10, spec.ny = 5;
-    spec.linear_xx = linear_xx;
-    ASSERT_TRUE(s.write_model(spec, "bar"));
+    ASSERT_TRUE(s.write_model(bar_spec(linear_xx), "bar"));
     ASSERT_TRUE(s.start()) << s.error();
     s.send("bar\n");
     mesh = s.wait_for_window("TELDRA");
@@ -57,7 +64,7 @@ TEST(LineWindow, ClicksOnATurnedMeshSetTheLineWhereTheyWere)
     ASSERT_TRUE(s.click(mesh, x0, y0));
     ASSERT_TRUE(s.wait_for_output(" Line: click its second end\n", 10s, from));
     ASSERT_TRUE(s.click(mesh, x1, y1));
-    ASSERT_TRUE(s.wait_for_output(" Line.csv: 200 points along the line, deformed mesh\n", 10s, from));
+    ASSERT_TRUE(s.wait_for_output(" Line.csv: 200 points along the line, deformed mesh, amplification 1\n", 10s, from));
     const std::string said = s.output().substr(from);
     EXPECT_NE(said.find("\n First end   x "), std::string::npos) << said;
     EXPECT_NE(said.find("\n Second end  x "), std::string::npos) << said;
@@ -100,9 +107,23 @@ TEST(LineWindow, ClicksOnATurnedMeshSetTheLineWhereTheyWere)
     ASSERT_TRUE(s.key(plot, "p"));
     ASSERT_TRUE(s.wait_for_output("\n How many points along the line?\n", 10s, from));
     s.send("11\n");
-    ASSERT_TRUE(s.wait_for_output(" Line.csv: 11 points along the line, deformed mesh\n", 10s, from));
+    ASSERT_TRUE(s.wait_for_output(" Line.csv: 11 points along the line, deformed mesh, amplification 1\n", 10s, from));
     const std::string fewer = s.read_file("Line.csv");
     EXPECT_EQ(std::count(fewer.begin(), fewer.end(), '\n'), 12);
+    // Amplified once ("."), the values are the amplified mesh's, and the console says by how much;
+    // the CSV's columns stay the same.
+    char amplified[96];
+    std::snprintf(amplified, sizeof amplified, " Line.csv: 11 points along the line, deformed mesh, amplification %g\n",
+                  1.0 + e2e::Model(bar_spec(true)).amplify_size);
+    ASSERT_TRUE(s.key(mesh, "period"));
+    from = s.output().size();
+    ASSERT_TRUE(s.key(plot, "p"));
+    ASSERT_TRUE(s.wait_for_output("\n How many points along the line?\n", 10s, from));
+    s.send("11\n");
+    ASSERT_TRUE(s.wait_for_output(amplified, 10s, from)) << s.output().substr(from);
+    const std::string amplified_csv = s.read_file("Line.csv");
+    EXPECT_EQ(amplified_csv.substr(0, amplified_csv.find('\n')), fewer.substr(0, fewer.find('\n')));
+    EXPECT_NE(amplified_csv, fewer);
     ASSERT_TRUE(s.key(plot, "p"));
     s.send("1\n");
     ASSERT_TRUE(s.wait_for_output(" The line keeps its 11 points (2 to 1000000)\n", 10s, from));
@@ -132,7 +153,7 @@ TEST(LineWindow, ClosingThePlotLeavesTheViewerRunning)
         ASSERT_TRUE(s.click(mesh, 100, 160));
         ASSERT_TRUE(s.wait_for_output(" Line: click its second end\n", 10s, from));
         ASSERT_TRUE(s.click(mesh, 220, 160));
-        ASSERT_TRUE(s.wait_for_output(" points along the line, deformed mesh\n", 10s, from));
+        ASSERT_TRUE(s.wait_for_output(" points along the line, deformed mesh, amplification 1\n", 10s, from));
     };
     set_line();
     const e2e::WindowId plot = s.wait_for_window("TELDRA Line");

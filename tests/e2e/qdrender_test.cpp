@@ -228,6 +228,153 @@ TEST(Qdrender, PixelsEqualTheViewersScreenTga)
     EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// A model without a post file: an input file alone, and modal data whose
+// static post file is missing. qdrender says what the viewer says and draws
+// its frames: the first one (undeformed mesh in band colours), and the one
+// after a key, which makes the undeformed mesh plain for strain.
+TEST(Qdrender, WithoutAPostFileDrawsWhatTheViewerDraws)
+{
+    software_gl();
+    PlateSpec solo = beam_spec();
+    solo.write_post = false;
+    PlateSpec wave = beam_spec();
+    wave.modes = 2;
+    struct model_case {
+        PlateSpec spec;
+        const char* name;
+        std::string typed;  // the viewer's answers
+        const char* what;
+    };
+    const std::vector<model_case> models = {
+        {solo, "solo", "solo\n", "an input file alone"},
+        {wave, "wave", "wave\n0\n", "the static name of modal data"},
+    };
+    for (const model_case& m : models) {
+        SCOPED_TRACE(m.what);
+        e2e::Session s;
+        ASSERT_TRUE(s.ok()) << s.error();
+        ASSERT_TRUE(s.write_model(m.spec, m.name));
+        Folder f;
+        ASSERT_TRUE(f.model(m.spec, m.name));
+        const std::string post = std::string(m.name) + ".oqd";
+        fs::remove(s.path(post));
+        fs::remove(f.path(post));
+        ASSERT_TRUE(s.start()) << s.error();
+        s.send(m.typed);
+        const e2e::WindowId mesh = s.wait_for_window("TELDRA");
+        ASSERT_NE(mesh, 0u) << s.output();
+        ASSERT_TRUE(s.wait_drawn(mesh));
+        char line[80];
+        std::snprintf(line, sizeof line, "There is no post file %30s\n", post.c_str());
+        EXPECT_NE(s.output().find(line), std::string::npos) << s.output();
+
+        const Rgb blue{0, 0, 255}, magenta{255, 0, 255};
+        struct frame_case {
+            std::vector<std::string> args;  // for qdrender; the viewer's key before "y" is "x"
+            Rgb mesh;
+        };
+        const std::vector<frame_case> frames = {{{}, blue}, {{"--axes"}, magenta}};
+        for (const frame_case& c : frames) {
+            SCOPED_TRACE(c.args.empty() ? "first frame" : "after a key");
+            fs::remove(s.path("Screen.tga"));
+            if (!c.args.empty()) {
+                ASSERT_TRUE(s.key(mesh, "x"));
+            }
+            ASSERT_TRUE(s.key(mesh, "y"));
+            ASSERT_TRUE(s.wait_for_file("Screen.tga", 18 + 320 * 320 * 3));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const Image screen = e2e::read_tga(s.path("Screen.tga"));
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {m.name, "--no-legend", "-o", "p.png"});
+            const ToolRun run = qdrender(f.dir, args);
+            ASSERT_EQ(run.status, 0) << run.errors;
+            EXPECT_EQ(run.output, line);
+            EXPECT_EQ(run.errors, "");
+            const Image pic = read_png(f.path("p.png"));
+            EXPECT_TRUE(pic.rgb == screen.rgb) << "qdrender's picture differs from Screen.tga";
+            EXPECT_GT(pic.count(c.mesh), 320u * 320u / 10) << "the mesh is not in its colour";
+        }
+        s.key(mesh, "Escape");
+        EXPECT_EQ(s.wait_exit(), 0);
+    }
+}
+
+// --line with -o alone: the line drawn on the picture, as it is with --csv.
+TEST(Qdrender, LineAloneIsDrawnOnThePicture)
+{
+    software_gl();
+    Folder f;
+    ASSERT_TRUE(f.model(beam_spec(), "beam"));
+    const std::vector<std::string> before = listing(f.dir);
+    ToolRun run = qdrender(f.dir, {"beam", "--line", "1,1,9,4", "--no-legend", "-o", "line.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output + run.errors, "");
+    std::vector<std::string> written = before;
+    written.push_back("line.png");
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(listing(f.dir), written) << "only the picture";
+    ASSERT_EQ(qdrender(f.dir, {"beam", "--line", "1,1,9,4", "--csv", "v.csv", "--no-legend", "-o", "csv.png"}).status,
+              0);
+    ASSERT_EQ(qdrender(f.dir, {"beam", "--no-legend", "-o", "plain.png"}).status, 0);
+    const Image line = read_png(f.path("line.png")), plain = read_png(f.path("plain.png"));
+    EXPECT_TRUE(line.rgb == read_png(f.path("csv.png")).rgb);
+    const Rgb white{255, 255, 255};
+    EXPECT_EQ(plain.count(white), 0u);
+    EXPECT_GT(line.count(white), 200u) << "no white line on the picture";
+}
+
+// Tilted about x and y, the mesh's lines stay over its fills: every pixel of
+// the outlines alone is an outline pixel of the filled picture, the node
+// point is its whole 8 x 8 square, and the undeformed mesh covers the
+// deformed one wherever it lies, as in the untilted view.
+TEST(Qdrender, TiltedMeshKeepsItsLinesAndLayers)
+{
+    software_gl();
+    Folder f;
+    ASSERT_TRUE(f.model(beam_spec(), "beam"));
+    const Rgb black{0, 0, 0}, grey{128, 128, 128}, yellow{255, 255, 0};
+    auto picture = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"beam", "--no-legend", "-o", "p.png"});
+        const ToolRun run = qdrender(f.dir, args);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        return read_png(f.path("p.png"));
+    };
+    for (const char* turn : {"40,30,0", "0,60,0", "-70,0,20", "25,-50,10"}) {
+        SCOPED_TRACE(turn);
+        const std::vector<std::string> tilt = {"--rotate", turn, "--result", "stress-xx"};
+        auto with = [&](std::initializer_list<std::string> more) {
+            std::vector<std::string> a = tilt;
+            a.insert(a.end(), more);
+            return a;
+        };
+        const Image filled = picture(tilt), lines = picture(with({"--outline"}));
+        ASSERT_EQ(filled.width, 320);
+        std::size_t outline = 0, hidden = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (lines.at(x, y) == black) {
+                    ++outline;
+                    hidden += filled.at(x, y) != black;
+                }
+        EXPECT_GT(outline, 1000u);
+        EXPECT_EQ(hidden, 0u) << "of " << outline << " outline pixels";
+
+        EXPECT_EQ(picture(with({"--node", "30"})).count(yellow), 64u);
+
+        const Image both = picture(with({"--both", "--amplify", "20"}));
+        const Image before = picture(with({"--before"}));
+        std::size_t undeformed = 0, covered = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (before.at(x, y) != grey) {
+                    ++undeformed;
+                    covered += both.at(x, y) == before.at(x, y);
+                }
+        EXPECT_GT(undeformed, 5000u);
+        EXPECT_EQ(covered, undeformed);
+    }
+}
+
 namespace {
 
 constexpr int legend_width = 170;  // the panel's scale area at scale 1: x 160 to 330
@@ -406,29 +553,29 @@ TEST(Qdrender, ErrorsSayWhatIsWrongAndLeaveNoFile)
         {{"nosuch", "-o", "x.png"}, 1, "Can't find file                         nosuch"},
         {{"beam", "--result", "stress-zz", "-o", "x.png"}, 2,
          "qdrender: --result \"stress-zz\" is not a result; choose one of strain-xx strain-yy strain-xy strain-I "
-         "strain-II stress-xx stress-yy stress-xy stress-I stress-II disp-x disp-y or all\n"},
+         "strain-II stress-xx stress-yy stress-xy stress-I stress-II disp-x disp-y or all; qdrender --help lists the options\n"},
         {{"beam", "--size", "0x320", "-o", "x.png"}, 2,
-         "qdrender: --size needs WIDTHxHEIGHT in pixels, each 1 or more (such as 640x480), not \"0x320\"\n"},
+         "qdrender: --size needs WIDTHxHEIGHT in pixels, each 1 or more (such as 640x480), not \"0x320\"; qdrender --help lists the options\n"},
         {{"beam", "--size", "99999x320", "-o", "x.png"}, 2, "qdrender: --size 99999x320: width and height must be 1 to "},
         {{"beam", "--mode", "1", "-o", "x.png"}, 2,
-         "qdrender: --mode 1: beam is not the input file of modal data, so there is no mode to choose\n"},
-        {{"wave", "--mode", "3", "-o", "x.png"}, 2, "qdrender: --mode 3: wave has modes 1 to 2 (0 is the static post file)\n"},
-        {{"wave", "--mode", "-1", "-o", "x.png"}, 2, "qdrender: --mode needs a whole number of 0 or more, not \"-1\"\n"},
+         "qdrender: --mode 1: beam is not the input file of modal data, so there is no mode to choose; qdrender --help lists the options\n"},
+        {{"wave", "--mode", "3", "-o", "x.png"}, 2, "qdrender: --mode 3: wave has modes 1 to 2 (0 is the static post file); qdrender --help lists the options\n"},
+        {{"wave", "--mode", "-1", "-o", "x.png"}, 2, "qdrender: --mode needs a whole number of 0 or more, not \"-1\"; qdrender --help lists the options\n"},
         {{"beam", "--node", n, "-o", "x.png"}, 2,
-         "qdrender: --node " + n + ": beam has nodes 0 to " + std::to_string(m.node_count - 1) + "\n"},
+         "qdrender: --node " + n + ": beam has nodes 0 to " + std::to_string(m.node_count - 1) + "; qdrender --help lists the options\n"},
         {{"beam", "--element", e, "-o", "x.png"}, 2,
-         "qdrender: --element " + e + ": beam has elements 0 to " + std::to_string(m.element_count - 1) + "\n"},
-        {{"beam", "--material", "3", "-o", "x.png"}, 2, "qdrender: --material 3: beam has materials 0 to 2\n"},
+         "qdrender: --element " + e + ": beam has elements 0 to " + std::to_string(m.element_count - 1) + "; qdrender --help lists the options\n"},
+        {{"beam", "--material", "3", "-o", "x.png"}, 2, "qdrender: --material 3: beam has materials 0 to 2; qdrender --help lists the options\n"},
         {{"beam", "-o", "beam/x.png"}, 1, "qdrender: cannot write beam/x.png: "},
-        {{"beam"}, 2, "qdrender: no output file given; usage: qdrender NAME [options] -o picture.png\n"},
+        {{"beam"}, 2, "qdrender: no output file given: -o FILE; qdrender --help lists the options\n"},
         {{"beam", "--bogus", "-o", "x.png"}, 2, "qdrender: unknown option \"--bogus\"; qdrender --help lists the options\n"},
-        {{"beam", "--zoom", "0", "-o", "x.png"}, 2, "qdrender: --zoom needs a magnification above 0, not \"0\"\n"},
-        {{"beam", "--view", "nosuch.dat", "-o", "x.png"}, 2, "qdrender: --view nosuch.dat: cannot read it\n"},
+        {{"beam", "--zoom", "0", "-o", "x.png"}, 2, "qdrender: --zoom needs a magnification above 0, not \"0\"; qdrender --help lists the options\n"},
+        {{"beam", "--view", "nosuch.dat", "-o", "x.png"}, 1, "qdrender: --view nosuch.dat: cannot read it\n"},
         {{"bad", "-o", "x.png"}, 1, "qdrender: bad could not be read (see above); no picture written\n"},
         {{"lone.oqd", "--both", "-o", "x.png"}, 2,
-         "qdrender: --both: the undeformed mesh comes from the input file, and lone.oqd has none\n"},
+         "qdrender: --both: the undeformed mesh comes from the input file, and lone.oqd has none; qdrender --help lists the options\n"},
         {{"solo", "--after", "-o", "x.png"}, 2,
-         "qdrender: --after: the deformed mesh comes from the post file, and solo has none\n"},
+         "qdrender: --after: the deformed mesh comes from the post file, and solo has none; qdrender --help lists the options\n"},
         // A line beside the plate (x 0 to 10, y 0 to 5): no CSV, no plot, no picture.
         {{"beam", "--line", "-5,6,20,8", "--csv", "v.csv", "--plot", "p.png", "-o", "x.png"}, 1,
          "qdrender: --line -5,6,20,8: the line does not cross the deformed mesh of beam; no file written\n"},
@@ -436,10 +583,10 @@ TEST(Qdrender, ErrorsSayWhatIsWrongAndLeaveNoFile)
          "qdrender: --line 11,0,11,5: the line does not cross the undeformed mesh of beam; no file written\n"},
         {{"beam", "--line", "0,1,x,2", "--csv", "v.csv"}, 2,
          "qdrender: --line needs its two ends in model coordinates, X0,Y0,X1,Y1 (such as 0,2.5,10,2.5), not "
-         "\"0,1,x,2\"\n"},
+         "\"0,1,x,2\"; qdrender --help lists the options\n"},
         {{"beam", "--line", "0,1,5,2", "--points", "0", "--csv", "v.csv"}, 2,
-         "qdrender: --points needs a whole number from 2 to 1000000, not \"0\"\n"},
-        {{"beam", "--csv", "v.csv"}, 2, "qdrender: --csv needs a line: --line X0,Y0,X1,Y1\n"},
+         "qdrender: --points needs a whole number from 2 to 1000000, not \"0\"; qdrender --help lists the options\n"},
+        {{"beam", "--csv", "v.csv"}, 2, "qdrender: --csv needs a line: --line X0,Y0,X1,Y1; qdrender --help lists the options\n"},
         {{"beam", "--line", "0,1,5,2", "--csv", "beam/v.csv"}, 1, "qdrender: cannot write beam/v.csv: "},
     };
     for (const ErrorCase& c : cases) {

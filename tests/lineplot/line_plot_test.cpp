@@ -6,6 +6,8 @@
 
 #include "analysis/analysis_state.h"
 #include "lineplot/line_plot.h"
+#include "meshview/line_tool.h"
+#include "tests/meshview/input_fixture.h"
 
 TEST(LinePlot, TicksAreRoundNumbersWithinTheRange)
 {
@@ -81,4 +83,28 @@ TEST(LinePlot, ConstantValuesGetARangeAroundThem)
     EXPECT_GT(p.y_max, 0.0);
     ASSERT_EQ(p.curves.size(), 1u);
     EXPECT_DOUBLE_EQ(p.curves[0][1], p.y_of(0.0));
+}
+
+namespace {
+
+class LinePlotTitle : public InputTest {};
+
+}  // namespace
+
+// The title says which mesh the values come from, and by how much the
+// deformed one is amplified: the values follow the factor on screen.
+TEST_F(LinePlotTitle, SaysTheMeshAndTheAmplification)
+{
+    line_ends = {0.5, 0.0, 0.5, 1.0};
+    line_stage = line_set;
+    line_generation = model_generation;
+    line_points = 3;
+    color_choice = code_stress_xx;
+    amplify_factor = 2.5;
+    update_deformed_shape();
+    EXPECT_EQ(line_mesh_text(), "deformed mesh, amplification 2.5");
+    EXPECT_EQ(current_line_plot(640, 400).texts[0].text, "stress XX along the line, deformed mesh, amplification 2.5");
+    EXPECT_EQ(line_csv_written_text(), " Line.csv: 3 points along the line, deformed mesh, amplification 2.5");
+    before_flag = 1;
+    EXPECT_EQ(current_line_plot(640, 400).texts[0].text, "stress XX along the line, undeformed mesh");
 }

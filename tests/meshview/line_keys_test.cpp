@@ -49,7 +49,8 @@ TEST_F(LineKeysTest, TwoClicksSetTheLineAndWriteLineCsv)
     EXPECT_FALSE(line_active());
     // The deformed mesh alone is shown: the line samples it (nodes moved by 0.1 (n + 1), -0.2).
     EXPECT_EQ(capture_stdout([] { line_click(wx(2.0), wy(0.5)); }),
-              " Second end  x  2.000000e+00  y  5.000000e-01\n Line.csv: 200 points along the line, deformed mesh\n");
+              " Second end  x  2.000000e+00  y  5.000000e-01\n"
+              " Line.csv: 200 points along the line, deformed mesh, amplification 1\n");
     EXPECT_TRUE(line_active());
     EXPECT_FALSE(line_choosing());
     const std::string csv = testsupport::read_file("Line.csv");

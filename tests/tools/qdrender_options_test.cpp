@@ -60,6 +60,13 @@ TEST(QdrenderOptions, LineOptionsNeedNoPicture)
     EXPECT_EQ(j.csv, "v.csv");
     EXPECT_TRUE(j.output.empty());
     EXPECT_EQ(parsed({"beam", "--line", "0,0,1,1", "--plot", "p.png"}).plot, "p.png");
+    // The line alone on the picture.
+    const render_job drawn = parsed({"beam", "--line", "0,0,1,1", "-o", "x.png"});
+    EXPECT_TRUE(drawn.line.has_value());
+    EXPECT_EQ(drawn.output, "x.png");
+    EXPECT_TRUE(drawn.csv.empty() && drawn.plot.empty());
+    // -h as --help, wherever it stands.
+    EXPECT_TRUE(parsed({"beam", "-h"}).help);
 }
 
 TEST(QdrenderOptions, BadValuesNameTheOptionAndWhatItTakes)
@@ -79,7 +86,9 @@ TEST(QdrenderOptions, BadValuesNameTheOptionAndWhatItTakes)
         {{"beam", "-o", "x.png", "--node"}, "--node needs a value: --node N"},
         {{"beam", "-o", "x.png", "--edges", "some"}, "--edges needs on, auto or off, not \"some\""},
         {{"beam", "other", "-o", "x.png"}, "one model name only: \"beam\" and \"other\""},
-        {{"-o", "x.png"}, "no model name given; usage: qdrender NAME [options] -o picture.png"},
+        {{"-o", "x.png"}, "no model name given"},
+        {{"beam"}, "no output file given: -o FILE"},
+        {{"beam", "-x"}, "unknown option \"-x\""},
         {{"beam", "--csv", "v.csv", "--line", "0,1,2"},
          "--line needs its two ends in model coordinates, X0,Y0,X1,Y1 (such as 0,2.5,10,2.5), not \"0,1,2\""},
         {{"beam", "--csv", "v.csv", "--line", "0,1,2,3,4"},
@@ -93,8 +102,7 @@ TEST(QdrenderOptions, BadValuesNameTheOptionAndWhatItTakes)
         {{"beam", "--csv", "v.csv"}, "--csv needs a line: --line X0,Y0,X1,Y1"},
         {{"beam", "-o", "x.png", "--plot", "p.png"}, "--plot needs a line: --line X0,Y0,X1,Y1"},
         {{"beam", "-o", "x.png", "--points", "50"}, "--points needs a line: --line X0,Y0,X1,Y1"},
-        {{"beam", "--line", "0,0,1,1"}, "--line needs a file to write: --csv FILE or --plot FILE"},
-        {{"beam", "--line", "0,0,1,1", "-o", "x.png"}, "--line needs a file to write: --csv FILE or --plot FILE"},
+        {{"beam", "--line", "0,0,1,1"}, "--line needs a file to write: -o FILE, --csv FILE or --plot FILE"},
     };
     for (const bad_case& c : cases) {
         render_job job;

@@ -22,6 +22,7 @@
 #include "lineplot/line_window.h"
 #include "meshview/line_tool.h"
 #include "model/command_line.h"
+#include "model/file_check.h"
 #include "model/model_store.h"
 #include "model/safe_write.h"
 #include "panel/panel_state.h"
@@ -31,8 +32,7 @@
 
 namespace {
 
-// Exit statuses: a command line that cannot be used, and a model or file that cannot.
-constexpr int bad_usage = 2;
+// Exit status of a model or file that cannot be read or written.
 constexpr int failed = 1;
 
 int fail(int status, const std::string& why)
@@ -42,10 +42,24 @@ int fail(int status, const std::string& why)
     return status;
 }
 
+// A command line that cannot be used: its one line, after what was printed before.
+int bad_usage(const std::string& why)
+{
+    std::fflush(stdout);
+    return usage_error("qdrender", why);
+}
+
 std::string range_of(const char* kind, int count)
 {
     if (count <= 0) return std::string("has no ") + kind + "s";
     return std::string("has ") + kind + "s 0 to " + std::to_string(count - 1);
+}
+
+// The post file that the viewer looks for after the answers of the job.
+std::string post_file_name(const render_job& job)
+{
+    const int mode = job.mode.value_or(0);
+    return job.name + (mode > 0 ? ".mod-" + std::to_string(mode) : std::string()) + ".oqd";
 }
 
 // What the command line asks of the loaded model, checked against its counts.
@@ -53,19 +67,15 @@ bool check_against_model(const render_job& job, std::string* error)
 {
     if (job.mode) {
         const std::string m = "--mode " + std::to_string(*job.mode);
-        if (!console_answers.empty()) {
-            *error = m + ": " + job.name + " is not the input file of modal data, so there is no mode to choose";
-            return false;
-        }
-        if (*job.mode > mode_count) {
-            *error = m + ": " + job.name + " has modes 1 to " + std::to_string(mode_count) +
-                     " (0 is the static post file)";
+        // An answer left over: no mode question was asked (not modal data, or a post file named).
+        const bool asked = console_answers.empty();
+        if (!asked || *job.mode > mode_count) {
+            *error = m + ": " + mode_problem(job.name, *job.mode, asked ? mode_count : 0);
+            if (asked) *error += " (0 is the static post file)";
             return false;
         }
         if (post_flag == 0) {
-            const std::string post =
-                job.name + (*job.mode > 0 ? ".mod-" + std::to_string(*job.mode) : std::string()) + ".oqd";
-            *error = m + ": there is no post file " + post;
+            *error = m + ": there is no post file " + post_file_name(job);
             return false;
         }
     }
@@ -137,6 +147,19 @@ bool set_view(const render_job& job, std::string* error)
     return true;
 }
 
+// Whether the viewer needs a key of the mesh window to show what the job
+// asks for. Every such key ends by deriving the plain colour of the
+// undeformed mesh (finish_key), which the first frame has not done yet: a
+// model without a post file shows its undeformed mesh in result colours
+// until the first key. A drag (--rotate), the window's size and the console
+// (--mode) press none.
+bool takes_a_key(const render_job& job, int result)
+{
+    return result >= 0 || job.highlight_code != 0 || job.meshes != mesh_choice::start_up || job.outline ||
+           job.edges != outline_all || job.contours || job.lit || job.axes || job.disp || job.forces ||
+           job.ortho || job.amplify || job.zoom || !job.view_file.empty() || job.line;
+}
+
 // The colouring of one picture: the result key, the highlight, outlines and markers.
 void set_colouring(const render_job& job, int result)
 {
@@ -148,7 +171,7 @@ void set_colouring(const render_job& job, int result)
     if (job.axes) axes_flag = 1;
     if (job.disp) applied_disp_flag = 1;
     if (job.forces) applied_force_flag = 1;
-    finish_key();
+    if (takes_a_key(job, result)) finish_key();
 }
 
 bool write_picture(const std::string& path, const canvas& c, std::string* error)
@@ -198,11 +221,11 @@ int main(int argc, char** argv)
     render_job job;
     std::string error;
     if (!parse_command_line(std::vector<std::string>(argv + 1, argv + argc), job, &error))
-        return fail(bad_usage, error);
+        return bad_usage(error);
     if (job.help || job.version) return common_option(job.help ? "--help" : "--version", "qdrender", help_text());
     if (!job.view_file.empty()) {
         std::FILE* f = std::fopen(job.view_file.c_str(), "r");
-        if (f == nullptr) return fail(bad_usage, "--view " + job.view_file + ": cannot read it");
+        if (f == nullptr) return fail(failed, "--view " + job.view_file + ": cannot read it");
         std::fclose(f);
     }
 
@@ -216,8 +239,8 @@ int main(int argc, char** argv)
     if (picture || plot) {
         if (!gl.open(&error)) return fail(failed, "no offscreen OpenGL: " + error);
         if (picture && (job.width > gl.max_side() || job.height > gl.max_side()))
-            return fail(bad_usage, "--size " + std::to_string(job.width) + "x" + std::to_string(job.height) +
-                                       ": width and height must be 1 to " + std::to_string(gl.max_side()));
+            return bad_usage("--size " + std::to_string(job.width) + "x" + std::to_string(job.height) +
+                             ": width and height must be 1 to " + std::to_string(gl.max_side()));
         if (picture && job.legend) {
             layout = layout_legend(job.height);
             if (!font.open(legend_font_path, layout.char_advance, &error)) return fail(failed, error);
@@ -243,8 +266,10 @@ int main(int argc, char** argv)
     load_model(false, bands);
     std::fflush(stdout);
     if (reader_problem_count > 0) return fail(failed, job.name + " could not be read (see above); no picture written");
-    if (!check_against_model(job, &error)) return fail(bad_usage, error);
+    if (!check_against_model(job, &error)) return bad_usage(error);
     console_answers.clear();
+    // The viewer's line, which the echo (--echo) has printed already.
+    if (post_flag == 0 && console_echo == 0) say_no_post_file(post_file_name(job));
 
     if (!set_view(job, &error)) return fail(failed, error + "; no picture written");
 

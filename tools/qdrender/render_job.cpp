@@ -174,7 +174,9 @@ bool set_meshes(render_job& job, std::string_view, std::string*)
 }  // namespace
 
 const std::vector<option_row> option_rows = {
-    {"-o", "FILE", "the PNG to write (required unless --line); with --result all, FILE-<result>.png for each",
+    {"-o", "FILE",
+     "the PNG to write (required unless --line with --csv or --plot); with --result all, FILE-<result>.png for "
+     "each",
      [](render_job& j, std::string_view v, std::string*) { j.output = v; return true; }},
     {"--mode", "N", "mode N of modal data (0: the static post file), the answer to the viewer's mode question",
      [](render_job& j, std::string_view v, std::string* e) {
@@ -225,7 +227,8 @@ const std::vector<option_row> option_rows = {
     {"--view", "FILE", "band limits, box and steps from FILE, an edited qdview.dat (as key h reads it)",
      [](render_job& j, std::string_view v, std::string*) { j.view_file = v; return true; }},
     {"--line", "X0,Y0,X1,Y1",
-     "values along the line from (X0, Y0) to (X1, Y1), model coordinates, for --csv and --plot (key L)",
+     "values along the line from (X0, Y0) to (X1, Y1), model coordinates, for --csv and --plot, and drawn on "
+     "the -o picture (key L)",
      set_line},
     {"--points", "N", "samples along the line, both ends included (2 to 1000000; default 200)", set_points},
     {"--csv", "FILE", "the values along the line as CSV, like the viewer's Line.csv",
@@ -236,7 +239,7 @@ const std::vector<option_row> option_rows = {
     {"--no-legend", nullptr, "the mesh window only, without the colour scale beside it",
      [](render_job& j, std::string_view, std::string*) { j.legend = false; return true; }},
     {"--echo", nullptr, "print the viewer's console echo of everything read", set_flag<&render_job::echo>},
-    {"--help", nullptr, "show this text", set_flag<&render_job::help>},
+    {"--help", nullptr, "show this text (also -h)", set_flag<&render_job::help>},
     {"--version", nullptr, "show the version", set_flag<&render_job::version>},
 };
 
@@ -247,9 +250,9 @@ bool parse_command_line(const std::vector<std::string>& args, render_job& job, s
         if (a.size() > 1 && a[0] == '-') {
             const option_row* row = nullptr;
             for (const option_row& r : option_rows)
-                if (a == r.name) row = &r;
+                if (a == r.name || (is_help_option(a) && std::string_view(r.name) == "--help")) row = &r;
             if (row == nullptr) {
-                *error = with_help_hint("qdrender", unknown_option(a));
+                *error = unknown_option(a);
                 return false;
             }
             std::string value;
@@ -270,7 +273,7 @@ bool parse_command_line(const std::vector<std::string>& args, render_job& job, s
         }
     }
     if (job.name.empty()) {
-        *error = "no model name given; usage: qdrender NAME [options] -o picture.png";
+        *error = "no model name given";
         return false;
     }
     if (!job.line && (!job.csv.empty() || !job.plot.empty() || job.points)) {
@@ -278,12 +281,9 @@ bool parse_command_line(const std::vector<std::string>& args, render_job& job, s
                  " needs a line: --line X0,Y0,X1,Y1";
         return false;
     }
-    if (job.line && job.csv.empty() && job.plot.empty()) {
-        *error = "--line needs a file to write: --csv FILE or --plot FILE";
-        return false;
-    }
-    if (job.output.empty() && !job.line) {
-        *error = "no output file given; usage: qdrender NAME [options] -o picture.png";
+    if (job.output.empty() && job.csv.empty() && job.plot.empty()) {
+        *error = job.line ? "--line needs a file to write: -o FILE, --csv FILE or --plot FILE"
+                          : "no output file given: -o FILE";
         return false;
     }
     return true;
