@@ -475,8 +475,10 @@ TEST(CommandLine, NoDisplayIsOneLineBeforeAnythingIsRead)
 TEST(CommandLine, ProgressOfALongConversionOnlyOnATerminal)
 {
     scratch w;
-    w.add_plate("big", 800, 800);
-    const std::string done = "qd2vtu: 640000 elements, 641601 nodes: wrote big.vtu";
+    // Large enough that one core takes well over the half second after which
+    // the progress line shows, on a fast machine too.
+    w.add_plate("big", 1200, 1200);
+    const std::string done = "qd2vtu: 1440000 elements, 1442401 nodes: wrote big.vtu";
     const std::string tty = on_terminal(w.dir.string(), std::string("taskset -c 0 ") + QD2VTU_BINARY + " big");
     // The first line shown names the step the run is in after half a second:
     // the reading, or the writing where the file cache made the reading shorter.
