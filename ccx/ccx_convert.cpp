@@ -281,7 +281,7 @@ struct StepChoice {
     const CcxStep* step = nullptr;
     bool modal = false, buckle = false;
     std::vector<const FrdSet*> sets;  // one per post file
-    int increments = 0, increment = 0;  // of a static step
+    int increments = 0, increment = 0;  // of a static step, as ccx numbers them: its last, the one converted
 };
 
 bool choose_step(const CcxDeck& deck, const FrdFile& frd, int step_option, int increment_option, StepChoice* c,
@@ -382,8 +382,7 @@ std::string other_steps(const CcxDeck& deck, const FrdFile& frd, int k)
         if (step.procedure == CcxProcedure::buckle && sets > 0) --sets;  // the state under the load
         if (sets == 0) continue;
         s += "ccx2qd: step " + std::to_string(j) + " (" + step.procedure_name + ") has results too (" +
-             plural(sets, "mode", "modes") +
-             "): --step " + std::to_string(j) + " converts them\n";
+             plural(sets, "mode", "modes") + "): --step " + std::to_string(j) + " converts them\n";
     }
     return s;
 }

@@ -70,9 +70,10 @@ bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex&
 // of each record against xy[2 * index], xy[2 * index + 1] (index from
 // `nodes`, which must know every id of the block), within the digits the
 // .frd holds (half a unit of the last digit of an E12.5 field, the rounding
-// of a binary float; a binary double as it is). A .frd written for an older
-// version of the deck fails at its first node that differs, with a message
-// naming `deck` and telling to run ccx again. Read on `threads` threads side
-// by side when the block is long, with the same result and message.
+// of a binary float; a binary double, which ccx writes as the deck gives it,
+// to its last bits). A .frd written for an older version of the deck fails
+// at its first node that differs, with a message naming `deck` and telling
+// to run ccx again. Read on `threads` threads side by side when the block is
+// long, with the same result and message.
 bool check_frd_coordinates(const FrdFile& frd, const CcxIdIndex& nodes, const double* xy, const std::string& deck,
                            std::string* error, int threads = 1);
