@@ -2,7 +2,7 @@
 # The real ccx2qd on the generator's 1000 x 1000 CPS8 job against the real
 # viewer loading what it wrote, paired in alternated rounds on the same cores.
 #
-#   bench/ccx_vs_viewer.sh [--rounds R] [--cores LIST] [--keep DIR]
+#   bench/ccx_vs_viewer.sh [--rounds R] [--cores LIST] [--keep DIR] [--against OLD_CCX2QD] [--convert-only]
 #
 # Each round runs, one after the other: ccx2qd writing new files (the old
 # ones removed first), ccx2qd replacing the files it wrote, then teldra on
@@ -11,21 +11,29 @@
 # is timed from its start to the end of its first frame (TELDRA_FRAME_LOG:
 # glFinish, then the time); the frame's own drawing is printed beside it.
 # Prints the medians over all rounds and the conversion's ratio to each load.
+# --against adds another build of ccx2qd to each round (convert_old, run
+# before or after convert_new in turn; both must write the same bytes), for
+# checking that a change costs no time; --convert-only leaves out teldra.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 rounds=3
 cores=${BENCH_CORES:-0-10}
 keep=
+against=
+convert_only=
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=$2; shift ;;
     --cores) cores=$2; shift ;;
     --keep) keep=$2; shift ;;
-    *) echo "usage: $0 [--rounds R] [--cores LIST] [--keep DIR]" >&2; exit 2 ;;
+    --against) against=$(realpath "$2"); shift ;;
+    --convert-only) convert_only=1 ;;
+    *) echo "usage: $0 [--rounds R] [--cores LIST] [--keep DIR] [--against OLD_CCX2QD] [--convert-only]" >&2; exit 2 ;;
   esac
   shift
 done
+[ -z "$against" ] || [ -x "$against" ] || { echo "ccx_vs_viewer: $against is missing" >&2; exit 1; }
 for tool in Xvfb taskset python3; do
   command -v "$tool" >/dev/null || { echo "ccx_vs_viewer: $tool is missing" >&2; exit 1; }
 done
@@ -44,12 +52,27 @@ times="$work/times.txt"
 
 seconds_since() { python3 -c "import sys, time; print('%.3f' % (time.time() - float(sys.argv[1])))" "$1"; }
 
-# Appends "KIND seconds" for one ccx2qd run.
+# Appends "KIND seconds" for one ccx2qd run (by default the build's, writing plate).
 run_ccx2qd() {
-  local kind=$1 start
+  local kind=$1 exe=${2:-$build/tools/ccx2qd} out=${3:-plate} start
   start=$(date +%s.%N)
-  taskset -c "$cores" "$build/tools/ccx2qd" plate.inp >/dev/null
+  taskset -c "$cores" "$exe" -o "$out" plate.inp >/dev/null
   echo "$kind $(seconds_since "$start")" >>"$times"
+}
+
+# convert_old writing old/plate* anew (the same name: the same titles),
+# before or after convert_new in turn; the bytes compared with plate* after
+# the first round.
+run_against() {
+  local r=$1 f
+  mkdir -p old
+  rm -f old/plate old/plate.oqd old/plate.ids
+  run_ccx2qd convert_old "$against" old/plate
+  if [ "$r" -eq 1 ]; then
+    for f in "" .ids .oqd; do
+      cmp -s "old/plate$f" "plate$f" || { echo "ccx_vs_viewer: old/plate$f and plate$f differ" >&2; exit 1; }
+    done
+  fi
 }
 
 # Appends "KIND seconds-to-first-picture frame-ms" for one start of teldra.
@@ -79,8 +102,11 @@ run_teldra() {
 
 for r in $(seq "$rounds"); do
   rm -f plate plate.oqd plate.ids
+  if [ -n "$against" ] && [ $((r % 2)) -eq 0 ]; then run_against "$r"; fi
   run_ccx2qd convert_new
+  if [ -n "$against" ] && [ $((r % 2)) -eq 1 ]; then run_against "$r"; fi
   run_ccx2qd convert_replacing
+  [ -n "$convert_only" ] && continue
   run_teldra load_echo
   run_teldra load_quiet --quiet
 done
@@ -99,5 +125,8 @@ for k, vs in runs.items():
     print('%-18s median %.3f s of %s%s' % (k, med[k], ' '.join('%.3f' % v[0] for v in vs), extra))
 for c in ('convert_new', 'convert_replacing'):
     for l in ('load_echo', 'load_quiet'):
-        print('%s / %s = %.2f' % (c, l, med[c] / med[l]))
+        if l in med:
+            print('%s / %s = %.2f' % (c, l, med[c] / med[l]))
+if 'convert_old' in med:
+    print('convert_new / convert_old = %.3f' % (med['convert_new'] / med['convert_old']))
 EOF

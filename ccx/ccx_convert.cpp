@@ -53,8 +53,9 @@ std::string id_range(const std::vector<int>& ids)
            std::to_string(ids.size() - 1);
 }
 
-// The deck's nodes and the .frd's node block must be the same nodes.
-bool same_nodes(const CcxDeck& deck, const FrdFile& frd, const CcxIdIndex& index, std::string* error)
+// The deck's nodes and the .frd's node block must be the same nodes, at
+// the same places (xy: the deck's coordinates, 2 per node).
+bool same_nodes(const CcxDeck& deck, const FrdFile& frd, const CcxIdIndex& index, const double* xy, std::string* error)
 {
     const std::string where = frd.name + ":" + std::to_string(frd.node_line) + ": expected ";
     const std::string what = "the " + std::to_string(deck.node_ids.size()) + " nodes that the elements of " + deck.name +
@@ -69,7 +70,7 @@ bool same_nodes(const CcxDeck& deck, const FrdFile& frd, const CcxIdIndex& index
             *error = where + what + ", found node " + std::to_string(id) + " (are the results of another deck?)";
             return false;
         }
-    return true;
+    return check_frd_coordinates(frd, index, xy, deck.name, error, usable_cores());
 }
 
 bool convertible(CcxProcedure p)
@@ -203,6 +204,75 @@ std::string plural(std::size_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Whether a step writes result sets into the .frd.
+bool writes_results(const CcxStep& s) { return s.writes_u || s.writes_s || s.writes_e; }
+
+// The deck's step of each result set of the .frd, from 1 (0: none). ccx
+// gives the sets of static and frequency steps their step's number, but
+// every set of a *BUCKLE step (analysis type 4) the number 1. Those go, in
+// file order, to the *BUCKLE steps that write results after the step of
+// the set before: each step's sets begin with the state under its load
+// (factor 0), then come its modes.
+std::vector<int> set_steps(const CcxDeck& deck, const FrdFile& frd)
+{
+    constexpr int buckling = 4;
+    const int steps = static_cast<int>(deck.steps.size());
+    auto buckle_step = [&](int k) {
+        return k >= 1 && k <= steps && deck.steps[static_cast<std::size_t>(k - 1)].procedure == CcxProcedure::buckle;
+    };
+    std::vector<int> of(frd.sets.size(), 0);
+    int current = 0;  // the step of the set before
+    for (std::size_t i = 0; i < frd.sets.size(); ++i) {
+        const FrdSet& set = frd.sets[i];
+        if (set.kind != buckling) {
+            of[i] = current = set.step;
+            continue;
+        }
+        if (i > 0 && frd.sets[i - 1].kind == buckling && set.value != 0 && buckle_step(current)) {
+            of[i] = current;  // a mode of the step the state before began
+            continue;
+        }
+        int k = current + 1;
+        while (k <= steps && !(buckle_step(k) && writes_results(deck.steps[static_cast<std::size_t>(k - 1)]))) ++k;
+        if (k <= steps) of[i] = current = k;
+    }
+    return of;
+}
+
+// The increments of a static step's sets as ccx numbers them; the sets'
+// positions, from 1, when the .frd does not number them in ascending order.
+std::vector<int> increment_numbers(const std::vector<const FrdSet*>& sets)
+{
+    std::vector<int> numbers;
+    for (const FrdSet* s : sets) {
+        if (s->increment < 1 || (!numbers.empty() && s->increment <= numbers.back())) {
+            numbers.resize(sets.size());
+            for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k] = static_cast<int>(k) + 1;
+            return numbers;
+        }
+        numbers.push_back(s->increment);
+    }
+    return numbers;
+}
+
+// "increments 3, 6 and 8"; for a long list the count, the range and the neighbours of k.
+std::string increment_list(const std::vector<int>& numbers, int k)
+{
+    auto listed = [](const std::vector<int>& v) {
+        std::string s;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            s += (i == 0 ? "" : i + 1 == v.size() ? " and " : ", ") + std::to_string(v[i]);
+        return s;
+    };
+    if (numbers.size() <= 10) return "increments " + listed(numbers);
+    const auto above = std::upper_bound(numbers.begin(), numbers.end(), k);
+    std::vector<int> near;
+    if (above != numbers.begin()) near.push_back(*(above - 1));
+    if (above != numbers.end()) near.push_back(*above);
+    return std::to_string(numbers.size()) + " increments from " + std::to_string(numbers.front()) + " to " +
+           std::to_string(numbers.back()) + "; the nearest to " + std::to_string(k) + ": " + listed(near);
+}
+
 // The step the options pick and its result sets in the .frd: a static
 // step's one increment (the last unless --increment picks another), or
 // every mode. False with *error set.
@@ -211,7 +281,7 @@ struct StepChoice {
     const CcxStep* step = nullptr;
     bool modal = false, buckle = false;
     std::vector<const FrdSet*> sets;  // one per post file
-    int increments = 0, increment = 0;  // of a static step
+    int increments = 0, increment = 0;  // of a static step, as ccx numbers them: its last, the one converted
 };
 
 bool choose_step(const CcxDeck& deck, const FrdFile& frd, int step_option, int increment_option, StepChoice* c,
@@ -245,8 +315,9 @@ bool choose_step(const CcxDeck& deck, const FrdFile& frd, int step_option, int i
         return false;
     }
     std::vector<const FrdSet*>& sets = c->sets;
-    for (const FrdSet& s : frd.sets)
-        if (s.step == k) sets.push_back(&s);
+    const std::vector<int> steps_of_sets = set_steps(deck, frd);
+    for (std::size_t i = 0; i < frd.sets.size(); ++i)
+        if (steps_of_sets[i] == k) sets.push_back(&frd.sets[i]);
     // ccx writes the state under the buckling load first, then the modes.
     if (buckle && !sets.empty()) sets.erase(sets.begin());
     if (sets.empty()) {
@@ -265,22 +336,55 @@ bool choose_step(const CcxDeck& deck, const FrdFile& frd, int step_option, int i
                      " (are the results of another deck?)";
             return false;
         }
-    // A static step's results are its increments; the last one unless --increment picks another.
-    const int increments = c->increments = modal ? 0 : static_cast<int>(sets.size());
-    int& increment = c->increment = increments;
-    if (!modal) {
-        if (increment_option > increments) {
-            *error = "--increment " + std::to_string(increment_option) + ": expected an increment of 1 to " +
-                     std::to_string(increments) + " (step " + std::to_string(k) + " of " + frd.name + " has " +
-                     plural(static_cast<std::size_t>(increments), "increment", "increments") + "), found " +
-                     std::to_string(increment_option);
+    if (modal) return true;
+    // A static step's results are some of its increments (*NODE FILE,
+    // FREQUENCY=N writes every N-th and the last); the last unless
+    // --increment picks another.
+    const std::vector<int> numbers = increment_numbers(sets);
+    const int increments = c->increments = numbers.back();
+    c->increment = increments;
+    if (increment_option > increments) {
+        *error = "--increment " + std::to_string(increment_option) + ": expected an increment of 1 to " +
+                 std::to_string(increments) + " (step " + std::to_string(k) + " of " + frd.name + " has " +
+                 plural(static_cast<std::size_t>(increments), "increment", "increments") + "), found " +
+                 std::to_string(increment_option);
+        return false;
+    }
+    std::size_t chosen = sets.size() - 1;
+    if (increment_option > 0) {
+        const auto at = std::find(numbers.begin(), numbers.end(), increment_option);
+        if (at == numbers.end()) {
+            *error = "--increment " + std::to_string(increment_option) +
+                     ": expected an increment that has results, found none for increment " +
+                     std::to_string(increment_option) + " (step " + std::to_string(k) + " of " + frd.name +
+                     " has results for " + increment_list(numbers, increment_option) + ")";
             return false;
         }
-        if (increment_option > 0) increment = increment_option;
-        const FrdSet* chosen = sets[static_cast<std::size_t>(increment - 1)];
-        sets.assign(1, chosen);
+        chosen = static_cast<std::size_t>(at - numbers.begin());
+        c->increment = increment_option;
     }
+    sets.assign(1, sets[chosen]);
     return true;
+}
+
+// Lines naming the steps of another procedure than step k that have
+// results in the .frd: the default converts step k only (the last static
+// step, so these are the modes of *FREQUENCY and *BUCKLE steps).
+std::string other_steps(const CcxDeck& deck, const FrdFile& frd, int k)
+{
+    const std::vector<int> of = set_steps(deck, frd);
+    const CcxProcedure chosen = deck.steps[static_cast<std::size_t>(k - 1)].procedure;
+    std::string s;
+    for (int j = 1; j <= static_cast<int>(deck.steps.size()); ++j) {
+        const CcxStep& step = deck.steps[static_cast<std::size_t>(j - 1)];
+        if (step.procedure == chosen || !convertible(step.procedure)) continue;
+        std::size_t sets = static_cast<std::size_t>(std::count(of.begin(), of.end(), j));
+        if (step.procedure == CcxProcedure::buckle && sets > 0) --sets;  // the state under the load
+        if (sets == 0) continue;
+        s += "ccx2qd: step " + std::to_string(j) + " (" + step.procedure_name + ") has results too (" +
+             plural(sets, "mode", "modes") + "): --step " + std::to_string(j) + " converts them\n";
+    }
+    return s;
 }
 
 // The first result set, read while the deck reader finishes the deck (the
@@ -298,12 +402,12 @@ struct ReadAhead {
 };
 
 void read_ahead(const CcxDeck& deck, const FrdFile& frd, int step_option, int increment_option, std::size_t n,
-                ReadAhead* a)
+                const double* xy, ReadAhead* a)
 {
     a->index.emplace(deck.node_ids);
     std::string unused;
     StepChoice c;
-    if (!same_nodes(deck, frd, *a->index, &unused) ||
+    if (!same_nodes(deck, frd, *a->index, xy, &unused) ||
         !choose_step(deck, frd, step_option, increment_option, &c, &unused))
         return;
     a->nodes = n;
@@ -461,7 +565,7 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
     std::optional<CcxIdIndex> own_index;
     const CcxIdIndex& index = ahead && ahead->index ? *ahead->index : own_index.emplace(deck.node_ids);
     // A set read ahead passed this check on the same nodes.
-    if (!(ahead && ahead->read) && !same_nodes(deck, frd, index, error)) return false;
+    if (!(ahead && ahead->read) && !same_nodes(deck, frd, index, deck.coords.data(), error)) return false;
     StepChoice choice;
     if (!choose_step(deck, frd, step_option, increment_option, &choice, error)) return false;
     const int k = choice.k;
@@ -576,6 +680,7 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
         s += (increments > 1 ? ", increment " + std::to_string(increment) + " of " + std::to_string(increments) : "") +
              ", time " + number(sets.front()->value);
     s += ": wrote " + written + "\n";
+    if (step_option == 0) s += other_steps(deck, frd, k);
     *summary = s;
     return true;
 }
@@ -590,12 +695,14 @@ bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::str
 
 bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::string* error)
 {
-    std::string deck_path = options.job, job = options.job;
-    const bool has_suffix = job.size() > 4 && job.compare(job.size() - 4, 4, ".inp") == 0;
-    if (has_suffix)
-        job.resize(job.size() - 4);
-    else
-        deck_path = job + ".inp";
+    // JOB.inp, JOB.frd and JOB all name the job.
+    std::string job = options.job;
+    for (const char* suffix : {".inp", ".frd"})
+        if (job.size() > 4 && job.compare(job.size() - 4, 4, suffix) == 0) {
+            job.resize(job.size() - 4);
+            break;
+        }
+    const std::string deck_path = job + ".inp";
     // A conversion has the machine to itself: its parts run on every core,
     // past the viewer's cap (which leaves room for drawing).
     struct AllCores {
@@ -624,10 +731,12 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
         });
         auto numbered = [&](const CcxDeck& d, std::size_t viewer_nodes) {
             if (viewer_nodes < side_by_side_nodes) return;  // a small job gains nothing
+            // The deck's nodes keep their place; the vector grows into room it has.
+            const double* xy = d.coords.data();
             try {
-                early = std::jthread([&, viewer_nodes] {
+                early = std::jthread([&, viewer_nodes, xy] {
                     frd_indexed.wait();
-                    if (indexed) read_ahead(d, frd, options.step, options.increment, viewer_nodes, &ahead);
+                    if (indexed) read_ahead(d, frd, options.step, options.increment, viewer_nodes, xy, &ahead);
                 });
             } catch (const std::system_error&) {
                 // No thread to be had: the conversion reads the set itself.

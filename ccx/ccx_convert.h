@@ -12,10 +12,10 @@
 #include "tools/qd_writer.h"
 
 struct Ccx2qdOptions {
-    std::string job;     // JOB.inp, or JOB
+    std::string job;     // JOB.inp, JOB.frd or JOB
     std::string output;  // output name; empty: the job's path without ".inp"
     int step = 0;        // step of the deck, from 1; 0: the last *STATIC step (else the last *FREQUENCY or *BUCKLE step)
-    int increment = 0;   // increment of a static step, from 1; 0: the last
+    int increment = 0;   // increment of a static step as ccx numbers them, from 1; 0: the last
     std::function<void(const std::string&)> progress;  // told what the run starts to do next, when set
 };
 

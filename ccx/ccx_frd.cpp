@@ -43,7 +43,8 @@ constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // The E12.5 field that ccx writes (" -1.23456E-03"), read without the
 // general conversion: six digits and a power of ten up to 22 are exact
 // doubles, so one multiplication or division rounds as from_chars does.
-bool parse_e12(std::string_view s, double* v)
+// *unit (when asked for) is the value of one unit of its last digit.
+bool parse_e12(std::string_view s, double* v, double* unit = nullptr)
 {
     if (s.size() != 12) return false;
     const char* c = s.data();
@@ -60,6 +61,7 @@ bool parse_e12(std::string_view s, double* v)
     const double m = static_cast<double>(mantissa);
     const double value = exponent >= 0 ? m * exact_powers[exponent] : m / exact_powers[-exponent];
     *v = c[0] == '-' ? -value : value;
+    if (unit) *unit = exponent >= 0 ? exact_powers[exponent] : 1 / exact_powers[-exponent];
     return true;
 }
 
@@ -141,6 +143,31 @@ int element_type_nodes(std::uint32_t type)
     return type >= 1 && type <= 12 ? nodes[type] : 0;
 }
 
+// Parts for reading a text block side by side: one per thread when it is
+// long enough to gain from it.
+std::size_t text_parts(std::string_view records, int threads)
+{
+    return threads > 1 && records.size() >= (std::size_t{1} << 20) ? static_cast<std::size_t>(threads) : 1;
+}
+
+// Where text records are cut into `parts`: at the start of a -1 record (a
+// -2 line continues the record before it); cut[p] to cut[p + 1] is part p.
+std::vector<std::size_t> record_cuts(std::string_view records, std::size_t parts)
+{
+    std::vector<std::size_t> cut(parts + 1, records.size());
+    cut[0] = 0;
+    for (std::size_t p = 1; p < parts; ++p) {
+        std::size_t at = std::max(cut[p - 1], p * records.size() / parts);
+        for (;;) {
+            const void* nl = at < records.size() ? std::memchr(records.data() + at, '\n', records.size() - at) : nullptr;
+            at = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - records.data()) + 1 : records.size();
+            if (at >= records.size() || !starts(records.substr(at), " -2")) break;
+        }
+        cut[p] = at;
+    }
+    return cut;
+}
+
 class Indexer {
 public:
     Indexer(const std::string& name, std::string_view bytes, FrdFile* frd, std::string* error)
@@ -220,12 +247,16 @@ private:
     {
         if (frd_.node_line != 0) return fail("one node block", "a second one");
         frd_.node_line = lines_.number();
-        FrdBlock format;
+        FrdBlock& format = frd_.node_block;
         if (!block_format(header, &format)) return false;
+        format.line = frd_.node_line;
+        format.begin = lines_.pos();
+        format.first_line = lines_.number() + 1;
         const int width = format.id_width;
         if (format.value_bytes) {
             const std::size_t size = 4 + 3 * static_cast<std::size_t>(format.value_bytes);
             if (!binary_room(format.records, size, "node")) return false;
+            format.end = format.begin + format.records * size;
             const char* p = frd_.bytes.data() + lines_.pos();
             frd_.node_ids.reserve(format.records);
             for (std::size_t r = 0; r < format.records; ++r, p += size) {
@@ -239,8 +270,13 @@ private:
             return true;
         }
         std::string_view line;
-        while (lines_.next(&line)) {
-            if (starts(line, " -3")) return true;
+        for (;;) {
+            const std::size_t start = lines_.pos();
+            if (!lines_.next(&line)) break;
+            if (starts(line, " -3")) {
+                format.end = start;
+                return true;
+            }
             long long id = 0;
             if (!starts(line, " -1") || !parse_int(columns(line, 3, static_cast<std::size_t>(width)), &id) || id < 1 ||
                 id > 2147483647)
@@ -288,6 +324,7 @@ private:
         long long v = 0;
         if (w.empty()) return;
         if (w[0] == "1PSTEP" && w.size() >= 4 && parse_int(w[3], &v)) step_ = static_cast<int>(v);
+        if (w[0] == "1PSTEP" && w.size() >= 4 && parse_int(w[2], &v)) increment_ = static_cast<int>(v);
         if (w[0] == "1PMODE" && w.size() >= 2 && parse_int(w[1], &v)) mode_ = static_cast<int>(v);
     }
 
@@ -306,6 +343,7 @@ private:
         if (frd_.sets.empty() || key != set_key_ || frd_.sets.back().step != step_ || frd_.sets.back().mode != mode_) {
             FrdSet set;
             set.step = step_;
+            set.increment = increment_;
             set.kind = static_cast<int>(kind);
             set.mode = mode_;
             set.value = value;
@@ -359,7 +397,7 @@ private:
     Lines lines_;
     FrdFile& frd_;
     std::string& error_;
-    int step_ = 0, mode_ = 0;
+    int step_ = 0, increment_ = 0, mode_ = 0;
     std::string set_key_;
 };
 
@@ -484,20 +522,10 @@ bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex&
     // unusual in a part (a fault, a node given twice) and the block is read
     // again from its start in one pass, which keeps the last values of a
     // repeated node and names the line of a fault.
-    const std::size_t parts = threads > 1 && records.size() >= (std::size_t{1} << 20) ? static_cast<std::size_t>(threads) : 1;
+    const std::size_t parts = text_parts(records, threads);
     bool side_by_side = false;
     if (parts > 1) {
-        std::vector<std::size_t> cut(parts + 1, records.size());
-        cut[0] = 0;
-        for (std::size_t p = 1; p < parts; ++p) {
-            std::size_t at = std::max(cut[p - 1], p * records.size() / parts);
-            for (;;) {
-                const void* nl = at < records.size() ? std::memchr(records.data() + at, '\n', records.size() - at) : nullptr;
-                at = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - records.data()) + 1 : records.size();
-                if (at >= records.size() || !starts(records.substr(at), " -2")) break;
-            }
-            cut[p] = at;
-        }
+        const std::vector<std::size_t> cut = record_cuts(records, parts);
         std::vector<char> part_ok(parts, 0);
         for_each_part(parts, parts, [&](std::size_t p, std::size_t, std::size_t) {
             part_ok[p] = read_part(records.substr(cut[p], cut[p + 1] - cut[p]), 0, true, nullptr);
@@ -518,4 +546,125 @@ bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex&
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The shortest text that reads back as v.
+std::string shortest(double v)
+{
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, ec == std::errc() ? end : buf);
+}
+
+// The message for a node the .frd places elsewhere than the deck.
+std::string moved_node(const FrdFile& frd, int line, int id, const double* want, const double* got, const std::string& deck,
+                       const std::string& record)
+{
+    std::string job = frd.name;
+    if (job.size() > 4 && job.compare(job.size() - 4, 4, ".frd") == 0) job.resize(job.size() - 4);
+    return frd.name + ":" + std::to_string(line) + ": expected node " + std::to_string(id) + " at x " + shortest(want[0]) +
+           ", y " + shortest(want[1]) + ", where " + deck + " places it, found x " + shortest(got[0]) + ", y " +
+           shortest(got[1]) + record + " (the .frd holds the results of an older version of the deck: run \"ccx -i " +
+           job + "\" again)";
+}
+
+}  // namespace
+
+bool check_frd_coordinates(const FrdFile& frd, const CcxIdIndex& nodes, const double* xy, const std::string& deck,
+                           std::string* error, int threads)
+{
+    const FrdBlock& block = frd.node_block;
+    const std::size_t width = static_cast<std::size_t>(block.id_width);
+    auto differs = [](double want, double got, double half) { return !(std::fabs(want - got) <= half); };
+    if (block.value_bytes) {
+        // Each record: a 4-byte id and x, y, z as floats or doubles.
+        const std::size_t vb = static_cast<std::size_t>(block.value_bytes), size = 4 + 3 * vb;
+        // A float is the double rounded to 24 bits; a double is taken to its last bits.
+        const double rounding = vb == 4 ? 0x1p-24 * (1 + 1e-9) : 0x1p-51;
+        const std::size_t none = block.records;
+        auto first_differing = [&](std::size_t first, std::size_t last) {
+            const char* p = frd.bytes.data() + block.begin + first * size;
+            for (std::size_t r = first; r < last; ++r, p += size) {
+                const int index = nodes.find(le32(p));
+                if (index < 0) return r;
+                const double* want = xy + 2 * static_cast<std::size_t>(index);
+                for (std::size_t c = 0; c < 2; ++c) {
+                    const double got = le_value(p + 4 + c * vb, block.value_bytes);
+                    if (differs(want[c], got, rounding * std::max(std::fabs(want[c]), std::fabs(got)))) return r;
+                }
+            }
+            return none;
+        };
+        const std::size_t parts = threads > 1 && block.records >= (std::size_t{1} << 16) ? static_cast<std::size_t>(threads) : 1;
+        std::vector<std::size_t> found(parts, none);
+        for_each_part(parts, block.records,
+                      [&](std::size_t p, std::size_t first, std::size_t last) { found[p] = first_differing(first, last); });
+        const std::size_t r = *std::min_element(found.begin(), found.end());
+        if (r == none) return true;
+        const char* p = frd.bytes.data() + block.begin + r * size;
+        const std::uint32_t id = le32(p);
+        const int index = nodes.find(id);
+        if (index < 0) {
+            if (error)
+                *error = frd.name + ":" + std::to_string(block.line) + ": expected a node of " + deck +
+                         " in the binary node block, found node " + std::to_string(id) + " in record " + std::to_string(r + 1);
+            return false;
+        }
+        const double got[2] = {le_value(p + 4, block.value_bytes), le_value(p + 4 + vb, block.value_bytes)};
+        if (error)
+            *error = moved_node(frd, block.line, static_cast<int>(id), xy + 2 * static_cast<std::size_t>(index), got, deck,
+                                " in binary node record " + std::to_string(r + 1));
+        return false;
+    }
+    // Reads the records of `part` (whole records; its first line is line
+    // first_line of the file); false at the first node that differs or
+    // cannot be read, with *message when given.
+    auto check_part = [&](std::string_view part, int first_line, std::string* message) {
+        Lines lines(part);
+        auto problem = [&](const std::string& text) {
+            if (message) *message = text;
+            return false;
+        };
+        auto at = [&] { return frd.name + ":" + std::to_string(first_line + lines.number() - 1) + ": expected "; };
+        std::string_view line;
+        while (lines.next(&line)) {
+            long long id = 0;
+            parse_int(columns(line, 3, width), &id);  // the indexer took it
+            const int index = nodes.find(id);
+            if (index < 0) return problem(at() + "a node of " + deck + ", found node " + std::to_string(id));
+            double got[2], unit[2];
+            for (std::size_t c = 0; c < 2; ++c) {
+                const std::string_view field = columns(line, 3 + width + c * value_width, value_width);
+                if (parse_e12(field, &got[c], &unit[c])) continue;
+                if (!parse_value(field, &got[c]))
+                    return problem(at() + "the " + (c == 0 ? "x" : "y") + " coordinate of node " + std::to_string(id) +
+                                   ", found " + (field.empty() ? std::string("the end of the line") : quote_word(trim(field))));
+                // Not the E12.5 of ccx: six digits all the same.
+                unit[c] = got[c] == 0 ? 1e-5 : std::pow(10.0, std::floor(std::log10(std::fabs(got[c]))) - 5);
+            }
+            const double* want = xy + 2 * static_cast<std::size_t>(index);
+            // Half a unit of the last digit printed, and a little for the rounding of got itself.
+            if (differs(want[0], got[0], 0.5 * unit[0] * (1 + 1e-9)) || differs(want[1], got[1], 0.5 * unit[1] * (1 + 1e-9)))
+                return problem(moved_node(frd, first_line + lines.number() - 1, static_cast<int>(id), want, got, deck, ""));
+        }
+        return true;
+    };
+    const std::string_view records = frd.bytes.substr(block.begin, block.end - block.begin);
+    // Side by side, a part only tells whether it holds a fault; the first
+    // one is then found and named in one pass from the start.
+    const std::size_t parts = text_parts(records, threads);
+    if (parts > 1) {
+        const std::vector<std::size_t> cut = record_cuts(records, parts);
+        std::vector<char> part_ok(parts, 0);
+        for_each_part(parts, parts, [&](std::size_t p, std::size_t, std::size_t) {
+            part_ok[p] = check_part(records.substr(cut[p], cut[p + 1] - cut[p]), 0, nullptr);
+        });
+        if (std::all_of(part_ok.begin(), part_ok.end(), [](char ok) { return ok != 0; })) return true;
+    }
+    std::string message;
+    if (check_part(records, block.first_line, &message)) return true;
+    if (error) *error = message;
+    return false;
 }

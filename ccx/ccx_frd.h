@@ -36,7 +36,8 @@ struct FrdBlock {
 
 // One result set: a time of a static step or a mode of a frequency step.
 struct FrdSet {
-    int step = 0;      // the deck's step (third number of 1PSTEP)
+    int step = 0;      // the deck's step (third number of 1PSTEP; 1 in every set of a *BUCKLE step)
+    int increment = 0; // ccx's increment of the step (second number of 1PSTEP)
     int kind = 0;      // analysis type of 100CL: 0 static, 2 frequency, ...
     int mode = 0;      // 1PMODE, 0 when the set has none
     double value = 0;  // time, or the frequency in cycles per time
@@ -50,6 +51,7 @@ struct FrdFile {
     std::string_view bytes;
     std::vector<int> node_ids;  // ids of the node block, in file order
     int node_line = 0;          // line of the node block's header
+    FrdBlock node_block;        // where its records are and how they are written (no name, no components)
     std::vector<FrdSet> sets;
     int lines = 0;              // lines in the file
 };
@@ -63,3 +65,15 @@ bool index_frd(const std::string& name, std::string_view bytes, FrdFile* frd, st
 bool read_frd_block(const FrdFile& frd, const FrdBlock& block, const CcxIdIndex& nodes, std::size_t node_count,
                     const std::vector<std::string>& wanted, int stride, double* out, std::string* error,
                     int threads = 1);
+
+// Checks that the node block places every node where the deck does: x and y
+// of each record against xy[2 * index], xy[2 * index + 1] (index from
+// `nodes`, which must know every id of the block), within the digits the
+// .frd holds (half a unit of the last digit of an E12.5 field, the rounding
+// of a binary float; a binary double, which ccx writes as the deck gives it,
+// to its last bits). A .frd written for an older version of the deck fails
+// at its first node that differs, with a message naming `deck` and telling
+// to run ccx again. Read on `threads` threads side by side when the block is
+// long, with the same result and message.
+bool check_frd_coordinates(const FrdFile& frd, const CcxIdIndex& nodes, const double* xy, const std::string& deck,
+                           std::string* error, int threads = 1);

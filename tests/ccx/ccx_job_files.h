@@ -132,6 +132,54 @@ inline Qd read_qd(const std::string& path)
     return q;
 }
 
+// The *NODE PRINT tables of displacements in JOB.dat, in the order ccx
+// printed them (each increment of a static step; a buckling step's state
+// under its load, then each mode): the time of the title and id -> ux, uy.
+struct DatTable {
+    double time = 0;
+    std::map<int, std::vector<double>> u;
+};
+
+inline std::vector<DatTable> dat_displacements(const std::string& path)
+{
+    std::vector<DatTable> tables;
+    bool in_table = false;
+    const std::string title = "displacements (vx,vy,vz) for set ";
+    for (const std::string& l : lines_of(read_file(path))) {
+        if (l.find(title) != std::string::npos) {
+            tables.emplace_back();
+            tables.back().time = std::stod(l.substr(l.find("time") + 4));
+            in_table = true;
+            continue;
+        }
+        std::istringstream in(l);
+        int id;
+        double ux, uy;
+        if (in_table && (in >> id >> ux >> uy))
+            tables.back().u[id] = {ux, uy};
+        else if (l.find_first_not_of(' ') != std::string::npos)
+            in_table = false;
+    }
+    return tables;
+}
+
+// The factors of the printout's buckling factor table, mode by mode.
+inline std::vector<double> buckling_factors(const std::string& dat)
+{
+    std::vector<double> factors;
+    bool table = false;
+    for (const std::string& l : lines_of(read_file(dat))) {
+        if (l.find("B U C K L I N G   F A C T O R") != std::string::npos) table = true;
+        if (l.find("displacements") != std::string::npos || l.find("E I G E N V A L U E") != std::string::npos)
+            table = false;
+        std::istringstream in(l);
+        int mode;
+        double factor;
+        if (table && (in >> mode >> factor)) factors.push_back(factor);
+    }
+    return factors;
+}
+
 // JOB.ids: viewer node index -> CalculiX id (0 for an added node), element index -> id.
 struct Ids {
     std::vector<int> nodes, elements;

@@ -531,6 +531,37 @@ TEST(CcxFrd, LongBlockReadSideBySideGivesTheOnePassResult)
     }
 }
 
+// The node block's coordinates against the deck's, on one thread and on
+// four: the nodes at their places pass, and of two moved nodes the first in
+// the file is named, with its line, whichever part holds it. Node k is at
+// (k - 1, 0); E12.5 holds 6 digits, so 20000.04 prints as 2.00000E+04.
+TEST(CcxFrd, CoordinatesCheckedSideBySideNameTheFirstMovedNode)
+{
+    constexpr int nodes = 30000;
+    std::vector<int> ids(nodes);
+    for (int k = 0; k < nodes; ++k) ids[k] = k + 1;
+    CcxIdIndex index(ids);
+    const std::string text = long_frd(nodes, false);
+    FrdFile frd;
+    std::string error;
+    ASSERT_TRUE(index_frd("long.frd", text, &frd, &error)) << error;
+    ASSERT_GT(frd.node_block.end - frd.node_block.begin, std::size_t{1} << 20);
+    std::vector<double> xy(2 * nodes, 0.0);
+    for (int k = 0; k < nodes; ++k) xy[2 * k] = k;
+    xy[2 * 20000] = 20000.04;
+    for (int threads : {1, 4}) EXPECT_TRUE(check_frd_coordinates(frd, index, xy.data(), "long.inp", &error, threads)) << error;
+    xy[2 * 25000 + 1] = 0.5;
+    xy[2 * 20000] = 20000.06;
+    for (int threads : {1, 4}) {
+        error.clear();
+        EXPECT_FALSE(check_frd_coordinates(frd, index, xy.data(), "long.inp", &error, threads));
+        EXPECT_EQ(error, "long.frd:20003: expected node 20001 at x 20000.06, y 0, where long.inp places it, found x "
+                         "20000, y 0 (the .frd holds the results of an older version of the deck: run \"ccx -i long\" "
+                         "again)")
+            << threads << " threads";
+    }
+}
+
 // Steps of other procedures are read past; converting one is refused.
 TEST(CcxSteps, OtherProceduresAreNamedWhenChosen)
 {

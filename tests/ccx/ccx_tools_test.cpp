@@ -325,6 +325,21 @@ TEST(CcxPath, ReadingAheadGivesTheFilesAndMessagesOfTheStepByStepConversion)
     for (const std::string& name : names) EXPECT_TRUE(read_file(name) == ahead[name]) << name;
     for (const std::string& name : names) fs::remove(name);
 
+    // A node moved in the deck after the .frd was written: refused alike.
+    const std::string original = read_file("gen.inp");
+    std::string moved = original;
+    const std::size_t node2 = moved.find("\n2, ");
+    ASSERT_NE(node2, std::string::npos);
+    moved.insert(node2 + 4, "1");
+    write_file("gen.inp", moved);
+    const std::string stale = step_by_step();
+    EXPECT_EQ(stale.rfind("error: gen.frd:5: expected node 2 at x 1", 0), 0u) << stale;
+    EXPECT_NE(stale.find("(the .frd holds the results of an older version of the deck: run \"ccx -i gen\" again)"),
+              std::string::npos)
+        << stale;
+    EXPECT_EQ(whole(), stale);
+    write_file("gen.inp", original);
+
     // A displacement that is not a number, then also a section with an unknown material.
     std::string frd = read_file("gen.frd");
     const std::size_t value = frd.find("\n -1", frd.find(" -4  DISP")) + 1 + 13 + 3;

@@ -4,12 +4,17 @@
 its top right corner.
 
   make_deck.py --type CPS8 [--mix CPS6] [--nx 4] [--ny 2]
-               [--step static|frequency|buckle|nlgeom]
+               [--step static|frequency|buckle|static-buckle|nlgeom]
+               [--increments N] [--frequency N]
                [--cards file|output|u-only|split] [--mesh-include] [JOB]
 
 --mix: the elements of every other column are of this type, two triangles
 each (the other family of the same order), in a second *ELEMENT block.
---step nlgeom: a static step with NLGEOM in increments of a quarter.
+--step nlgeom: a static step with NLGEOM in increments of a quarter, or with
+--increments N in N fixed increments (*STATIC, DIRECT). --step static-buckle:
+the usual buckling job, a *STATIC step under the end load, then a *BUCKLE
+step under the same load. --frequency N: the output cards write every N-th
+increment and the last (FREQUENCY=N; ccx prints the .dat so too).
 --cards: file writes *NODE FILE U and *EL FILE S, E; output the same through
 *NODE OUTPUT / *ELEMENT OUTPUT (a binary .frd); u-only only U; split asks for
 U, S and E on three cards. --mesh-include puts the node, element and set lines
@@ -26,6 +31,8 @@ def main():
     ap.add_argument("--nx", type=int, default=4)
     ap.add_argument("--ny", type=int, default=2)
     ap.add_argument("--step", default="static")
+    ap.add_argument("--increments", type=int, default=0)
+    ap.add_argument("--frequency", type=int, default=0)
     ap.add_argument("--cards", default="file")
     ap.add_argument("--mesh-include", action="store_true")
     ap.add_argument("job", nargs="?", default="job")
@@ -97,19 +104,26 @@ def main():
     deck += ["*NSET, NSET=TIP", str(nid(gx, gy))]
     deck += ["*MATERIAL, NAME=STEEL", "*ELASTIC", "210000., 0.3", "*DENSITY", "7.85e-9",
              "*SOLID SECTION, ELSET=EALL, MATERIAL=STEEL", "1."]
-    deck += [{"nlgeom": "*STEP, NLGEOM"}.get(a.step, "*STEP"),
-             {"static": "*STATIC", "nlgeom": "*STATIC\n0.25, 1.", "frequency": "*FREQUENCY\n3",
-              "buckle": "*BUCKLE\n2"}[a.step]]
-    deck += ["*BOUNDARY", "ROOT, 1, 2"]
-    if a.step in ("static", "nlgeom"):
-        deck += ["*CLOAD", "TIP, 2, -100."]
-    elif a.step == "buckle":
-        deck += ["*CLOAD", f"{nid(gx, gy // 2)}, 1, -1000."]
-    deck += {"file": ["*NODE FILE", "U", "*EL FILE", "S, E"],
-             "output": ["*OUTPUT, FIELD", "*NODE OUTPUT", "U", "*ELEMENT OUTPUT", "S, E"],
-             "u-only": ["*NODE FILE", "U"],
-             "split": ["*NODE FILE", "U", "*EL FILE", "S", "*EL FILE", "E"]}[a.cards]
-    deck += ["*NODE PRINT, NSET=TIP", "U", "*END STEP"]
+    nlgeom = "*STATIC\n0.25, 1."
+    if a.increments:
+        nlgeom = f"*STATIC, DIRECT\n{1 / a.increments:.17g}, 1."
+    procedures = {"static": ["*STATIC"], "nlgeom": [nlgeom], "frequency": ["*FREQUENCY\n3"],
+                  "buckle": ["*BUCKLE\n2"], "static-buckle": ["*STATIC", "*BUCKLE\n2"]}[a.step]
+    frequency = f", FREQUENCY={a.frequency}" if a.frequency else ""
+    for k, procedure in enumerate(procedures):
+        deck += [{"nlgeom": "*STEP, NLGEOM"}.get(a.step, "*STEP"), procedure]
+        if k == 0:
+            deck += ["*BOUNDARY", "ROOT, 1, 2"]
+        if a.step in ("static", "nlgeom"):
+            deck += ["*CLOAD", "TIP, 2, -100."]
+        elif a.step in ("buckle", "static-buckle"):
+            deck += ["*CLOAD", f"{nid(gx, gy // 2)}, 1, -1000."]
+        deck += {"file": ["*NODE FILE" + frequency, "U", "*EL FILE" + frequency, "S, E"],
+                 "output": ["*OUTPUT, FIELD" + frequency, "*NODE OUTPUT", "U", "*ELEMENT OUTPUT", "S, E"],
+                 "u-only": ["*NODE FILE" + frequency, "U"],
+                 "split": ["*NODE FILE" + frequency, "U", "*EL FILE" + frequency, "S", "*EL FILE" + frequency,
+                           "E"]}[a.cards]
+        deck += ["*NODE PRINT, NSET=TIP", "U", "*END STEP"]
     files[a.job + ".inp"] = deck
     for name, lines in files.items():
         with open(name, "w") as f:
