@@ -1,0 +1,337 @@
+#include "meshview/vector_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/analysis_state.h"
+#include "meshview/band_regions.h"
+#include "meshview/contours.h"
+#include "meshview/line_tool.h"
+#include "meshview/markers.h"
+#include "meshview/mesh_arrays.h"
+#include "meshview/outline_filter.h"
+#include "meshview/projection.h"
+#include "meshview/sample_cull.h"
+#include "meshview/view_state.h"
+#include "model/model_store.h"
+
+scene_item& vector_scene::add(scene_item::kind_t kind, const float rgb[3], float size)
+{
+    scene_item& item = items.emplace_back();
+    item.kind = kind;
+    std::copy(rgb, rgb + 3, item.rgb);
+    item.size = size;
+    return item;
+}
+
+void vector_scene::rectangle(double x0, double y0, double x1, double y1, const float rgb[3])
+{
+    scene_item& r = add(scene_item::fill, rgb);
+    r.xy = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y0),
+            static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x0), static_cast<float>(y1)};
+    r.loop_ends = {4};
+}
+
+void vector_scene::words(double x, double baseline, double advance, const float rgb[3], const std::string& text)
+{
+    scene_item& t = add(scene_item::text, rgb, static_cast<float>(advance));
+    t.xy = {static_cast<float>(x), static_cast<float>(baseline)};
+    t.words = text;
+}
+
+namespace {
+
+// Column-major 4 x 4 products, as GL multiplies its matrices.
+void multiply(double (&a)[16], const double (&b)[16])
+{
+    double r[16];
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a[4 * k + row] * b[4 * c + k];
+            r[4 * c + row] = sum;
+        }
+    std::copy(r, r + 16, a);
+}
+
+// glRotatef about one axis (x 0, y 1, z 2), its angle in single precision.
+void rotate(double (&m)[16], double degrees, int axis)
+{
+    const double r = static_cast<float>(degrees) * std::numbers::pi / 180.0, c = std::cos(r), s = std::sin(r);
+    double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;  // the plane turned, i towards j
+    t[4 * i + i] = c, t[4 * i + j] = s, t[4 * j + i] = -s, t[4 * j + j] = c;
+    multiply(m, t);
+}
+
+// The page position of every node: window x, and y from the top edge.
+void page_positions(const double* xy, const view_matrices& m, std::vector<float>& out)
+{
+    project_nodes(xy, node_count, m, out);
+    const float h = static_cast<float>(m.viewport[3]);
+    for (std::size_t i = 1; i < out.size(); i += 2) out[i] = h - out[i];
+}
+
+// The colour GL's lighting gives the flat mesh: light 0 from (1, 1, -6) in
+// the eye's frame, the normal (0, 0, -1) turned with the model, the
+// material's ambient, diffuse and specular parts.
+void lit_colour(const view_matrices& m, float rgb[3])
+{
+    const double* a = m.modelview;
+    double n[3] = {-a[8], -a[9], -a[10]};
+    const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (nl > 0) n[0] /= nl, n[1] /= nl, n[2] /= nl;
+    const double l[3] = {1 / std::sqrt(38.0), 1 / std::sqrt(38.0), -6 / std::sqrt(38.0)};
+    const double diffuse = std::max(0.0, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
+    double h[3] = {l[0], l[1], l[2] + 1};
+    const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    const double nh = (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl;
+    const double specular = diffuse > 0 && nh > 0 ? std::pow(nh, 50.0) : 0.0;
+    const double mat_diffuse[3] = {0.5, 1.0, 1.0};
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = static_cast<float>(std::min(1.0, 0.2 * 0.2 + mat_diffuse[k] * diffuse + specular));
+}
+
+// Index arrays of the mesh drawn now, made again when the model changes.
+const mesh_indices& scene_indices()
+{
+    static mesh_indices kept;
+    static const int* kept_connectivity = nullptr;
+    static int kept_elements = -1, kept_nodes = -1;
+    if (!kept.built || kept.generation != model_generation || kept_connectivity != connectivity ||
+        kept_elements != element_count || kept_nodes != node_count) {
+        if (!take_early_indices(connectivity, element_count, node_count, kept))
+            build_mesh_indices(connectivity, element_count, node_count, kept);
+        kept.generation = model_generation;
+        kept_connectivity = connectivity, kept_elements = element_count, kept_nodes = node_count;
+    }
+    return kept;
+}
+
+enum class fill_kind { none, lit, by_node, by_element, plain };
+
+// A blend over a triangle narrower than this many pixels each way shows as one
+// colour in any pixel it covers: it joins the band regions.
+constexpr double least_blend_pixels = 1.0;
+// How far a region's outline may stray from the element edges it follows.
+constexpr double region_tolerance = 0.125;
+// A joined outline passes within this share of a pixel of every node it stands for, as in the frame.
+constexpr double outline_pixel_share = 1.0 / 32.0;
+
+void add_segments(vector_scene& scene, const std::vector<float>& page, const std::vector<unsigned>& pairs,
+                  const float rgb[3], float width)
+{
+    scene_item& lines = scene.add(scene_item::lines, rgb, width);
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const float* a = &page[2 * pairs[i]];
+        const float* b = &page[2 * pairs[i + 1]];
+        if (std::isfinite(a[0]) && std::isfinite(b[0])) lines.xy.insert(lines.xy.end(), {a[0], a[1], b[0], b[1]});
+    }
+    if (lines.xy.empty()) scene.items.pop_back();
+}
+
+// One mesh as the frame draws it: the fill, then its outline.
+void add_mesh(vector_scene& scene, const view_matrices& m, const double* xy, fill_kind how, const float* line_rgb)
+{
+    const mesh_indices& idx = scene_indices();
+    if (idx.elements.empty()) return;
+    std::vector<float> page;
+    page_positions(xy, m, page);
+    if (solid_flag == 1 && how != fill_kind::none) {
+        const std::size_t triangles = idx.triangles.size() / 3;
+        std::vector<unsigned char> bands(triangles, 0);
+        std::vector<unsigned char> node_band;
+        scene_item blends;
+        blends.kind = scene_item::blends;
+        if (how == fill_kind::by_node) nodal_bands(idx, color_choice, node_count, node_band);
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const unsigned* c = &idx.triangles[3 * t];
+            if (how == fill_kind::plain) bands[t] = 8;
+            if (how == fill_kind::by_element) bands[t] = static_cast<unsigned char>(corner_band(color_choice, idx.elements[t / 2], 0, 0));
+            if (how != fill_kind::by_node) continue;
+            const int b0 = node_band[c[0]], b1 = node_band[c[1]], b2 = node_band[c[2]];
+            if (b0 == b1 && b1 == b2) {
+                bands[t] = static_cast<unsigned char>(b0);
+                continue;
+            }
+            const float* p[3] = {&page[2 * c[0]], &page[2 * c[1]], &page[2 * c[2]]};
+            const float x0 = std::min({p[0][0], p[1][0], p[2][0]}), x1 = std::max({p[0][0], p[1][0], p[2][0]});
+            const float y0 = std::min({p[0][1], p[1][1], p[2][1]}), y1 = std::max({p[0][1], p[1][1], p[2][1]});
+            if (!(x1 - x0 >= least_blend_pixels || y1 - y0 >= least_blend_pixels)) {
+                // Smaller than a pixel: the band nearest the blend's middle.
+                bands[t] = static_cast<unsigned char>(std::lround((b0 + b1 + b2) / 3.0));
+                continue;
+            }
+            // The lowest band under it, the blend over it.
+            bands[t] = static_cast<unsigned char>(std::min({b0, b1, b2}));
+            for (int k = 0; k < 3; ++k) {
+                blends.xy.insert(blends.xy.end(), {p[k][0], p[k][1]});
+                const float* rgb = band_colors[node_band[c[k]]];
+                blends.corner_rgb.insert(blends.corner_rgb.end(), rgb, rgb + 3);
+            }
+        }
+        std::vector<band_region> regions;
+        merge_band_regions(idx.triangles, bands, page, region_tolerance, regions);
+        float lit_rgb[3];
+        lit_colour(m, lit_rgb);
+        for (band_region& r : regions) {
+            scene_item& f = scene.add(scene_item::fill, how == fill_kind::lit ? lit_rgb : band_colors[r.band]);
+            f.xy = std::move(r.xy);
+            f.loop_ends = std::move(r.loop_ends);
+        }
+        if (!blends.xy.empty()) scene.items.push_back(std::move(blends));
+    }
+    // The outline: every edge, straight runs joined within a share of a pixel,
+    // unless the outline choice keeps only some elements' outlines.
+    std::vector<unsigned> pairs;
+    if (const std::vector<unsigned char>* shown = frame_outline_mask(idx, xy)) {
+        shown_outline_indices(idx, connectivity, *shown, pairs);
+    } else {
+        std::vector<float> model_xy(xy, xy + 2 * static_cast<std::size_t>(node_count));
+        double box[4] = {xy[0], xy[0], xy[1], xy[1]};
+        for (int n = 0; n < node_count; ++n) {
+            box[0] = std::min(box[0], xy[2 * n]), box[1] = std::max(box[1], xy[2 * n]);
+            box[2] = std::min(box[2], xy[2 * n + 1]), box[3] = std::max(box[3], xy[2 * n + 1]);
+        }
+        double mvp[16];
+        std::copy(m.projection, m.projection + 16, mvp);
+        multiply(mvp, m.modelview);
+        const double tolerance =
+            outline_pixel_share * pixel_length(mvp, m.viewport[2], m.viewport[3], box[0], box[1], box[2], box[3]);
+        join_work work;
+        join_straight_edges(idx.edges, model_xy.data(), node_count, pairs, work, tolerance);
+    }
+    add_segments(scene, page, pairs, line_rgb, 2.0f);
+}
+
+void add_contours(vector_scene& scene, const view_matrices& m, const double* xy)
+{
+    const std::vector<double>& points = current_contour_positions(xy);
+    scene_item& lines = scene.add(scene_item::lines, black_color, 1.0f);
+    const double h = m.viewport[3];
+    for (std::size_t i = 0; i + 3 < points.size(); i += 4) {
+        const screen_point a = project_point(m, points[i], points[i + 1], 0.0);
+        const screen_point b = project_point(m, points[i + 2], points[i + 3], 0.0);
+        if (a.visible && b.visible)
+            lines.xy.insert(lines.xy.end(), {static_cast<float>(a.x), static_cast<float>(h - a.y),
+                                             static_cast<float>(b.x), static_cast<float>(h - b.y)});
+    }
+    if (lines.xy.empty()) scene.items.pop_back();
+}
+
+void add_square(vector_scene& scene, const view_matrices& m, double x, double y, double z, const float rgb[3],
+                float side)
+{
+    const screen_point p = project_point(m, x, y, z);
+    if (!p.visible) return;
+    scene_item& s = scene.add(scene_item::squares, rgb, side);
+    s.xy = {static_cast<float>(p.x), static_cast<float>(m.viewport[3] - p.y)};
+}
+
+void add_node_mark(vector_scene& scene, const view_matrices& m, const double* xy, int node)
+{
+    if (node < 0 || node >= node_count) return;
+    add_square(scene, m, xy[2L * node], xy[2L * node + 1], 0.0, yellow_color, 8.0f);
+}
+
+void add_line_of_values(vector_scene& scene, const view_matrices& m)
+{
+    const bool set = line_active();
+    if (!set && !(line_choosing() && line_stage == line_second_end)) return;
+    if (set) {
+        const screen_point a = project_point(m, line_ends.x0, line_ends.y0, 0.0);
+        const screen_point b = project_point(m, line_ends.x1, line_ends.y1, 0.0);
+        const float h = static_cast<float>(m.viewport[3]);
+        if (a.visible && b.visible) {
+            scene_item& l = scene.add(scene_item::lines, white_color, 3.0f);
+            l.xy = {static_cast<float>(a.x), h - static_cast<float>(a.y), static_cast<float>(b.x),
+                    h - static_cast<float>(b.y)};
+        }
+    }
+    add_square(scene, m, line_ends.x0, line_ends.y0, 0.0, white_color, 6.0f);
+    if (set) add_square(scene, m, line_ends.x1, line_ends.y1, 0.0, white_color, 6.0f);
+}
+
+void add_markers(vector_scene& scene, const view_matrices& m)
+{
+    std::vector<marker_batch> batches;
+    frame_markers(batches);
+    const float h = static_cast<float>(m.viewport[3]);
+    for (const marker_batch& b : batches) {
+        scene_item& item = scene.add(b.points ? scene_item::squares : scene_item::lines, b.rgb, b.size);
+        for (std::size_t i = 0; i + 2 < b.xyz.size(); i += 3) {
+            const screen_point p = project_point(m, b.xyz[i], b.xyz[i + 1], b.xyz[i + 2]);
+            if (p.visible) item.xy.insert(item.xy.end(), {static_cast<float>(p.x), h - static_cast<float>(p.y)});
+        }
+        // A line whose end GL would clip is left out whole.
+        if (!b.points && item.xy.size() != 2 * (b.xyz.size() / 3)) {
+            item.xy.clear();
+            for (std::size_t i = 0; i + 5 < b.xyz.size(); i += 6) {
+                const screen_point p = project_point(m, b.xyz[i], b.xyz[i + 1], b.xyz[i + 2]);
+                const screen_point q = project_point(m, b.xyz[i + 3], b.xyz[i + 4], b.xyz[i + 5]);
+                if (p.visible && q.visible)
+                    item.xy.insert(item.xy.end(), {static_cast<float>(p.x), h - static_cast<float>(p.y),
+                                                   static_cast<float>(q.x), h - static_cast<float>(q.y)});
+            }
+        }
+        if (item.xy.empty()) scene.items.pop_back();
+    }
+}
+
+}  // namespace
+
+view_matrices mesh_view_matrices(int width, int height)
+{
+    view_matrices v;
+    double* p = v.projection;
+    std::fill(p, p + 16, 0.0);
+    if (perspective_flag == 1) {
+        const double a = perspective_aspect(width, height), n = 2.0, f = ortho_far;
+        p[0] = n / a, p[5] = n, p[10] = -(f + n) / (f - n), p[11] = -1, p[14] = -2 * f * n / (f - n);
+    } else {
+        const double l = ortho_left, r = ortho_right, b = ortho_bottom, t = ortho_top, n = ortho_near, f = ortho_far;
+        p[0] = 2 / (r - l), p[5] = 2 / (t - b), p[10] = -2 / (f - n);
+        p[12] = -(r + l) / (r - l), p[13] = -(t + b) / (t - b), p[14] = -(f + n) / (f - n), p[15] = 1;
+    }
+    double mv[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    mv[12] = static_cast<float>(pos_x), mv[13] = static_cast<float>(pos_y), mv[14] = static_cast<float>(pos_z);
+    rotate(mv, angle_x, 0);
+    rotate(mv, angle_y, 1);
+    rotate(mv, angle_z, 2);
+    std::copy(mv, mv + 16, v.modelview);
+    v.viewport[0] = v.viewport[1] = 0;
+    v.viewport[2] = width, v.viewport[3] = height;
+    v.valid = true;
+    return v;
+}
+
+void add_mesh_frame(vector_scene& scene, const view_matrices& m)
+{
+    scene.width = m.viewport[2], scene.height = m.viewport[3];
+    const float background[3] = {0.5f, 0.5f, 0.5f};  // the frame's clear colour
+    scene.rectangle(0, 0, scene.width, scene.height, background);
+    frame_matrices = m;
+    if (lit_flag == 0) add_markers(scene, m);
+    const bool have = connectivity != nullptr && coords_after != nullptr && coords_before != nullptr;
+    const bool after = have && after_flag == 1 && post_flag == 1;
+    const bool before = have && before_flag == 1 && input_flag == 1;
+    const float before_line[3] = {0.0f, 0.0f, solid_flag == 1 ? 0.0f : 1.0f};
+    fill_kind how = fill_kind::lit;
+    if (lit_flag == 0) how = code_colours_by_node(color_choice) ? fill_kind::by_node : fill_kind::by_element;
+    if (after) add_mesh(scene, m, coords_after, how, black_color);
+    if (lit_flag == 0 && after && mesh_has_contours(false)) add_contours(scene, m, coords_after);
+    if (lit_flag == 0 && before_plain_flag == 1) how = fill_kind::plain;
+    if (before) add_mesh(scene, m, coords_before, how, before_line);
+    if (lit_flag == 0 && before && mesh_has_contours(true)) add_contours(scene, m, coords_before);
+    add_line_of_values(scene, m);
+    if (lit_flag == 1) return;
+    if (color_choice == code_node) {
+        if (after) add_node_mark(scene, m, coords_after, node_choice);
+        if (before) add_node_mark(scene, m, coords_before, node_choice);
+    }
+    if (picked_node >= 0 && picked_generation == model_generation) {
+        if (after) add_node_mark(scene, m, coords_after, picked_node);
+        if (before) add_node_mark(scene, m, coords_before, picked_node);
+    }
+}
