@@ -122,6 +122,27 @@ void path_of_loops(cairo_t* cr, const scene_item& f)
     }
 }
 
+// A blend's triangle grown by half a pixel across each side (scaled about its
+// incentre, slivers by at most a pixel and a half at a corner): neighbouring
+// blends overlap a little instead of meeting in a seam that a reader's
+// smoothing would let the colour beneath show through.
+void grown_triangle(const float* p, double (&out)[6])
+{
+    const double a = std::hypot(p[2] - p[4], p[3] - p[5]), b = std::hypot(p[4] - p[0], p[5] - p[1]),
+                 c = std::hypot(p[0] - p[2], p[1] - p[3]), sum = a + b + c;
+    const double area = 0.5 * std::abs((p[2] - p[0]) * (p[5] - p[1]) - (p[4] - p[0]) * (p[3] - p[1]));
+    for (int k = 0; k < 6; ++k) out[k] = p[k];
+    if (!(sum > 0) || !(area > 0)) return;
+    const double ix = (a * p[0] + b * p[2] + c * p[4]) / sum, iy = (a * p[1] + b * p[3] + c * p[5]) / sum;
+    const double r = 2 * area / sum;
+    double f = (r + 0.5) / r;
+    for (int k = 0; k < 3; ++k) {
+        const double reach = std::hypot(p[2 * k] - ix, p[2 * k + 1] - iy);
+        if (reach * (f - 1) > 1.5) f = 1 + 1.5 / reach;
+    }
+    for (int k = 0; k < 3; ++k) out[2 * k] = ix + f * (p[2 * k] - ix), out[2 * k + 1] = iy + f * (p[2 * k + 1] - iy);
+}
+
 bool same_rgb(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 // One colour blend over a triangle whose corners have two colours: constant
@@ -144,9 +165,11 @@ bool linear_blend(cairo_t* cr, const float* p, const float* c)
     const float* far = c + 3 * ((odd + 1) % 3);
     cairo_pattern_add_color_stop_rgb(g, 0, near[0], near[1], near[2]);
     cairo_pattern_add_color_stop_rgb(g, 1, far[0], far[1], far[2]);
-    cairo_move_to(cr, p[0], p[1]);
-    cairo_line_to(cr, p[2], p[3]);
-    cairo_line_to(cr, p[4], p[5]);
+    double grown[6];
+    grown_triangle(p, grown);
+    cairo_move_to(cr, grown[0], grown[1]);
+    cairo_line_to(cr, grown[2], grown[3]);
+    cairo_line_to(cr, grown[4], grown[5]);
     cairo_close_path(cr);
     cairo_set_source(cr, g);
     cairo_fill(cr);
@@ -156,19 +179,23 @@ bool linear_blend(cairo_t* cr, const float* p, const float* c)
 
 void add_patch(cairo_pattern_t* mesh, const float* p, const float* c)
 {
+    double grown[6];
+    grown_triangle(p, grown);
     cairo_mesh_pattern_begin_patch(mesh);
-    cairo_mesh_pattern_move_to(mesh, p[0], p[1]);
-    cairo_mesh_pattern_line_to(mesh, p[2], p[3]);
-    cairo_mesh_pattern_line_to(mesh, p[4], p[5]);
+    cairo_mesh_pattern_move_to(mesh, grown[0], grown[1]);
+    cairo_mesh_pattern_line_to(mesh, grown[2], grown[3]);
+    cairo_mesh_pattern_line_to(mesh, grown[4], grown[5]);
     for (int k = 0; k < 3; ++k) cairo_mesh_pattern_set_corner_color_rgb(mesh, k, c[3 * k], c[3 * k + 1], c[3 * k + 2]);
     cairo_mesh_pattern_end_patch(mesh);
 }
 
 // Blends as GL shades them, the colour of each point its corners' mix by
-// the point's place in the triangle. PDF and PostScript hold such meshes
-// (one shading for all); SVG has linear gradients only, which are exact
-// where two corners share a colour, and cairo embeds the rest as a picture.
-void paint_blends(cairo_t* cr, const scene_item& b, bool meshes)
+// the point's place in the triangle: a linear gradient where two corners
+// share a colour (exact, and drawn exactly by every reader), the rest as
+// one mesh of triangles with a colour at each corner, which PDF and
+// PostScript hold as such; SVG has no such meshes, and cairo embeds that
+// part as a picture.
+void paint_blends(cairo_t* cr, const scene_item& b)
 {
     const std::size_t n = b.xy.size() / 6;
     cairo_pattern_t* mesh = cairo_pattern_create_mesh();
@@ -176,7 +203,7 @@ void paint_blends(cairo_t* cr, const scene_item& b, bool meshes)
     for (std::size_t t = 0; t < n; ++t) {
         const float* p = &b.xy[6 * t];
         const float* c = &b.corner_rgb[9 * t];
-        if (!meshes && linear_blend(cr, p, c)) continue;
+        if (linear_blend(cr, p, c)) continue;
         add_patch(mesh, p, c);
         ++patches;
     }
@@ -198,7 +225,7 @@ void paint(cairo_t* cr, const vector_scene& scene, picture_format format)
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
             cairo_fill(cr);
             break;
-        case scene_item::blends: paint_blends(cr, item, format != picture_format::svg); break;
+        case scene_item::blends: paint_blends(cr, item); break;
         case scene_item::lines:
             for (std::size_t i = 0; i + 3 < item.xy.size(); i += 4) {
                 cairo_move_to(cr, item.xy[i], item.xy[i + 1]);

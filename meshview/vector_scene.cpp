@@ -73,10 +73,11 @@ void page_positions(const double* xy, const view_matrices& m, std::vector<float>
     for (std::size_t i = 1; i < out.size(); i += 2) out[i] = h - out[i];
 }
 
-// The colour GL's lighting gives the flat mesh: light 0 from (1, 1, -6) in
-// the eye's frame, the normal (0, 0, -1) turned with the model, the
-// material's ambient, diffuse and specular parts.
-void lit_colour(const view_matrices& m, float rgb[3])
+// The colour GL's lighting gives the flat mesh, and its outlines and markers
+// (lines are lit with the mesh's normal too): light 0 from (1, 1, -6) in the
+// eye's frame, the normal (0, 0, -1) turned with the model, the material's
+// ambient, diffuse and specular parts.
+void lit_colour(const view_matrices& m, const double (&ambient)[3], const double (&mat_diffuse)[3], float rgb[3])
 {
     const double* a = m.modelview;
     double n[3] = {-a[8], -a[9], -a[10]};
@@ -88,10 +89,11 @@ void lit_colour(const view_matrices& m, float rgb[3])
     const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
     const double nh = (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl;
     const double specular = diffuse > 0 && nh > 0 ? std::pow(nh, 50.0) : 0.0;
-    const double mat_diffuse[3] = {0.5, 1.0, 1.0};
     for (int k = 0; k < 3; ++k)
-        rgb[k] = static_cast<float>(std::min(1.0, 0.2 * 0.2 + mat_diffuse[k] * diffuse + specular));
+        rgb[k] = static_cast<float>(std::min(1.0, 0.2 * ambient[k] + mat_diffuse[k] * diffuse + specular));
 }
+
+void lit_mesh_colour(const view_matrices& m, float rgb[3]) { lit_colour(m, {0.2, 0.2, 0.2}, {0.5, 1.0, 1.0}, rgb); }
 
 // Index arrays of the mesh drawn now, made again when the model changes.
 const mesh_indices& scene_indices()
@@ -174,7 +176,7 @@ void add_mesh(vector_scene& scene, const view_matrices& m, const double* xy, fil
         std::vector<band_region> regions;
         merge_band_regions(idx.triangles, bands, page, region_tolerance, regions);
         float lit_rgb[3];
-        lit_colour(m, lit_rgb);
+        lit_mesh_colour(m, lit_rgb);
         for (band_region& r : regions) {
             scene_item& f = scene.add(scene_item::fill, how == fill_kind::lit ? lit_rgb : band_colors[r.band]);
             f.xy = std::move(r.xy);
@@ -202,7 +204,9 @@ void add_mesh(vector_scene& scene, const view_matrices& m, const double* xy, fil
         join_work work;
         join_straight_edges(idx.edges, model_xy.data(), node_count, pairs, work, tolerance);
     }
-    add_segments(scene, page, pairs, line_rgb, 2.0f);
+    float lit_rgb[3];
+    lit_mesh_colour(m, lit_rgb);
+    add_segments(scene, page, pairs, lit_flag == 1 ? lit_rgb : line_rgb, 2.0f);
 }
 
 void add_contours(vector_scene& scene, const view_matrices& m, const double* xy)
@@ -253,27 +257,57 @@ void add_line_of_values(vector_scene& scene, const view_matrices& m)
     if (set) add_square(scene, m, line_ends.x1, line_ends.y1, 0.0, white_color, 6.0f);
 }
 
-void add_markers(vector_scene& scene, const view_matrices& m)
+// The side of the model's plane (z = 0) the eye is on: +1 or -1 in model z.
+double eye_side(const view_matrices& m)
+{
+    // The eye in model coordinates, or with an orthographic box the direction towards it.
+    const double* a = m.modelview;
+    const bool ortho = m.projection[15] == 1.0;
+    const double toward = ortho ? a[10] : -(a[8] * a[12] + a[9] * a[13] + a[10] * a[14]);
+    return toward >= 0 ? 1.0 : -1.0;
+}
+
+// The markers on one side of the model's plane: GL's depth test shows those
+// on the eye's side over the meshes and hides the others beneath them, so a
+// picture painted in order draws the far ones first and the near ones after
+// the meshes. Lines through the plane are cut where they cross it.
+void add_markers(vector_scene& scene, const view_matrices& m, bool near_side)
 {
     std::vector<marker_batch> batches;
     frame_markers(batches);
     const float h = static_cast<float>(m.viewport[3]);
+    float lit_rgb[3];
+    lit_colour(m, {0.5, 0.0, 0.0}, {0.5, 0.0, 0.0}, lit_rgb);  // the markers' material
+    const double side = eye_side(m);
+    auto on_side = [&](double z) { return near_side ? z * side > 0 : z * side <= 0; };
+    auto page = [&](const double* p, float* out) {
+        const screen_point s = project_point(m, p[0], p[1], p[2]);
+        out[0] = static_cast<float>(s.x), out[1] = h - static_cast<float>(s.y);
+        return s.visible;
+    };
     for (const marker_batch& b : batches) {
-        scene_item& item = scene.add(b.points ? scene_item::squares : scene_item::lines, b.rgb, b.size);
-        for (std::size_t i = 0; i + 2 < b.xyz.size(); i += 3) {
-            const screen_point p = project_point(m, b.xyz[i], b.xyz[i + 1], b.xyz[i + 2]);
-            if (p.visible) item.xy.insert(item.xy.end(), {static_cast<float>(p.x), h - static_cast<float>(p.y)});
-        }
-        // A line whose end GL would clip is left out whole.
-        if (!b.points && item.xy.size() != 2 * (b.xyz.size() / 3)) {
-            item.xy.clear();
-            for (std::size_t i = 0; i + 5 < b.xyz.size(); i += 6) {
-                const screen_point p = project_point(m, b.xyz[i], b.xyz[i + 1], b.xyz[i + 2]);
-                const screen_point q = project_point(m, b.xyz[i + 3], b.xyz[i + 4], b.xyz[i + 5]);
-                if (p.visible && q.visible)
-                    item.xy.insert(item.xy.end(), {static_cast<float>(p.x), h - static_cast<float>(p.y),
-                                                   static_cast<float>(q.x), h - static_cast<float>(q.y)});
+        scene_item& item = scene.add(b.points ? scene_item::squares : scene_item::lines, lit_flag == 1 ? lit_rgb : b.rgb,
+                                     b.size > 0 ? b.size : 2.0f);
+        const std::size_t step = b.points ? 3 : 6;
+        for (std::size_t i = 0; i + step <= b.xyz.size(); i += step) {
+            double p[3] = {b.xyz[i], b.xyz[i + 1], b.xyz[i + 2]};
+            if (b.points) {
+                float xy[2];
+                if (on_side(p[2]) && page(p, xy)) item.xy.insert(item.xy.end(), xy, xy + 2);
+                continue;
             }
+            double q[3] = {b.xyz[i + 3], b.xyz[i + 4], b.xyz[i + 5]};
+            if (p[2] * q[2] < 0) {  // through the plane: the part on this side
+                const double t = p[2] / (p[2] - q[2]);
+                double* keep = on_side(p[2]) ? q : p;
+                for (int k = 0; k < 3; ++k) keep[k] = p[k] + t * (q[k] - p[k]);
+                keep[2] = 0.0;
+            } else if (!on_side(p[2] != 0 ? p[2] : q[2])) {
+                continue;
+            }
+            float a[2], c[2];
+            // A line whose end GL would clip is left out whole.
+            if (page(p, a) && page(q, c)) item.xy.insert(item.xy.end(), {a[0], a[1], c[0], c[1]});
         }
         if (item.xy.empty()) scene.items.pop_back();
     }
@@ -312,7 +346,7 @@ void add_mesh_frame(vector_scene& scene, const view_matrices& m)
     const float background[3] = {0.5f, 0.5f, 0.5f};  // the frame's clear colour
     scene.rectangle(0, 0, scene.width, scene.height, background);
     frame_matrices = m;
-    if (lit_flag == 0) add_markers(scene, m);
+    add_markers(scene, m, false);
     const bool have = connectivity != nullptr && coords_after != nullptr && coords_before != nullptr;
     const bool after = have && after_flag == 1 && post_flag == 1;
     const bool before = have && before_flag == 1 && input_flag == 1;
@@ -323,6 +357,7 @@ void add_mesh_frame(vector_scene& scene, const view_matrices& m)
     if (lit_flag == 0 && after && mesh_has_contours(false)) add_contours(scene, m, coords_after);
     if (lit_flag == 0 && before_plain_flag == 1) how = fill_kind::plain;
     if (before) add_mesh(scene, m, coords_before, how, before_line);
+    add_markers(scene, m, true);
     if (lit_flag == 0 && before && mesh_has_contours(true)) add_contours(scene, m, coords_before);
     add_line_of_values(scene, m);
     if (lit_flag == 1) return;

@@ -14,9 +14,8 @@ bool format_of_file(const char* option, const std::string& path, const std::stri
     if (!named.empty()) {
         format_named(named, format);
         if (known && by_name != *format) {
-            *error = std::string(option) + " " + path + ": the name is that of a" +
-                     (by_name == picture_format::eps ? "n " : " ") + format_name(by_name) +
-                     " file, and --format asks for " + named;
+            *error = std::string(option) + " " + path + ": the name ends in " + format_extension(by_name) +
+                     ", and --format asks for " + named;
             return false;
         }
         return true;
