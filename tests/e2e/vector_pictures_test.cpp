@@ -20,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using e2e::Image;
 using e2e::read_png;
 
@@ -138,13 +139,12 @@ std::string missing_marks(const Image& png, const Image& vector, int columns)
     return "";
 }
 
+// A coarse beam (elements of some 20 pixels, so blends show) bent far enough
+// that the two meshes stand apart, with three materials to highlight.
 PlateSpec beam_spec()
 {
     PlateSpec spec;
-    spec.nx = 12;
-    spec.ny = 4;
-    spec.materials = 3;
-    spec.load = 20000.0;  // both meshes clearly apart
+    spec.nx = 14, spec.ny = 5, spec.materials = 3, spec.load = 16000.0;
     return spec;
 }
 
@@ -322,4 +322,62 @@ TEST(VectorPictures, BadRequestsWriteNothing)
     std::string out;
     ASSERT_EQ(run(qdrender_command({"plate", "-o", "picture", "--format", "pdf"}), &out), 0) << out;
     EXPECT_EQ(testsupport::read_file("picture").rfind("%PDF-", 0), 0u);
+}
+
+// In the viewer, "P" saves Screen.pdf of what the mesh window shows (the
+// same picture as Screen.png of "Y"), and "y" in the line window saves
+// Line.pdf beside Line.png.
+TEST(VectorPictures, TheWindowsSaveTheirPdfs)
+{
+    e2e::Session s;
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.write_model(beam_spec(), "beam"));
+    ASSERT_TRUE(s.start()) << s.error();
+    s.send("beam\n");
+    const e2e::WindowId mesh = s.wait_for_window("TELDRA");
+    ASSERT_NE(mesh, 0u);
+    ASSERT_TRUE(s.wait_drawn(mesh));
+    std::size_t from = s.output().size();
+    ASSERT_TRUE(s.keys(mesh, {"exclam", "C", "x", "Y", "P"}));
+    ASSERT_TRUE(s.wait_for_output(" Screen.pdf saved\n", 10s, from));
+    ASSERT_TRUE(s.wait_for_file("Screen.png"));
+    const Image png = read_png(s.path("Screen.png"));
+    std::string messages;
+    const Image pdf = rasterise(s.path("Screen.pdf"), &messages);
+    ASSERT_EQ(pdf.width, png.width) << messages;
+    ASSERT_EQ(pdf.height, png.height);
+    const comparison c = compare(png, pdf);
+    EXPECT_GT(c.inner, png.width * png.height / 2);
+    EXPECT_EQ(c.inner_off, 0) << c.inner_off << " differ, first at " << c.first_off;
+    EXPECT_EQ(missing_marks(png, pdf, png.width), "");
+
+    // A line across the beam, then "y" in its window.
+    from = s.output().size();
+    ASSERT_TRUE(s.key(mesh, "L"));
+    ASSERT_TRUE(s.wait_for_output("(Esc cancels)\n", 10s, from));
+    ASSERT_TRUE(s.click(mesh, 110, 150));
+    ASSERT_TRUE(s.wait_for_output(" Line: click its second end\n", 10s, from));
+    ASSERT_TRUE(s.click(mesh, 220, 175));
+    ASSERT_TRUE(s.wait_for_output("points along the line", 10s, from));
+    const e2e::WindowId plot = s.wait_for_window("TELDRA Line");
+    ASSERT_NE(plot, 0u);
+    ASSERT_TRUE(s.wait_drawn(plot));
+    ASSERT_TRUE(s.key(plot, "y"));
+    ASSERT_TRUE(s.wait_for_output(" Line.png saved\n Line.pdf saved\n", 10s, from));
+    std::string info;
+    ASSERT_EQ(run("pdfinfo " + s.path("Line.pdf"), &info), 0) << info;
+    const auto [w, h] = s.window_size(plot);
+    EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +" + std::to_string(w) + " x " + std::to_string(h) +
+                                                   " pts\n")))
+        << info;
+    ASSERT_EQ(run("pdftotext " + s.path("Line.pdf") + " -", &info), 0);
+    EXPECT_NE(info.find("stress XX"), std::string::npos) << info;
+    // Its lines and curve where Line.png has them (the window's texts are in its stroke font).
+    const Image line_png = read_png(s.path("Line.png"));
+    const Image line_pdf = rasterise(s.path("Line.pdf"), &messages);
+    ASSERT_EQ(line_pdf.width, line_png.width);
+    const comparison l = compare(line_png, line_pdf);
+    EXPECT_EQ(l.inner_off, 0) << l.inner_off << " differ, first at " << l.first_off;
+    s.key(mesh, "Escape");
+    EXPECT_EQ(s.wait_exit(), 0);
 }
