@@ -25,8 +25,8 @@ void draw_batches(const std::vector<marker_batch>& batches)
             else
                 glLineWidth(b.size);
         }
-        glBegin(b.points ? GL_POINTS : GL_LINES);
         glColor3fv(b.rgb);
+        glBegin(b.points ? GL_POINTS : GL_LINES);
         for (std::size_t i = 0; i + 2 < b.xyz.size(); i += 3)
             glVertex3f(static_cast<float>(b.xyz[i]), static_cast<float>(b.xyz[i + 1]), static_cast<float>(b.xyz[i + 2]));
         glEnd();
