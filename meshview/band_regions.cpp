@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -74,15 +75,41 @@ void merge_band_regions(const std::vector<unsigned>& triangles, const std::vecto
         }
         return true;
     };
-    // Every side of a usable triangle, listed at the node it leaves.
-    std::vector<unsigned> first(nodes + 1, 0);
-    std::vector<unsigned char> used_triangle(count, 0);
+    // A side can be on a boundary only where the bands change or the mesh
+    // ends. A node whose triangles all have one band and close around it
+    // (each side leaving it comes back from the same neighbour: the sums of
+    // the hashed neighbours leaving and arriving agree) has every side
+    // matched by one of that band, so the sides between two such nodes are
+    // never looked at: at a million elements that is nearly all of them.
+    std::vector<unsigned char> used_triangle(count, 0), low(nodes, 255), high(nodes, 0);
+    std::vector<std::uint64_t> turn(nodes, 0);
+    auto hashed = [](std::uint64_t m) {
+        m = (m ^ (m >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        m = (m ^ (m >> 27)) * 0x94d049bb133111ebULL;
+        return m ^ (m >> 31);
+    };
     bool present[9] = {};
     for (std::size_t t = 0; t < count; ++t) {
         if (!usable(t)) continue;
         used_triangle[t] = 1;
-        present[bands[t]] = true;
-        for (int k = 0; k < 3; ++k) ++first[triangles[3 * t + k] + 1];
+        const unsigned char b = bands[t];
+        present[b] = true;
+        for (int k = 0; k < 3; ++k) {
+            const unsigned u = triangles[3 * t + k], v = triangles[3 * t + (k + 1) % 3];
+            low[u] = std::min(low[u], b), high[u] = std::max(high[u], b);
+            turn[u] += hashed(v), turn[v] -= hashed(u);
+        }
+    }
+    auto settled = [&](unsigned m) { return low[m] == high[m] && turn[m] == 0; };
+    auto looked_at = [&](unsigned u, unsigned v) { return !(settled(u) && settled(v)); };
+    // Every side looked at, listed at the node it leaves.
+    std::vector<unsigned> first(nodes + 1, 0);
+    for (std::size_t t = 0; t < count; ++t) {
+        if (!used_triangle[t]) continue;
+        for (int k = 0; k < 3; ++k) {
+            const unsigned u = triangles[3 * t + k], v = triangles[3 * t + (k + 1) % 3];
+            if (looked_at(u, v)) ++first[u + 1];
+        }
     }
     for (std::size_t m = 0; m < nodes; ++m) first[m + 1] += first[m];
     std::vector<unsigned> to(first[nodes]), place(first.begin(), first.end() - 1);
@@ -91,6 +118,7 @@ void merge_band_regions(const std::vector<unsigned>& triangles, const std::vecto
         if (!used_triangle[t]) continue;
         for (int k = 0; k < 3; ++k) {
             const unsigned u = triangles[3 * t + k], v = triangles[3 * t + (k + 1) % 3];
+            if (!looked_at(u, v)) continue;
             to[place[u]] = v;
             side_band[place[u]++] = bands[t];
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 #include "analysis/analysis_state.h"
 #include "meshview/band_regions.h"
@@ -14,6 +16,7 @@
 #include "meshview/projection.h"
 #include "meshview/sample_cull.h"
 #include "meshview/view_state.h"
+#include "model/cores.h"
 #include "model/model_store.h"
 
 scene_item& vector_scene::add(scene_item::kind_t kind, const float rgb[3], float size)
@@ -140,6 +143,37 @@ void add_mesh(vector_scene& scene, const view_matrices& m, const double* xy, fil
     if (idx.elements.empty()) return;
     std::vector<float> page;
     page_positions(xy, m, page);
+    // The outline: every edge, straight runs joined within a share of a pixel
+    // (on a thread of its own while the fill is merged), unless the outline
+    // choice keeps only some elements' outlines.
+    std::vector<unsigned> pairs;
+    const std::vector<unsigned char>* shown = frame_outline_mask(idx, xy);
+    if (shown != nullptr) shown_outline_indices(idx, connectivity, *shown, pairs);
+    const bool all_edges = shown == nullptr;
+    std::vector<float> model_xy;
+    join_work work;
+    double tolerance = 0;
+    if (all_edges) {
+        model_xy.assign(xy, xy + 2 * static_cast<std::size_t>(node_count));
+        double box[4] = {xy[0], xy[0], xy[1], xy[1]};
+        for (int n = 0; n < node_count; ++n) {
+            box[0] = std::min(box[0], xy[2 * n]), box[1] = std::max(box[1], xy[2 * n]);
+            box[2] = std::min(box[2], xy[2 * n + 1]), box[3] = std::max(box[3], xy[2 * n + 1]);
+        }
+        double mvp[16];
+        std::copy(m.projection, m.projection + 16, mvp);
+        multiply(mvp, m.modelview);
+        tolerance = outline_pixel_share * pixel_length(mvp, m.viewport[2], m.viewport[3], box[0], box[1], box[2], box[3]);
+    }
+    auto join = [&] { join_straight_edges(idx.edges, model_xy.data(), node_count, pairs, work, tolerance); };
+    std::jthread joining;
+    if (all_edges && usable_cores() > 1) {
+        try {
+            joining = std::jthread(join);
+        } catch (const std::system_error&) {
+            // No thread: joined after the fill.
+        }
+    }
     if (solid_flag == 1 && how != fill_kind::none) {
         const std::size_t triangles = idx.triangles.size() / 3;
         std::vector<unsigned char> bands(triangles, 0);
@@ -184,26 +218,8 @@ void add_mesh(vector_scene& scene, const view_matrices& m, const double* xy, fil
         }
         if (!blends.xy.empty()) scene.items.push_back(std::move(blends));
     }
-    // The outline: every edge, straight runs joined within a share of a pixel,
-    // unless the outline choice keeps only some elements' outlines.
-    std::vector<unsigned> pairs;
-    if (const std::vector<unsigned char>* shown = frame_outline_mask(idx, xy)) {
-        shown_outline_indices(idx, connectivity, *shown, pairs);
-    } else {
-        std::vector<float> model_xy(xy, xy + 2 * static_cast<std::size_t>(node_count));
-        double box[4] = {xy[0], xy[0], xy[1], xy[1]};
-        for (int n = 0; n < node_count; ++n) {
-            box[0] = std::min(box[0], xy[2 * n]), box[1] = std::max(box[1], xy[2 * n]);
-            box[2] = std::min(box[2], xy[2 * n + 1]), box[3] = std::max(box[3], xy[2 * n + 1]);
-        }
-        double mvp[16];
-        std::copy(m.projection, m.projection + 16, mvp);
-        multiply(mvp, m.modelview);
-        const double tolerance =
-            outline_pixel_share * pixel_length(mvp, m.viewport[2], m.viewport[3], box[0], box[1], box[2], box[3]);
-        join_work work;
-        join_straight_edges(idx.edges, model_xy.data(), node_count, pairs, work, tolerance);
-    }
+    if (joining.joinable()) joining.join();
+    else if (all_edges) join();
     float lit_rgb[3];
     lit_mesh_colour(m, lit_rgb);
     add_segments(scene, page, pairs, lit_flag == 1 ? lit_rgb : line_rgb, 2.0f);
