@@ -164,6 +164,7 @@ const state_case states[] = {
     {"the line of values", {"--result", "stress-yy", "--line", "1,0.5,9,4.5", "--csv", "v.csv"}},
     {"turned, orthographic", {"--rotate", "20,-25,10", "--ortho", "--result", "strain-I"}},
     {"zoomed in past the edges", {"--zoom", "3", "--result", "stress-xy"}},
+    {"outlines where elements are wide enough, a larger picture", {"--edges", "auto", "--size", "200x150", "--zoom", "0.5"}},
 };
 
 }  // namespace
@@ -380,4 +381,24 @@ TEST(VectorPictures, TheWindowsSaveTheirPdfs)
     EXPECT_EQ(l.inner_off, 0) << l.inner_off << " differ, first at " << l.first_off;
     s.key(mesh, "Escape");
     EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// --result all writes one vector picture per component, named as the PNGs
+// are, with the format's extension where the name has none.
+TEST(VectorPictures, EveryResultGetsItsOwnFile)
+{
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(write_plate_model(PlateSpec{}, dir.path() + "/plate"));
+    std::string out;
+    ASSERT_EQ(run(qdrender_command({"plate", "--result", "all", "-o", "pics.eps"}), &out), 0) << out;
+    ASSERT_EQ(run(qdrender_command({"plate", "--result", "all", "-o", "shots", "--format", "svg"}), &out), 0) << out;
+    for (const char* r : {"strain-xx", "strain-II", "stress-xy", "disp-y"}) {
+        EXPECT_EQ(testsupport::read_file(std::string("pics-") + r + ".eps").rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u) << r;
+        const std::string svg = testsupport::read_file(std::string("shots-") + r + ".svg");
+        EXPECT_NE(svg.find("<svg"), std::string::npos) << r;
+    }
+    // Each holds its own component's scale.
+    EXPECT_NE(testsupport::read_file("shots-disp-y.svg").find(">disp Y</text>"), std::string::npos);
+    EXPECT_NE(testsupport::read_file("shots-stress-I.svg").find(">stress I</text>"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2 + 24);
 }
