@@ -242,6 +242,10 @@ TEST(VectorPictures, TheScaleIsTextAndTheFilesOpenCleanly)
     expected.insert(expected.end(), labels.begin(), labels.end());
     EXPECT_EQ(texts, expected);
 
+    // The font of the PNG, embedded (a subset) with its characters' codes.
+    ASSERT_EQ(run("pdffonts p.pdf", &out), 0) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n[A-Z]{6}\\+DejaVuSansMono +TrueType +WinAnsi +yes yes yes "))) << out;
+
     ASSERT_EQ(run("pdfinfo p.pdf", &out), 0) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("\nPages: +1\n"))) << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
@@ -401,4 +405,30 @@ TEST(VectorPictures, EveryResultGetsItsOwnFile)
     EXPECT_NE(testsupport::read_file("shots-disp-y.svg").find(">disp Y</text>"), std::string::npos);
     EXPECT_NE(testsupport::read_file("shots-stress-I.svg").find(">stress I</text>"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2 + 24);
+}
+
+// Elements whose corners lie in three bands (a coarse bent plate): blends
+// over three colours, a triangle shading in PDF and EPS, in SVG (which has
+// none) an embedded picture; all three show the PNG's colours.
+TEST(VectorPictures, BlendsOverThreeBands)
+{
+    testsupport::ScratchDir dir;
+    PlateSpec spec;
+    spec.nx = 3, spec.ny = 1;
+    ASSERT_TRUE(write_plate_model(spec, dir.path() + "/coarse"));
+    std::string out;
+    ASSERT_EQ(run(qdrender_command({"coarse", "--result", "stress-xx", "-o", "c.png"}), &out), 0) << out;
+    const Image png = read_png("c.png");
+    for (const char* ext : {".pdf", ".svg", ".eps"}) {
+        const std::string file = std::string("c") + ext;
+        ASSERT_EQ(run(qdrender_command({"coarse", "--result", "stress-xx", "-o", file}), &out), 0) << out;
+        const Image v = rasterise(file, &out);
+        ASSERT_EQ(v.width, png.width) << ext << ": " << out;
+        const comparison c = compare(png, v);
+        EXPECT_GT(c.inner, png.width * png.height / 2) << ext;
+        EXPECT_EQ(c.inner_off, 0) << ext << ": " << c.inner_off << " differ, first at " << c.first_off;
+    }
+    ASSERT_EQ(run("pdfimages -list c.pdf", &out), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "a header of two lines and no picture: " << out;
+    EXPECT_NE(testsupport::read_file("c.svg").find("<image"), std::string::npos);
 }
