@@ -45,29 +45,6 @@ void vector_scene::words(double x, double baseline, double advance, const float 
 
 namespace {
 
-// Column-major 4 x 4 products, as GL multiplies its matrices.
-void multiply(double (&a)[16], const double (&b)[16])
-{
-    double r[16];
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a[4 * k + row] * b[4 * c + k];
-            r[4 * c + row] = sum;
-        }
-    std::copy(r, r + 16, a);
-}
-
-// glRotatef about one axis (x 0, y 1, z 2), its angle in single precision.
-void rotate(double (&m)[16], double degrees, int axis)
-{
-    const double r = static_cast<float>(degrees) * std::numbers::pi / 180.0, c = std::cos(r), s = std::sin(r);
-    double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const int i = (axis + 1) % 3, j = (axis + 2) % 3;  // the plane turned, i towards j
-    t[4 * i + i] = c, t[4 * i + j] = s, t[4 * j + i] = -s, t[4 * j + j] = c;
-    multiply(m, t);
-}
-
 // The page position of every node: window x, and y from the top edge.
 void page_positions(const double* xy, const view_matrices& m, std::vector<float>& out)
 {
@@ -161,8 +138,7 @@ void add_mesh(vector_scene& scene, const view_matrices& m, const double* xy, fil
             box[2] = std::min(box[2], xy[2 * n + 1]), box[3] = std::max(box[3], xy[2 * n + 1]);
         }
         double mvp[16];
-        std::copy(m.projection, m.projection + 16, mvp);
-        multiply(mvp, m.modelview);
+        projection_times_modelview(m, mvp);
         tolerance = outline_pixel_share * pixel_length(mvp, m.viewport[2], m.viewport[3], box[0], box[1], box[2], box[3]);
     }
     auto join = [&] { join_straight_edges(idx.edges, model_xy.data(), node_count, pairs, work, tolerance); };
@@ -330,31 +306,6 @@ void add_markers(vector_scene& scene, const view_matrices& m, bool near_side)
 }
 
 }  // namespace
-
-view_matrices mesh_view_matrices(int width, int height)
-{
-    view_matrices v;
-    double* p = v.projection;
-    std::fill(p, p + 16, 0.0);
-    if (perspective_flag == 1) {
-        const double a = perspective_aspect(width, height), n = 2.0, f = ortho_far;
-        p[0] = n / a, p[5] = n, p[10] = -(f + n) / (f - n), p[11] = -1, p[14] = -2 * f * n / (f - n);
-    } else {
-        const double l = ortho_left, r = ortho_right, b = ortho_bottom, t = ortho_top, n = ortho_near, f = ortho_far;
-        p[0] = 2 / (r - l), p[5] = 2 / (t - b), p[10] = -2 / (f - n);
-        p[12] = -(r + l) / (r - l), p[13] = -(t + b) / (t - b), p[14] = -(f + n) / (f - n), p[15] = 1;
-    }
-    double mv[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    mv[12] = static_cast<float>(pos_x), mv[13] = static_cast<float>(pos_y), mv[14] = static_cast<float>(pos_z);
-    rotate(mv, angle_x, 0);
-    rotate(mv, angle_y, 1);
-    rotate(mv, angle_z, 2);
-    std::copy(mv, mv + 16, v.modelview);
-    v.viewport[0] = v.viewport[1] = 0;
-    v.viewport[2] = width, v.viewport[3] = height;
-    v.valid = true;
-    return v;
-}
 
 void add_mesh_frame(vector_scene& scene, const view_matrices& m)
 {

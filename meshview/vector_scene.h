@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "meshview/projection.h"
 #include "meshview/view_matrices.h"
 
 struct scene_item {
@@ -38,7 +39,3 @@ struct vector_scene {
 // values, node marks) over its grey background, for the transform m, whose
 // viewport sets the page. Leaves frame_matrices at m, as a drawn frame would.
 void add_mesh_frame(vector_scene& scene, const view_matrices& m);
-
-// The transform mesh_reshape and draw_mesh_frame give GL for a width x height
-// frame under the current view state, computed without GL.
-view_matrices mesh_view_matrices(int width, int height);
