@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "lineplot/line_plot_scene.h"
 #include "lineplot/line_window.h"
 #include "meshview/line_tool.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/mesh_keys.h"
 #include "meshview/png_image.h"
 #include "meshview/prompts.h"
+#include "meshview/vector_file.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
 #include "model/safe_write.h"
@@ -61,7 +63,8 @@ void line_reshape(int width, int height)
     glViewport(0, 0, width, height);
 }
 
-// Line.png: the window as it shows now, drawn again into the back buffer and read before any swap.
+// Line.png: the window as it shows now, drawn again into the back buffer and
+// read before any swap; then Line.pdf of the same plot.
 void save_line_png()
 {
     const int w = line_window_width, h = line_window_height;
@@ -77,6 +80,11 @@ void save_line_png()
         std::printf(" Could not save Line.png: %s \n", error.c_str());
     else
         std::printf(" Line.png saved\n");
+    // The same plot as vector graphics, its texts in the font qdrender's plots use.
+    if (!write_vector_picture(line_plot_scene(current_line_plot(w, h)), picture_format::pdf, "Line.pdf", &error))
+        std::printf(" Could not save Line.pdf: %s \n", error.c_str());
+    else
+        std::printf(" Line.pdf saved\n");
     std::fflush(stdout);
 }
 

@@ -381,28 +381,30 @@ std::vector<colour_run> colour_runs(const mesh_indices& indices, int code)
     return runs;
 }
 
-void nodal_colours(const mesh_indices& indices, int code, int nodes, std::vector<float>& rgb)
+void nodal_bands(const mesh_indices& indices, int code, int nodes, std::vector<unsigned char>& bands)
 {
-    rgb.resize(3L * nodes);
-    for (long i = 0; i < 3L * nodes; i += 3) {
-        rgb[i] = band_colors[0][0];
-        rgb[i + 1] = band_colors[0][1];
-        rgb[i + 2] = band_colors[0][2];
-    }
-    auto put = [&](long m, int band) {
-        const float* c = band_colors[band];
-        rgb[3 * m] = c[0];
-        rgb[3 * m + 1] = c[1];
-        rgb[3 * m + 2] = c[2];
-    };
+    bands.assign(nodes > 0 ? static_cast<std::size_t>(nodes) : 0, 0);
     if (code == code_disp_x || code == code_disp_y) {
-        for (int m = 0; m < nodes; ++m) put(m, corner_band(code, 0, 0, m));
+        for (int m = 0; m < nodes; ++m) bands[m] = static_cast<unsigned char>(corner_band(code, 0, 0, m));
         return;
     }
     // Every corner on a node carries that node's band, so one pass over the corners fills all nodes.
     for (int e : indices.elements)
         for (int j = 0; j < 4; ++j) {
             const int m = connectivity[4L * e + j];
-            put(m, corner_band(code, e, j, m));
+            bands[m] = static_cast<unsigned char>(corner_band(code, e, j, m));
         }
+}
+
+void nodal_colours(const mesh_indices& indices, int code, int nodes, std::vector<float>& rgb)
+{
+    std::vector<unsigned char> bands;
+    nodal_bands(indices, code, nodes, bands);
+    rgb.resize(3L * nodes);
+    for (long m = 0; m < nodes; ++m) {
+        const float* c = band_colors[bands[m]];
+        rgb[3 * m] = c[0];
+        rgb[3 * m + 1] = c[1];
+        rgb[3 * m + 2] = c[2];
+    }
 }

@@ -71,5 +71,7 @@ std::vector<colour_run> colour_runs(const mesh_indices& indices, int code);
 // True for the codes whose colours vary per node (results), false for highlights.
 bool code_colours_by_node(int code);
 
-// RGB per node for a result code; nodes in no element stay blue (band 0).
+// Band per node for a result code (what the frame shades from); nodes in no element stay 0.
+void nodal_bands(const mesh_indices& indices, int code, int node_count, std::vector<unsigned char>& bands);
+// RGB per node for a result code, the colours of nodal_bands.
 void nodal_colours(const mesh_indices& indices, int code, int node_count, std::vector<float>& rgb);

@@ -22,6 +22,7 @@ void reshape_to_window() { mesh_reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT
 // reading pixels outside the window would save undefined rows and columns.
 void capture_window() { screen_dump(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)); }
 void capture_window_png() { screen_dump_png(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)); }
+void capture_window_pdf() { screen_dump_pdf(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)); }
 
 }  // namespace
 
@@ -39,6 +40,7 @@ void mesh_keyboard(unsigned char key, int, int)
     animation_refresh();  // a running animation keeps its frame through "," and "."
     if (out.capture) capture_window();
     if (out.capture_png) capture_window_png();
+    if (out.capture_pdf) capture_window_pdf();
     finish_key();
     glutPostRedisplay();
 }

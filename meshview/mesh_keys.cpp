@@ -126,6 +126,7 @@ key_outcome apply_key(unsigned char key)
     case 'x': toggle(axes_flag); break;
     case 'y': out.capture = true; break;
     case 'Y': out.capture_png = true; break;
+    case 'P': out.capture_pdf = true; break;
     default: break;
     }
     return out;

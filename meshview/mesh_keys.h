@@ -14,6 +14,7 @@ struct key_outcome {
     bool reinit = false;   // mesh_init
     bool capture = false;  // screen_dump with the current window size
     bool capture_png = false;  // screen_dump_png with the current window size
+    bool capture_pdf = false;  // screen_dump_pdf with the current window size
     bool animate = false;      // animation_flag changed: start or stop the animation
 };
 

@@ -17,3 +17,6 @@ void menu_select(int value);
 void screen_dump(int width, int height);
 // Saves the same pixels, upright, as Screen.png (written whole or not at all).
 void screen_dump_png(int width, int height);
+// Saves the window of width x height pixels as the last frame drew it as
+// Screen.pdf, vector graphics (written whole or not at all). Needs no GL.
+void screen_dump_pdf(int width, int height);

@@ -35,14 +35,9 @@ void mesh_reshape(int width, int height)
     mesh_width = width;
     mesh_height = height;
     glViewport(0, 0, width, height);
+    // The frustum or the orthographic box, as the pictures made without GL have it.
     glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (perspective_flag == 1) {
-        const double a = perspective_aspect(width, height);
-        glFrustum(-a, a, -1.0, 1.0, 2.0, ortho_far);
-    } else {
-        glOrtho(ortho_left, ortho_right, ortho_bottom, ortho_top, ortho_near, ortho_far);
-    }
+    glLoadMatrixd(mesh_view_matrices(width, height).projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -12,6 +12,7 @@ packages=(
   dpkg-dev file lintian man-db
   libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
   calculix-ccx paraview python3-paraview openmpi-bin hyperfine
+  libcairo2-dev libxml2-dev poppler-utils librsvg2-bin ghostscript libxml2-utils
 )
 
 installed() {

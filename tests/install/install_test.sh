@@ -119,7 +119,7 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v d
   echo "install test: lintian: no errors, $(grep -c '^W: ' "$work/lintian.log") warnings"
   grep '^W: ' "$work/lintian.log"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libglut libglu libc6 libstdc++6; do
+  for lib in libglut libglu libc6 libstdc++6 libcairo2 libxml2; do
     grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib (Depends: $depends)"
   done
   echo "install test: package $(basename "$deb"), Depends: $depends"

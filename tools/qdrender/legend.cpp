@@ -9,7 +9,6 @@
 #include "meshview/view_state.h"
 #include "panel/panel_state.h"
 
-const char* const legend_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 namespace {
 

@@ -15,8 +15,6 @@ struct canvas {
     std::uint8_t* at(int x, int y) { return rgb.data() + 3 * (static_cast<std::size_t>(y) * width + x); }
 };
 
-// Font of the legend texts: DejaVu Sans Mono, fixed-pitch like the panel's stroke font.
-extern const char* const legend_font_path;
 
 // Where the legend's parts stand in a strip of the given height, from the
 // panel's layout at the scale that fits the strip (the panel's own design

@@ -20,7 +20,9 @@
 #include "meshview/view_state.h"
 #include "app/startup.h"
 #include "lineplot/line_window.h"
+#include "lineplot/line_plot_scene.h"
 #include "meshview/line_tool.h"
+#include "meshview/markers.h"
 #include "model/command_line.h"
 #include "model/file_check.h"
 #include "model/model_store.h"
@@ -29,6 +31,7 @@
 #include "tools/qdrender/legend.h"
 #include "tools/qdrender/offscreen.h"
 #include "tools/qdrender/render_job.h"
+#include "tools/qdrender/vector_output.h"
 
 namespace {
 
@@ -229,23 +232,27 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
 
-    // The frame holds the mesh picture and the plot, each drawn at its lower left.
+    if (!choose_formats(job, &error)) return fail(failed, error);
+
+    // The frame holds the raster mesh picture and plot, each drawn at its lower
+    // left; vector pictures are made without GL.
     const bool picture = !job.output.empty(), plot = !job.plot.empty();
-    const int frame_width = plot ? std::max(job.width, line_plot_width) : job.width;
-    const int frame_height = plot ? std::max(job.height, line_plot_height) : job.height;
+    const bool picture_gl = picture && job.output_format == picture_format::png;
+    const bool plot_gl = plot && job.plot_format == picture_format::png;
+    const int frame_width = plot_gl ? std::max(picture_gl ? job.width : 1, line_plot_width) : job.width;
+    const int frame_height = plot_gl ? std::max(picture_gl ? job.height : 1, line_plot_height) : job.height;
     OffscreenGL gl;
     legend_font font, plot_font;
     legend_layout layout;
-    if (picture || plot) {
+    if (picture && job.legend) layout = layout_legend(job.height);
+    if (picture_gl || plot_gl) {
         if (!gl.open(&error)) return fail(failed, "no offscreen OpenGL: " + error);
-        if (picture && (job.width > gl.max_side() || job.height > gl.max_side()))
+        if (picture_gl && (job.width > gl.max_side() || job.height > gl.max_side()))
             return bad_usage("--size " + std::to_string(job.width) + "x" + std::to_string(job.height) +
                              ": width and height must be 1 to " + std::to_string(gl.max_side()));
-        if (picture && job.legend) {
-            layout = layout_legend(job.height);
-            if (!font.open(legend_font_path, layout.char_advance, &error)) return fail(failed, error);
-        }
-        if (plot && !plot_font.open(legend_font_path, plot_char_advance, &error)) return fail(failed, error);
+        if (picture_gl && job.legend && !font.open(picture_font_path, layout.char_advance, &error))
+            return fail(failed, error);
+        if (plot_gl && !plot_font.open(picture_font_path, plot_char_advance, &error)) return fail(failed, error);
         if (!gl.make_frame(frame_width, frame_height, &error)) return fail(failed, error);
     }
 
@@ -288,14 +295,41 @@ int main(int argc, char** argv)
     }
     if (!picture && !plot) return 0;
 
-    set_mesh_gl_state();
-    build_display_lists();
-    // The axes list draws with the line width the frame before left, which in
-    // the viewer is always the mesh's 2 (the axes are off in its first frame).
-    glLineWidth(2.0f);
+    if (picture_gl || plot_gl) {
+        set_mesh_gl_state();
+        build_display_lists();
+        // The axes list draws with the line width the frame before left, which in
+        // the viewer is always the mesh's 2 (the axes are off in its first frame).
+        glLineWidth(2.0f);
+    } else if (post_flag == 1) {
+        set_force_tails(coords_after);  // as the display lists leave them
+    }
     for (int r : results) {
         set_colouring(job, r);
-        if (picture) {
+        if (picture && !picture_gl) {
+            const std::string path = job.all_results ? output_for_result(job.output, result_names[r].name,
+                                                                         format_extension(job.output_format))
+                                                     : job.output;
+            mesh_width = job.width, mesh_height = job.height;
+            vector_scene scene;
+            add_mesh_frame(scene, mesh_view_matrices(job.width, job.height));
+            if (job.legend) {
+                panel_refresh();
+                scene.width += layout.width;
+                add_legend(scene, job.width, layout);
+            }
+            if (!write_vector_picture(scene, job.output_format, path, &error))
+                return fail(failed, "cannot write " + path + ": " + error);
+        }
+        if (plot && !plot_gl) {
+            const std::string path = job.all_results ? output_for_result(job.plot, result_names[r].name,
+                                                                         format_extension(job.plot_format))
+                                                     : job.plot;
+            const vector_scene scene = line_plot_scene(current_line_plot(line_plot_width, line_plot_height));
+            if (!write_vector_picture(scene, job.plot_format, path, &error))
+                return fail(failed, "cannot write " + path + ": " + error);
+        }
+        if (picture_gl) {
             mesh_reshape(job.width, job.height);
             draw_mesh_frame();
             const std::vector<std::uint8_t> frame = frame_corner(gl.read_rgb(), frame_width, job.width, job.height);
@@ -309,7 +343,7 @@ int main(int argc, char** argv)
             const std::string path = job.all_results ? output_for_result(job.output, result_names[r].name) : job.output;
             if (!write_picture(path, shot, &error)) return fail(failed, "cannot write " + path + ": " + error);
         }
-        if (plot) {
+        if (plot_gl) {
             const std::string path = job.all_results ? output_for_result(job.plot, result_names[r].name) : job.plot;
             if (!write_picture(path, line_plot_picture(gl, frame_width, plot_font), &error))
                 return fail(failed, "cannot write " + path + ": " + error);

@@ -175,9 +175,20 @@ bool set_meshes(render_job& job, std::string_view, std::string*)
 
 const std::vector<option_row> option_rows = {
     {"-o", "FILE",
-     "the PNG to write (required unless --line with --csv or --plot); with --result all, FILE-<result>.png for "
-     "each",
+     "the picture to write (required unless --line with --csv or --plot): PNG, or PDF, SVG or EPS (vector "
+     "graphics, text as text) by the extension .png .pdf .svg .eps or --format; with --result all, "
+     "FILE-<result>.png (.pdf ...) for each",
      [](render_job& j, std::string_view v, std::string*) { j.output = v; return true; }},
+    {"--format", "png|pdf|svg|eps", "the format of -o and --plot whatever their names end in",
+     [](render_job& j, std::string_view v, std::string* e) {
+         picture_format f;
+         if (!format_named(v, &f)) {
+             *e = "--format needs png, pdf, svg or eps, not " + quoted(v);
+             return false;
+         }
+         j.format = v;
+         return true;
+     }},
     {"--mode", "N", "mode N of modal data (0: the static post file), the answer to the viewer's mode question",
      [](render_job& j, std::string_view v, std::string* e) {
          int n = 0;
@@ -233,7 +244,7 @@ const std::vector<option_row> option_rows = {
     {"--points", "N", "samples along the line, both ends included (2 to 1000000; default 200)", set_points},
     {"--csv", "FILE", "the values along the line as CSV, like the viewer's Line.csv",
      [](render_job& j, std::string_view v, std::string*) { j.csv = v; return true; }},
-    {"--plot", "FILE", "the plot along the line as a PNG, like the viewer's Line.png",
+    {"--plot", "FILE", "the plot along the line as a PNG, like the viewer's Line.png, or PDF, SVG or EPS as -o",
      [](render_job& j, std::string_view v, std::string*) { j.plot = v; return true; }},
     {"--size", "WxH", "picture of the mesh W x H pixels (default 320x320, the window's size)", set_size},
     {"--no-legend", nullptr, "the mesh window only, without the colour scale beside it",
@@ -295,7 +306,7 @@ std::string help_text()
         "usage: qdrender NAME [options] -o picture.png\n"
         "       qdrender NAME --line X0,Y0,X1,Y1 [options] --csv values.csv [--plot plot.png]\n"
         "Draws the TELDRA mesh view of model NAME (typed as at the viewer's prompt: an input\n"
-        "file or a post file) into a PNG, without a display. Writes no qdview.dat.\n\n";
+        "file or a post file) into a PNG, PDF, SVG or EPS, without a display. Writes no qdview.dat.\n\n";
     constexpr std::size_t indent = 22, width = 79;
     for (const option_row& r : option_rows) {
         std::string line = std::string("  ") + r.name + (r.value ? std::string(" ") + r.value : "");
@@ -317,11 +328,11 @@ std::string help_text()
     return t;
 }
 
-std::string output_for_result(const std::string& output, const char* name)
+std::string output_for_result(const std::string& output, const char* name, const char* extension)
 {
     const std::size_t slash = output.rfind('/');
     const std::size_t dot = output.rfind('.');
     const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    if (!has_ext) return output + "-" + name + ".png";
+    if (!has_ext) return output + "-" + name + extension;
     return output.substr(0, dot) + "-" + name + output.substr(dot);
 }

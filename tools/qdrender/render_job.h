@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "meshview/line_tool.h"
+#include "meshview/vector_file.h"
 
 // One result component: its command-line name and the mesh-window key that chooses it.
 struct result_name {
@@ -20,7 +21,10 @@ enum class mesh_choice { start_up, before, after, both };
 
 struct render_job {
     std::string name;    // model name as typed at the viewer's prompt
-    std::string output;  // -o: the PNG (with --result all the stem of one PNG per component)
+    std::string output;  // -o: the picture (with --result all the stem of one picture per component)
+    std::string format;  // --format: png, pdf, svg or eps for -o and --plot; empty = by their extensions
+    picture_format output_format = picture_format::png;  // of -o, once choose_formats has run
+    picture_format plot_format = picture_format::png;    // of --plot, once choose_formats has run
     std::optional<int> mode;      // --mode: answer to the mode question of modal data
     std::vector<int> results;     // indices into result_names; empty = the start-up choice
     bool all_results = false;     // --result all
@@ -64,5 +68,5 @@ bool parse_command_line(const std::vector<std::string>& args, render_job& job, s
 std::string help_text();
 
 // Output file of result component `name` for -o `output` with --result all:
-// picture.png gives picture-stress-xx.png.
-std::string output_for_result(const std::string& output, const char* name);
+// picture.png gives picture-stress-xx.png; a name without an extension gets `extension`.
+std::string output_for_result(const std::string& output, const char* name, const char* extension = ".png");
