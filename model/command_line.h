@@ -8,7 +8,8 @@
 // The project's version, the one its Debian package carries.
 const char* teldra_version();
 
-// --help prints help_text, --version "PROGRAM (TELDRA) VERSION"; both return
+// --help prints help_text, --version "PROGRAM (TELDRA) VERSION" and the
+// copyright and licence lines; both return
 // 0, the exit status. Any other argument returns -1: the program's own.
 int common_option(std::string_view arg, const char* program, std::string_view help_text);
 

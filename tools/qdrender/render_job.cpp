@@ -34,7 +34,13 @@ bool real_number(std::string_view v, double* out)
     return ec == std::errc() && p == e && std::isfinite(*out);
 }
 
-std::string quoted(std::string_view v) { return "\"" + std::string(v) + "\""; }
+std::string quoted(std::string_view v)
+{
+    std::string s = "\"";
+    s += v;
+    s += '"';
+    return s;
+}
 
 // A number of 0 or more that fits an int; the model's own limit is checked once it is loaded.
 bool count_value(const char* option, std::string_view v, int* out, std::string* error)
