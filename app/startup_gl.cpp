@@ -11,6 +11,7 @@
 #include "meshview/line_tool.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/mesh_window.h"
+#include "meshview/step_view.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
 #include "panel/panel_state.h"
@@ -21,6 +22,13 @@ namespace {
 void quit_on_close()
 {
     if (run_ending == 0) std::exit(0);
+}
+
+// A step key showed another step: the panel's scale and read-outs are of that step.
+void panel_follows_step()
+{
+    panel_refresh();
+    if (control_window != 0) glutPostWindowRedisplay(control_window);
 }
 
 // Runs before the toolkit's own clean-up, which destroys the windows and so calls their close callbacks.
@@ -37,6 +45,7 @@ int teldra_main(int argc, char** argv)
     load_model_with_answers(args);
     reload_model = qdGetNewMesh;
     line_changed = line_window_follow;
+    step_shown = panel_follows_step;
 
     int toolkit_argc = static_cast<int>(args.toolkit.size()) - 1;
     glutInit(&toolkit_argc, args.toolkit.data());

@@ -11,6 +11,7 @@
 #include "meshview/mesh_window.h"
 #include "meshview/mouse_drag.h"
 #include "meshview/pick.h"
+#include "meshview/step_view.h"
 #include "meshview/view_state.h"
 
 namespace {
@@ -46,6 +47,10 @@ void mesh_keyboard(unsigned char key, int, int)
 void mesh_special(int key, int, int)
 {
     apply_arrow(key);
+    if (apply_step_key(key)) {
+        animation_refresh();  // a running animation swings the mode now shown
+        if (step_shown != nullptr) step_shown();
+    }
     glutPostRedisplay();
 }
 

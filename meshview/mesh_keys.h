@@ -29,6 +29,12 @@ constexpr int arrow_left = 100, arrow_up = 101, arrow_right = 102, arrow_down = 
 // Moves the model by one step for an arrow key; other codes change nothing.
 void apply_arrow(int code);
 
+// Page Down and Page Up: the toolkit's codes.
+constexpr int page_up_key = 104, page_down_key = 105;
+// Page Down shows the next step of the model, Page Up the previous one
+// (meshview/step_view.h); true when another step is shown.
+bool apply_step_key(int code);
+
 // Pop-up menu values, in the order of its entries.
 enum : int { menu_jump_node = 1, menu_jump_ele = 2, menu_jump_matl = 3, menu_reparam = 4, menu_quit = 5 };
 constexpr int menu_entry_count = 5;

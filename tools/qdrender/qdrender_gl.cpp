@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/auto_amplify.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/mesh_keys.h"
 #include "meshview/mesh_window.h"
@@ -52,7 +54,7 @@ std::string range_of(const char* kind, int count)
 bool check_against_model(const render_job& job, std::string* error)
 {
     if (job.mode) {
-        const std::string m = "--mode " + std::to_string(*job.mode);
+        const std::string m = std::string(job.mode_option) + " " + std::to_string(*job.mode);
         if (!console_answers.empty()) {
             *error = m + ": " + job.name + " is not the input file of modal data, so there is no mode to choose";
             return false;
@@ -68,6 +70,10 @@ bool check_against_model(const render_job& job, std::string* error)
             *error = m + ": there is no post file " + post;
             return false;
         }
+    }
+    if (job.amplify_auto && post_flag == 0) {
+        *error = "--amplify auto: " + job.name + " has no post file, so no displacements to amplify";
+        return false;
     }
     // A mesh whose file is missing would leave the picture empty.
     const bool needs_before = job.meshes == mesh_choice::before || job.meshes == mesh_choice::both;
@@ -100,15 +106,43 @@ bool check_against_model(const render_job& job, std::string* error)
     return true;
 }
 
+// The start view around the shapes drawn (the deformed one at the factor
+// drawn, the undeformed one), instead of around the deformed one at 1.
+void frame_drawn_shapes()
+{
+    bool any = false;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    const auto take = [&](const double* xy) {
+        for (long n = 0; n < node_count; ++n) {
+            const double x = xy[2 * n], y = xy[2 * n + 1];
+            if (!any) x0 = x1 = x, y0 = y1 = y, any = true;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    };
+    if (after_flag == 1 && post_flag == 1) take(coords_after);
+    if (before_flag == 1) take(coords_before);
+    if (any) frame_shape(x0, x1, y0, y1);
+}
+
 // The parts of the view that stay the same for every picture, in the order a
-// user would press the keys.
-void set_view(const render_job& job)
+// user would press the keys. False, with *error, when --amplify auto finds no
+// displacement.
+bool set_view(const render_job& job, std::string* error)
 {
     if (!job.view_file.empty()) reread_view_parameters();  // key h
     if (job.lit) apply_key('r');
-    if (job.amplify && post_flag == 1) {
+    std::optional<double> factor = job.amplify;
+    if (job.amplify_auto) {
+        factor = auto_amplification(coords_before, nodal_displacements, node_count);
+        if (*factor <= 0.0) {
+            *error = "--amplify auto: no node of " + job.name + " moves";
+            return false;
+        }
+        std::printf("%s\n", auto_amplification_line(*factor).c_str());
+    }
+    if (factor && post_flag == 1) {
         // As the amplify keys: the deformed mesh is shown and rebuilt.
-        amplify_factor = *job.amplify;
+        amplify_factor = *factor;
         after_flag = 1;
         update_deformed_shape();
     }
@@ -118,6 +152,9 @@ void set_view(const render_job& job)
     case mesh_choice::after: after_flag = 1, before_flag = 0; break;
     case mesh_choice::both: after_flag = 1, before_flag = 1, both_chosen = 1; break;
     }
+    // An amplified picture frames what it draws; at the viewer's start (no
+    // --amplify) it is the viewer's own view, pixel for pixel.
+    if (factor) frame_drawn_shapes();
     if (job.ortho) apply_key('p');
     if (job.zoom) {
         if (perspective_flag == 1) {
@@ -134,6 +171,16 @@ void set_view(const render_job& job)
         angle_y = (*job.rotate)[1];
         angle_z = (*job.rotate)[2];
     }
+    return true;
+}
+
+// The legend's note of the amplification drawn, when one was asked for.
+std::string amplification_note(const render_job& job)
+{
+    if (!(job.amplify || job.amplify_auto) || post_flag == 0) return {};
+    char note[64];
+    std::snprintf(note, sizeof note, "Amplify %.4g", amplify_factor);
+    return note;
 }
 
 // The colouring of one picture: the result key, the highlight, outlines and markers.
@@ -245,7 +292,7 @@ int main(int argc, char** argv)
     if (!check_against_model(job, &error)) return fail(bad_usage, error);
     console_answers.clear();
 
-    set_view(job);
+    if (!set_view(job, &error)) return fail(failed, error);
 
     if (job.line) {
         // As key L and two clicks would set it, on the mesh the view shows.
@@ -278,7 +325,7 @@ int main(int argc, char** argv)
                 std::copy_n(frame.data() + 3 * static_cast<std::size_t>(y) * job.width, 3 * job.width, shot.at(0, y));
             if (job.legend) {
                 panel_refresh();
-                draw_legend(shot, job.width, layout, font);
+                draw_legend(shot, job.width, layout, font, amplification_note(job));
             }
             const std::string path = job.all_results ? output_for_result(job.output, result_names[r].name) : job.output;
             if (!write_picture(path, shot, &error)) return fail(failed, "cannot write " + path + ": " + error);

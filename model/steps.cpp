@@ -1,0 +1,96 @@
+#include "model/steps.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "model/data_file.h"
+#include "model/load_steps.h"
+#include "model/model_store.h"
+
+std::unique_ptr<step_series> model_steps;
+int shown_step = 0;
+std::string model_input_name;
+
+namespace {
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Whether `name` opens and its counts are those of the model in the store.
+bool fits_the_model(const std::string& name)
+{
+    std::string refusal;
+    const std::unique_ptr<DataFile> file(DataFile::open(name, &refusal));
+    if (!file) {
+        say(" " + (refusal.empty() ? "There is no file " + name : refusal));
+        return false;
+    }
+    int c[5];
+    std::string problem;
+    if (!read_typed_counts_line(*file, c, &problem)) {
+        std::fputs(problem.c_str(), stdout);
+        return false;
+    }
+    if (c[0] != element_count || c[1] != node_count || c[2] != material_count) {
+        say(" " + name + ": expected the counts of " + model_input_name + " (" + std::to_string(element_count) +
+            " elements, " + std::to_string(node_count) + " nodes, " + std::to_string(material_count) +
+            " materials), found " + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]));
+        return false;
+    }
+    return true;
+}
+
+class modal_files final : public step_series {
+public:
+    modal_files(std::string input_name, int modes) : input_(std::move(input_name)), modes_(modes) {}
+
+    int count() const override { return modes_; }
+
+    std::string label(int k) const override
+    {
+        return "mode " + std::to_string(k) + " of " + std::to_string(modes_);
+    }
+
+    bool load(int k) override
+    {
+        if (!fits_the_model(input_) || !fits_the_model(input_ + ".mod-" + std::to_string(k) + ".oqd")) return false;
+        // The start-up dialogue with its answers given and its echo off: the
+        // same files read into the same arrays as typing NAME and k would.
+        const int echo = console_echo;
+        console_echo = 0;
+        console_answers = {input_, std::to_string(k)};
+        load_model_files(true);
+        console_answers.clear();
+        console_echo = echo;
+        return true;
+    }
+
+private:
+    std::string input_;  // the input file's name, NAME
+    int modes_;          // modes of the modal data, N
+};
+
+}  // namespace
+
+std::unique_ptr<step_series> modal_file_steps(const std::string& input_name, int modes)
+{
+    return std::make_unique<modal_files>(input_name, modes);
+}
+
+void find_model_steps()
+{
+    model_steps.reset();
+    shown_step = 0;
+    if (mode_count > 0 && chosen_mode >= 1 && chosen_mode <= mode_count && post_flag == 1 && input_flag == 1) {
+        model_steps = modal_file_steps(model_input_name, mode_count);
+        shown_step = chosen_mode;
+    }
+}
+
+std::string shown_step_label()
+{
+    return model_steps && shown_step >= 1 ? model_steps->label(shown_step) : std::string();
+}
