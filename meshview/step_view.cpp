@@ -14,9 +14,10 @@ void (*step_shown)() = nullptr;
 
 namespace {
 
-void say(const std::string& line)
+// One console line: " " and the two parts.
+void say(const char* first, const std::string& second = {})
 {
-    std::printf("%s\n", line.c_str());
+    std::printf(" %s%s\n", first, second.c_str());
     std::fflush(stdout);
 }
 
@@ -44,18 +45,22 @@ struct kept_view {
 bool step_by(int delta)
 {
     if (!model_steps) {
-        say(" This model has no steps to go through (Page Down and Page Up step through the modes of modal data)");
+        say("This model has no steps to go through (Page Down and Page Up step through the modes of modal data)");
         return false;
     }
     const int k = shown_step + delta;
+    if (k < 1 && shown_step == 0) {
+        say("The static post file is shown; Page Down shows ", model_steps->label(1));
+        return false;
+    }
     if (k < 1 || k > model_steps->count()) {
-        say(" " + model_steps->label(shown_step) + " is the " + (delta > 0 ? "last" : "first"));
+        say(model_steps->label(shown_step).c_str(), delta > 0 ? " is the last" : " is the first");
         return false;
     }
     const kept_view view = kept_view::now();
     wait_early_indices();  // it reads the store that the step replaces
     if (!model_steps->load(k)) {
-        say(" " + model_steps->label(shown_step) + " stays");
+        say(shown_step == 0 ? "The static post file" : model_steps->label(shown_step).c_str(), " stays");
         return false;
     }
     shown_step = k;
@@ -67,7 +72,7 @@ bool step_by(int delta)
     else
         ++shape_generation;
     ++band_generation;
-    say(" Showing " + model_steps->label(k));
+    say("Showing ", model_steps->label(k));
     return true;
 }
 
@@ -80,16 +85,17 @@ std::string mesh_window_title()
 void amplify_auto()
 {
     if (post_flag == 0) {
-        say(" There is no post file: no displacements to amplify");
+        say("There is no post file: no displacements to amplify");
         return;
     }
     const double factor = auto_amplification(coords_before, nodal_displacements, node_count);
     if (factor <= 0.0) {
-        say(" No node moves: the amplification stays");
+        say("No node moves: the amplification stays");
         return;
     }
     amplify_factor = factor;
     after_flag = 1;
     update_deformed_shape();
-    say(auto_amplification_line(factor));
+    std::printf("%s\n", auto_amplification_line(factor).c_str());
+    std::fflush(stdout);
 }

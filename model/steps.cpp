@@ -13,19 +13,17 @@ std::string model_input_name;
 
 namespace {
 
-void say(const std::string& line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 // Whether `name` opens and its counts are those of the model in the store.
 bool fits_the_model(const std::string& name)
 {
     std::string refusal;
     const std::unique_ptr<DataFile> file(DataFile::open(name, &refusal));
     if (!file) {
-        say(" " + (refusal.empty() ? "There is no file " + name : refusal));
+        if (refusal.empty())
+            std::printf(" There is no file %s\n", name.c_str());
+        else
+            std::printf(" %s\n", refusal.c_str());
+        std::fflush(stdout);
         return false;
     }
     int c[5];
@@ -35,9 +33,10 @@ bool fits_the_model(const std::string& name)
         return false;
     }
     if (c[0] != element_count || c[1] != node_count || c[2] != material_count) {
-        say(" " + name + ": expected the counts of " + model_input_name + " (" + std::to_string(element_count) +
-            " elements, " + std::to_string(node_count) + " nodes, " + std::to_string(material_count) +
-            " materials), found " + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]));
+        std::printf(" %s: expected the counts of %s (%d elements, %d nodes, %d materials), found %d, %d, %d\n",
+                    name.c_str(), model_input_name.c_str(), element_count, node_count, material_count, c[0], c[1],
+                    c[2]);
+        std::fflush(stdout);
         return false;
     }
     return true;
@@ -84,7 +83,7 @@ void find_model_steps()
 {
     model_steps.reset();
     shown_step = 0;
-    if (mode_count > 0 && chosen_mode >= 1 && chosen_mode <= mode_count && post_flag == 1 && input_flag == 1) {
+    if (mode_count > 0 && chosen_mode >= 0 && chosen_mode <= mode_count && post_flag == 1 && input_flag == 1) {
         model_steps = modal_file_steps(model_input_name, mode_count);
         shown_step = chosen_mode;
     }

@@ -19,13 +19,14 @@ struct step_series {
 };
 
 extern std::unique_ptr<step_series> model_steps;  // series of the loaded model; null: a single picture
-extern int shown_step;                            // step of model_steps in the store (1 to count), 0 = none of them
+extern int shown_step;                            // step of model_steps in the store (1 to count), 0 = none of them (a static post file)
 
 extern std::string model_input_name;  // NAME of the input file of the latest load
 
-// After a load: the series of the model just loaded. Modal data whose mode
-// k (1 or more) was chosen step through NAME.mod-1.oqd .. NAME.mod-N.oqd
-// from k; anything else has none.
+// After a load: the series of the model just loaded. Modal data opened by
+// the input file's name, with mode k chosen, step through NAME.mod-1.oqd ..
+// NAME.mod-N.oqd from k (from before the first with the static post file,
+// k = 0); anything else has none.
 void find_model_steps();
 
 // The label of the shown step, or "" when none is shown.

@@ -154,23 +154,66 @@ TEST(StepKeys, WalkTheModesForwardAndBackAsDirectLoadsShowThem)
     EXPECT_EQ(run.s.wait_exit(), 0);
 }
 
-TEST(StepKeys, StaticDataHaveNoStepsAndAKeepsTheTenthOfTheSize)
+TEST(StepKeys, StaticDataHaveNoStepsAndTheStaticFileOfModalDataStepsToMode1)
 {
+    {
+        e2e::Session s;
+        PlateSpec spec = modal_spec();
+        spec.modes = 0;
+        ASSERT_TRUE(s.ok() && s.write_model(spec, "plate") && s.start() && s.send("plate\n")) << s.error();
+        const e2e::WindowId mesh = s.wait_for_window("TELDRA", 20s);
+        ASSERT_TRUE(mesh && s.wait_drawn(mesh));
+        EXPECT_EQ(s.window_title(mesh), "TELDRA");
+        const Image before = s.grab(mesh);
+        s.key(mesh, "Next");
+        EXPECT_TRUE(s.wait_for_output(" This model has no steps to go through (Page Down and Page Up step through the "
+                                      "modes of modal data)\n",
+                                      10s));
+        // "A": a picture of its own, with the factor said.
+        const std::size_t from = s.output().size();
+        s.key(mesh, "A");
+        EXPECT_TRUE(s.wait_for_output(": the largest displacement is a tenth of the model's size\n", 10s, from));
+        EXPECT_EQ(s.output().substr(from, 15), " Amplification ");
+        EXPECT_TRUE(s.wait_changed(mesh, before));
+        s.key(mesh, "Escape");
+        EXPECT_EQ(s.wait_exit(), 0);
+    }
+    const std::vector<shown> direct = direct_loads();
     StepRun run;
     ASSERT_TRUE(run.start("plate\n0\n")) << run.s.error();
     EXPECT_EQ(run.s.window_title(run.mesh), "TELDRA");
-    EXPECT_EQ(lit_pixels(run.step_row()), 0u);
+    EXPECT_EQ(lit_pixels(run.step_row()), 0u) << "no mode named while the static post file is shown";
+    ASSERT_TRUE(run.step("Prior", " The static post file is shown; Page Down shows mode 1 of 3\n"));
+    ASSERT_TRUE(run.step("Next", " Showing mode 1 of 3\n"));
+    EXPECT_EQ(run.s.read_file("qdview.dat"), direct[0].view_file);
+    EXPECT_EQ(run.capture({"v"}).screen, direct[0].screen);
+    EXPECT_EQ(run.s.window_title(run.mesh), "TELDRA - mode 1 of 3");
+    EXPECT_GT(lit_pixels(run.step_row()), 20u);
+    run.s.key(run.mesh, "Escape");
+    EXPECT_EQ(run.s.wait_exit(), 0);
+}
+
+// A mode file of another model (other counts) is refused before anything is
+// read: the mode shown stays, with its picture and qdview.dat.
+TEST(StepKeys, AModeFileOfAnotherModelIsRefusedAndTheModeShownStays)
+{
+    StepRun run;
+    PlateSpec other = modal_spec();
+    other.nx = 5;
+    ASSERT_TRUE(run.s.ok() && run.s.write_model(other, "other")) << run.s.error();
+    ASSERT_TRUE(run.start("plate\n2\n")) << run.s.error();
+    std::filesystem::rename(run.s.path("other.mod-3.oqd"), run.s.path("plate.mod-3.oqd"));
     const shown before = run.capture();
-    ASSERT_TRUE(run.step("Next",
-                         " This model has no steps to go through (Page Down and Page Up step through the modes of "
-                         "modal data)\n"));
-    EXPECT_EQ(run.capture().screen, before.screen);
-    // "A": the qdgen plate (12 x 3, its largest displacement at the free end) at a tenth of 12.
-    const std::size_t from = run.s.output().size();
-    run.s.key(run.mesh, "A");
-    EXPECT_TRUE(run.s.wait_for_output(" Amplification ", 10s, from));
-    EXPECT_TRUE(run.s.wait_for_output(": the largest displacement is a tenth of the model's size\n", 10s, from));
-    EXPECT_NE(run.capture().screen, before.screen);
+    ASSERT_TRUE(run.step("Next", " mode 2 of 3 stays\n"));
+    EXPECT_NE(run.s.output().find(" plate.mod-3.oqd: expected the counts of plate (36 elements, 52 nodes, 1 "
+                                  "materials), found 15, 24, 1\n mode 2 of 3 stays\n"),
+              std::string::npos)
+        << run.s.output();
+    EXPECT_EQ(run.s.window_title(run.mesh), "TELDRA - mode 2 of 3");
+    const shown after = run.capture();
+    EXPECT_EQ(after.screen, before.screen);
+    EXPECT_EQ(after.view_file, before.view_file);
+    ASSERT_TRUE(run.step("Prior", " Showing mode 1 of 3\n"));
     run.s.key(run.mesh, "Escape");
     EXPECT_EQ(run.s.wait_exit(), 0);
 }
