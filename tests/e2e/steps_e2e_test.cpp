@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness.h"
@@ -189,6 +190,37 @@ TEST(StepKeys, StaticDataHaveNoStepsAndTheStaticFileOfModalDataStepsToMode1)
     EXPECT_EQ(run.capture({"v"}).screen, direct[0].screen);
     EXPECT_EQ(run.s.window_title(run.mesh), "TELDRA - mode 1 of 3");
     EXPECT_GT(lit_pixels(run.step_row()), 20u);
+    run.s.key(run.mesh, "Escape");
+    EXPECT_EQ(run.s.wait_exit(), 0);
+}
+
+// "t" animates the mode shown: stepped to while it runs, mode 2 swings, and
+// stopped, it rests as mode 2's own animation stopped does.
+TEST(StepKeys, AnAnimationGoesOnWithTheModeShown)
+{
+    std::string rested;
+    {
+        StepRun direct;
+        ASSERT_TRUE(direct.start("plate\n2\n")) << direct.s.error();
+        direct.s.key(direct.mesh, "t");
+        std::this_thread::sleep_for(300ms);
+        rested = direct.capture({"t", "v"}).screen;
+        direct.s.key(direct.mesh, "Escape");
+        ASSERT_EQ(direct.s.wait_exit(), 0);
+    }
+    ASSERT_FALSE(rested.empty());
+    StepRun run;
+    ASSERT_TRUE(run.start("plate\n1\n")) << run.s.error();
+    run.s.key(run.mesh, "t");
+    ASSERT_TRUE(run.step("Next", " Showing mode 2 of 3\n"));
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (int k = 0; k < 6; ++k) {
+        std::this_thread::sleep_for(130ms);
+        std::vector<std::uint8_t> f = run.s.grab(run.mesh).rgb;
+        if (std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(std::move(f));
+    }
+    EXPECT_GE(frames.size(), 3u) << "the mode shown moves";
+    EXPECT_EQ(run.capture({"t", "v"}).screen, rested);
     run.s.key(run.mesh, "Escape");
     EXPECT_EQ(run.s.wait_exit(), 0);
 }
