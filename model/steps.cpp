@@ -1,5 +1,7 @@
 #include "model/steps.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -42,9 +44,27 @@ bool fits_the_model(const std::string& name)
     return true;
 }
 
+// What tells one version of a file from another without reading it.
+struct file_stamp {
+    long long size = -1, mtime_ns = -1, inode = -1;
+    bool operator==(const file_stamp&) const = default;
+};
+
+file_stamp stamp_of(const std::string& name)
+{
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) return {};
+    return {static_cast<long long>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+            static_cast<long long>(st.st_ino)};
+}
+
 class modal_files final : public step_series {
 public:
-    modal_files(std::string input_name, int modes) : input_(std::move(input_name)), modes_(modes) {}
+    modal_files(std::string input_name, int modes)
+        : input_(std::move(input_name)), modes_(modes), input_stamp_(stamp_of(input_))
+    {
+    }
 
     int count() const override { return modes_; }
 
@@ -64,12 +84,21 @@ public:
         load_model_files(true);
         console_answers.clear();
         console_echo = echo;
+        // The mesh comes from the input file: written anew since the last
+        // load, it may be another mesh, and what was built from the old one
+        // (index arrays, a pick, a line) must go as after a reload.
+        const file_stamp now = stamp_of(input_);
+        if (!(now == input_stamp_)) {
+            input_stamp_ = now;
+            ++model_generation;
+        }
         return true;
     }
 
 private:
-    std::string input_;  // the input file's name, NAME
-    int modes_;          // modes of the modal data, N
+    std::string input_;       // the input file's name, NAME
+    int modes_;               // modes of the modal data, N
+    file_stamp input_stamp_;  // the input file as the latest load read it
 };
 
 }  // namespace

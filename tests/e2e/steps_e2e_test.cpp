@@ -45,9 +45,11 @@ struct StepRun {
     e2e::Session s;
     e2e::WindowId mesh = 0, panel = 0;
 
-    bool start(const std::string& answers)
+    // Writes the modal plate (unless the files are there already) and answers the prompts.
+    bool start(const std::string& answers, bool write = true)
     {
-        if (!s.ok() || !s.write_model(modal_spec(), "plate") || !s.start() || !s.send(answers)) return false;
+        if (!s.ok() || (write && !s.write_model(modal_spec(), "plate")) || !s.start() || !s.send(answers))
+            return false;
         mesh = s.wait_for_window("TELDRA", 20s);
         panel = s.wait_for_window("TELDRA Control Panel", 20s);
         return mesh && panel && s.wait_drawn(mesh) && s.wait_drawn(panel);
@@ -111,14 +113,14 @@ TEST(StepKeys, WalkTheModesForwardAndBackAsDirectLoadsShowThem)
     const std::vector<shown> direct = direct_loads();
     ASSERT_EQ(direct.size(), 3u);
     ASSERT_FALSE(direct[0].screen.empty());
-    EXPECT_NE(direct[0].screen, direct[1].screen);
+    EXPECT_FALSE(direct[0].screen == direct[1].screen);
     EXPECT_NE(direct[1].view_file, direct[2].view_file);
 
     StepRun run;
     ASSERT_TRUE(run.start("plate\n1\n")) << run.s.error();
     EXPECT_EQ(run.s.window_title(run.mesh), "TELDRA - mode 1 of 3");
     const shown start = run.capture();
-    EXPECT_EQ(start.screen, direct[0].screen);
+    EXPECT_TRUE(start.screen == direct[0].screen);
     const Image first_row = run.step_row();
     EXPECT_GT(lit_pixels(first_row), 20u) << "the panel names the mode shown";
 
@@ -129,7 +131,7 @@ TEST(StepKeys, WalkTheModesForwardAndBackAsDirectLoadsShowThem)
         const std::string label = "mode " + std::to_string(k) + " of 3";
         ASSERT_TRUE(run.step("Next", " Showing " + label + "\n")) << run.s.output();
         EXPECT_EQ(run.s.read_file("qdview.dat"), direct[k - 1].view_file);
-        EXPECT_EQ(run.capture({"v"}).screen, direct[k - 1].screen);
+        EXPECT_TRUE(run.capture({"v"}).screen == direct[k - 1].screen);
         EXPECT_EQ(run.s.window_title(run.mesh), "TELDRA - " + label);
     }
     EXPECT_NE(run.step_row().rgb, first_row.rgb) << "the panel's mode line follows the step";
@@ -142,15 +144,15 @@ TEST(StepKeys, WalkTheModesForwardAndBackAsDirectLoadsShowThem)
     ASSERT_TRUE(run.step("Prior", " mode 1 of 3 is the first\n"));
     EXPECT_EQ(run.s.read_file("qdview.dat"), direct[0].view_file);
     const shown back = run.capture({"v"});
-    EXPECT_EQ(back.screen, start.screen);
+    EXPECT_TRUE(back.screen == start.screen);
     EXPECT_EQ(run.step_row().rgb, first_row.rgb);
 
     // The view stays: moved and tilted, a step there and back gives the same picture.
     const shown moved = run.capture({"Right", "Up", "p"});
     ASSERT_TRUE(run.step("Next", " Showing mode 2 of 3\n"));
-    EXPECT_NE(run.capture().screen, moved.screen);
+    EXPECT_FALSE(run.capture().screen == moved.screen);
     ASSERT_TRUE(run.step("Prior", " Showing mode 1 of 3\n"));
-    EXPECT_EQ(run.capture().screen, moved.screen);
+    EXPECT_TRUE(run.capture().screen == moved.screen);
     run.s.key(run.mesh, "Escape");
     EXPECT_EQ(run.s.wait_exit(), 0);
 }
@@ -187,7 +189,7 @@ TEST(StepKeys, StaticDataHaveNoStepsAndTheStaticFileOfModalDataStepsToMode1)
     ASSERT_TRUE(run.step("Prior", " The static post file is shown; Page Down shows mode 1 of 3\n"));
     ASSERT_TRUE(run.step("Next", " Showing mode 1 of 3\n"));
     EXPECT_EQ(run.s.read_file("qdview.dat"), direct[0].view_file);
-    EXPECT_EQ(run.capture({"v"}).screen, direct[0].screen);
+    EXPECT_TRUE(run.capture({"v"}).screen == direct[0].screen);
     EXPECT_EQ(run.s.window_title(run.mesh), "TELDRA - mode 1 of 3");
     EXPECT_GT(lit_pixels(run.step_row()), 20u);
     run.s.key(run.mesh, "Escape");
@@ -220,7 +222,40 @@ TEST(StepKeys, AnAnimationGoesOnWithTheModeShown)
         if (std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(std::move(f));
     }
     EXPECT_GE(frames.size(), 3u) << "the mode shown moves";
-    EXPECT_EQ(run.capture({"t", "v"}).screen, rested);
+    EXPECT_TRUE(run.capture({"t", "v"}).screen == rested);
+    run.s.key(run.mesh, "Escape");
+    EXPECT_EQ(run.s.wait_exit(), 0);
+}
+
+// An input file written anew between two steps (the same counts, another
+// mesh: 3 x 12 elements in place of 12 x 3) is the mesh of the next step,
+// drawn as a load of the new files draws it.
+TEST(StepKeys, AnInputFileWrittenAnewIsTheMeshOfTheNextStep)
+{
+    PlateSpec longer = modal_spec();
+    longer.nx = 3;
+    longer.ny = 12;
+    const auto replace_input = [&](e2e::Session& s) {
+        return s.write_model(longer, "other") &&
+               (std::filesystem::rename(s.path("other"), s.path("plate")), true);
+    };
+    std::string want;
+    {
+        StepRun direct;
+        ASSERT_TRUE(direct.s.ok() && direct.s.write_model(modal_spec(), "plate") && replace_input(direct.s));
+        ASSERT_TRUE(direct.start("plate\n2\n", false)) << direct.s.error();
+        want = direct.capture({"b"}).screen;
+        direct.s.key(direct.mesh, "Escape");
+        ASSERT_EQ(direct.s.wait_exit(), 0);
+    }
+    StepRun run;
+    ASSERT_TRUE(run.start("plate\n1\n")) << run.s.error();
+    const shown first = run.capture({"b"});
+    ASSERT_TRUE(replace_input(run.s));
+    ASSERT_TRUE(run.step("Next", " Showing mode 2 of 3\n"));
+    const shown stepped = run.capture({"v"});
+    EXPECT_FALSE(stepped.screen == first.screen);
+    EXPECT_TRUE(stepped.screen == want);
     run.s.key(run.mesh, "Escape");
     EXPECT_EQ(run.s.wait_exit(), 0);
 }
@@ -243,7 +278,7 @@ TEST(StepKeys, AModeFileOfAnotherModelIsRefusedAndTheModeShownStays)
         << run.s.output();
     EXPECT_EQ(run.s.window_title(run.mesh), "TELDRA - mode 2 of 3");
     const shown after = run.capture();
-    EXPECT_EQ(after.screen, before.screen);
+    EXPECT_TRUE(after.screen == before.screen);
     EXPECT_EQ(after.view_file, before.view_file);
     ASSERT_TRUE(run.step("Prior", " Showing mode 1 of 3\n"));
     run.s.key(run.mesh, "Escape");
