@@ -24,8 +24,9 @@ void quit_on_close()
     if (run_ending == 0) std::exit(0);
 }
 
-// A step key showed another step: the panel's scale and read-outs are of that step.
-void panel_follows_step()
+// A step key showed another step, or "A" set the factor: the panel's scale,
+// read-outs and Amplify cell show them.
+void panel_follows_view()
 {
     panel_refresh();
     if (control_window != 0) glutPostWindowRedisplay(control_window);
@@ -45,7 +46,7 @@ int teldra_main(int argc, char** argv)
     load_model_with_answers(args);
     reload_model = qdGetNewMesh;
     line_changed = line_window_follow;
-    step_shown = panel_follows_step;
+    panel_follows = panel_follows_view;
 
     int toolkit_argc = static_cast<int>(args.toolkit.size()) - 1;
     glutInit(&toolkit_argc, args.toolkit.data());

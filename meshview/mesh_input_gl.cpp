@@ -41,6 +41,7 @@ void mesh_keyboard(unsigned char key, int, int)
     if (out.capture) capture_window();
     if (out.capture_png) capture_window_png();
     finish_key();
+    if (out.panel && panel_follows != nullptr) panel_follows();
     glutPostRedisplay();
 }
 
@@ -49,7 +50,7 @@ void mesh_special(int key, int, int)
     apply_arrow(key);
     if (apply_step_key(key)) {
         animation_refresh();  // a running animation swings the mode now shown
-        if (step_shown != nullptr) step_shown();
+        if (panel_follows != nullptr) panel_follows();
     }
     glutPostRedisplay();
 }

@@ -68,7 +68,10 @@ key_outcome apply_key(unsigned char key)
     case ',': amplify_down(); break;
     case '.': amplify_up(); break;
     case 'a': toggle(after_flag); break;
-    case 'A': amplify_auto(); break;
+    case 'A':
+        amplify_auto();
+        out.panel = true;
+        break;
     case 'b': toggle(before_flag); break;
     case 'c': angle_x = angle_y = angle_z = 0.0; break;
     case 'C': toggle(contour_flag); break;

@@ -14,6 +14,7 @@ struct key_outcome {
     bool capture = false;  // screen_dump with the current window size
     bool capture_png = false;  // screen_dump_png with the current window size
     bool animate = false;      // animation_flag changed: start or stop the animation
+    bool panel = false;        // the control panel follows at once (panel_follows)
 };
 
 // Performs the action of one ASCII key on the view state. Prompts ("e", "m",

@@ -10,7 +10,7 @@
 #include "model/model_store.h"
 #include "model/steps.h"
 
-void (*step_shown)() = nullptr;
+void (*panel_follows)() = nullptr;
 
 namespace {
 

@@ -12,9 +12,9 @@
 // files cannot be read; the step shown stays.
 bool step_by(int delta);
 
-// Called after a step key showed another step, when set: the control panel
-// follows (start-up points it there).
-extern void (*step_shown)();
+// Called, when set, after a step key showed another step and after "A": the
+// control panel shows the step and the factor at once (start-up points it there).
+extern void (*panel_follows)();
 
 // The mesh window's title: "TELDRA", and the step shown after " - ".
 std::string mesh_window_title();

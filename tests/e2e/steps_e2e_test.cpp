@@ -165,19 +165,21 @@ TEST(StepKeys, StaticDataHaveNoStepsAndTheStaticFileOfModalDataStepsToMode1)
         spec.modes = 0;
         ASSERT_TRUE(s.ok() && s.write_model(spec, "plate") && s.start() && s.send("plate\n")) << s.error();
         const e2e::WindowId mesh = s.wait_for_window("TELDRA", 20s);
-        ASSERT_TRUE(mesh && s.wait_drawn(mesh));
+        const e2e::WindowId panel = s.wait_for_window("TELDRA Control Panel", 20s);
+        ASSERT_TRUE(mesh && panel && s.wait_drawn(mesh) && s.wait_drawn(panel));
         EXPECT_EQ(s.window_title(mesh), "TELDRA");
-        const Image before = s.grab(mesh);
+        const Image before = s.grab(mesh), panel_before = s.grab(panel);
         s.key(mesh, "Next");
         EXPECT_TRUE(s.wait_for_output(" This model has no steps to go through (Page Down and Page Up step through the "
                                       "modes of modal data)\n",
                                       10s));
-        // "A": a picture of its own, with the factor said.
+        // "A": a picture of its own, with the factor said and in the panel's Amplify cell at once.
         const std::size_t from = s.output().size();
         s.key(mesh, "A");
         EXPECT_TRUE(s.wait_for_output(": the largest displacement is a tenth of the model's size\n", 10s, from));
         EXPECT_EQ(s.output().substr(from, 15), " Amplification ");
         EXPECT_TRUE(s.wait_changed(mesh, before));
+        EXPECT_TRUE(s.wait_changed(panel, panel_before));
         s.key(mesh, "Escape");
         EXPECT_EQ(s.wait_exit(), 0);
     }
