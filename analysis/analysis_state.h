@@ -51,6 +51,12 @@ extern const float band_colors[9][3];                    // bands 0..7 blue to r
 
 int qdparameter(const double* coords_after, const double* nodal_strain, const double* nodal_stress,
                 const double* nodal_displacements);
+
+// Frames the start view (frame, orthographic box, move steps and position,
+// with their reset values) around a shape spanning these node extremes, as
+// qdparameter frames the loaded deformed shape: for a picture of other
+// shapes (amplified, or both meshes). Changes nothing else.
+void frame_shape(double x_min, double x_max, double y_min, double y_max);
 // Reads view_file_name back into the settings and echoes them; when it
 // cannot (missing, or a field that does not match: one console line with
 // file:line and what was expected) every setting stays and it returns false.

@@ -78,6 +78,30 @@ void say_if_undrawable(double x_min, double x_max, double y_min, double y_max)
                     size, smallest_drawn_size);
 }
 
+// The axes of a shape: past its extremes, and always across the origin.
+struct axes_of_shape {
+    double x_min, x_max, y_min, y_max;
+    double x_range, y_range;  // whole units each covers
+    double span() const { return x_range < y_range ? y_range : x_range; }
+};
+
+axes_of_shape axes_of(double x_min, double x_max, double y_min, double y_max)
+{
+    axes_of_shape a{capped(1.2 * x_min - 1.0), capped(1.2 * x_max + 1.0), capped(1.2 * y_min - 1.0),
+                    capped(1.2 * y_max + 1.0), 0.0, 0.0};
+    if (a.x_max < 0.0) a.x_max = -0.1 * a.x_min;
+    if (a.y_max < 0.0) a.y_max = -0.1 * a.y_min;
+    if (a.x_min > 0.0) a.x_min = -0.1 * a.x_max;
+    if (a.y_min > 0.0) a.y_min = -0.1 * a.y_max;
+    a.x_range = std::trunc(span_of(a.x_min, a.x_max));
+    a.y_range = std::trunc(span_of(a.y_min, a.y_max));
+    return a;
+}
+
+// The frame with its square orthographic box, the move steps and the start
+// position (each with its reset value) of a shape spanning these extremes.
+void frame_from(double x_min, double x_max, double y_min, double y_max, double span);
+
 }  // namespace
 
 int qdparameter(const double* coords_after, const double* nodal_strain, const double* nodal_stress,
@@ -127,21 +151,16 @@ int qdparameter(const double* coords_after, const double* nodal_strain, const do
         nodes[7 + p][1] = strain[p].max_node;
     }
 
-    // Axes reach past the mesh and always cross the origin.
-    axis_x_max = capped(1.2 * coord_x_max + 1.0);
-    axis_y_max = capped(1.2 * coord_y_max + 1.0);
-    axis_x_min = capped(1.2 * coord_x_min - 1.0);
-    axis_y_min = capped(1.2 * coord_y_min - 1.0);
-    if (axis_x_max < 0.0) axis_x_max = -0.1 * axis_x_min;
-    if (axis_y_max < 0.0) axis_y_max = -0.1 * axis_y_min;
-    if (axis_x_min > 0.0) axis_x_min = -0.1 * axis_x_max;
-    if (axis_y_min > 0.0) axis_y_min = -0.1 * axis_y_max;
-
+    const axes_of_shape axes = axes_of(coord_x_min, coord_x_max, coord_y_min, coord_y_max);
+    axis_x_max = axes.x_max;
+    axis_y_max = axes.y_max;
+    axis_x_min = axes.x_min;
+    axis_y_min = axes.y_min;
     tick_x_start = std::trunc(axis_x_min);
     tick_y_start = std::trunc(axis_y_min);
-    tick_x_range = std::trunc(span_of(axis_x_min, axis_x_max));
-    tick_y_range = std::trunc(span_of(axis_y_min, axis_y_max));
-    const double span = tick_x_range < tick_y_range ? tick_y_range : tick_x_range;
+    tick_x_range = axes.x_range;
+    tick_y_range = axes.y_range;
+    const double span = axes.span();
     tick_spacing = 0.1;
     if (span > 1.0) tick_spacing = 1.0;
     if (span > 10.0) tick_spacing = 10.0;
@@ -156,12 +175,31 @@ int qdparameter(const double* coords_after, const double* nodal_strain, const do
     // The largest displacement, amplified, is half a reference length long.
     amplify_size = capped((0.5 * reference_length) / (max_abs_displacement + 1.0e-20));
 
-    const double dx = 0.1 * span_of(coord_x_min, coord_x_max);
-    frame_right = capped(coord_x_max + dx);
-    frame_left = capped(coord_x_min - dx);
-    const double dy = 0.1 * span_of(coord_y_min, coord_y_max);
-    frame_top = capped(coord_y_max + dy);
-    frame_bottom = capped(coord_y_min - dy);
+    frame_from(coord_x_min, coord_x_max, coord_y_min, coord_y_max, span);
+    if (node_count > 0) say_if_undrawable(coord_x_min, coord_x_max, coord_y_min, coord_y_max);
+
+    mesh_width = mesh_height = 320;
+
+    // An unwritable file costs the user the editable copy, not the settings.
+    write_view_file(nodes);
+    return 1;
+}
+
+void frame_shape(double x_min, double x_max, double y_min, double y_max)
+{
+    frame_from(x_min, x_max, y_min, y_max, axes_of(x_min, x_max, y_min, y_max).span());
+}
+
+namespace {
+
+void frame_from(double x_min, double x_max, double y_min, double y_max, double span)
+{
+    const double dx = 0.1 * span_of(x_min, x_max);
+    frame_right = capped(x_max + dx);
+    frame_left = capped(x_min - dx);
+    const double dy = 0.1 * span_of(y_min, y_max);
+    frame_top = capped(y_max + dy);
+    frame_bottom = capped(y_min - dy);
     const double width = span_of(frame_left, frame_right);
     const double height = span_of(frame_bottom, frame_top);
     frame_size = height > width ? height : width;
@@ -185,12 +223,9 @@ int qdparameter(const double* coords_after, const double* nodal_strain, const do
     const double mid_x = 0.5 * (frame_left + frame_right), mid_y = 0.5 * (frame_bottom + frame_top);
     pos_x = pos_x0 = -(std::isfinite(mid_x) ? mid_x : 0.5 * frame_left + 0.5 * frame_right);
     pos_y = pos_y0 = -(std::isfinite(mid_y) ? mid_y : 0.5 * frame_bottom + 0.5 * frame_top);
-    pos_z = pos_z0 = capped(-20.0 * reference_length);
-    if (node_count > 0) say_if_undrawable(coord_x_min, coord_x_max, coord_y_min, coord_y_max);
-
-    mesh_width = mesh_height = 320;
-
-    // An unwritable file costs the user the editable copy, not the settings.
-    write_view_file(nodes);
-    return 1;
+    // 20 reference lengths away, the reference length being a twentieth of the axes' span.
+    const double reference = 0.05 * span;
+    pos_z = pos_z0 = capped(-20.0 * reference);
 }
+
+}  // namespace

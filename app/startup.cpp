@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "analysis/analysis_state.h"
+#include "analysis/load_analysis.h"
 #include "app/arguments.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/view_state.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
+#include "model/steps.h"
 
 namespace {
 
@@ -18,12 +20,8 @@ int finish_load(band_selection bands)
     // The deformed mesh first; a missing file has no mesh to show: the other one is drawn.
     after_flag = post_flag == 0 ? 0 : 1;
     before_flag = post_flag == 0 ? 1 : 0;
-    if (!qdparameter(coords_after, nodal_strain, nodal_stress, nodal_displacements))
-        std::printf(" Problems with qdparameter \n");
-    if (!qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
-               element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements,
-               nodal_displacement_bands, bands))
-        std::printf(" Problems with qdset \n");
+    analyse_loaded_model(bands);
+    find_model_steps();
 
     ++model_generation;
     start_early_indices();  // beside the opening of the windows

@@ -11,6 +11,7 @@
 #include "meshview/line_tool.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/mesh_window.h"
+#include "meshview/step_view.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
 #include "panel/panel_state.h"
@@ -35,6 +36,14 @@ bool display_opens(const teldra_arguments& args)
     return true;
 }
 
+// A step key showed another step, or "A" set the factor: the panel's scale,
+// read-outs and Amplify cell show them.
+void panel_follows_view()
+{
+    panel_refresh();
+    if (control_window != 0) glutPostWindowRedisplay(control_window);
+}
+
 // Runs before the toolkit's own clean-up, which destroys the windows and so calls their close callbacks.
 void mark_run_ending() { run_ending = 1; }
 
@@ -53,6 +62,7 @@ int teldra_main(int argc, char** argv)
     load_model_with_answers(args);
     reload_model = qdGetNewMesh;
     line_changed = line_window_follow;
+    panel_follows = panel_follows_view;
 
     int toolkit_argc = static_cast<int>(args.toolkit.size()) - 1;
     glutInit(&toolkit_argc, args.toolkit.data());

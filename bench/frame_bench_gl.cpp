@@ -39,7 +39,8 @@ bool start_server()
         const std::string sock = "/tmp/.X11-unix/X" + std::to_string(d), lock = "/tmp/.X" + std::to_string(d) + "-lock";
         struct stat st;
         if (stat(sock.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-        const std::string display = ":" + std::to_string(d);
+        std::string display = ":";
+        display += std::to_string(d);
         server = fork();
         if (server == 0) {
             execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",

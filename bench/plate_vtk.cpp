@@ -26,8 +26,8 @@ template <typename T>
 void put_value(std::vector<char>& out, T value)
 {
     if (ascii) {
-        char t[32];
-        char* e = std::to_chars(t, t + sizeof t, value).ptr;
+        char t[33];  // room for the blank after the longest number
+        char* e = std::to_chars(t, t + 32, value).ptr;
         *e++ = ' ';
         out.insert(out.end(), t, e);
         return;

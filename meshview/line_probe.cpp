@@ -247,17 +247,26 @@ std::string line_csv(const std::vector<line_sample>& samples, const double* stra
         "distance,x,y,element,strain_xx,strain_yy,strain_xy,strain_I,strain_II,"
         "stress_xx,stress_yy,stress_xy,stress_I,stress_II,disp_x,disp_y\n";
     t.reserve(t.size() + samples.size() * 240);
+    // Appended piece by piece: no temporary strings per field.
+    const auto field = [&t](const std::string& text) {
+        t += ',';
+        t += text;
+    };
     for (const line_sample& s : samples) {
-        t += number(s.distance) + "," + number(s.x) + "," + number(s.y) + ",";
+        t += number(s.distance);
+        field(number(s.x));
+        field(number(s.y));
+        t += ',';
         if (s.element < 0) {
-            t += std::string(12, ',') + "\n";  // the element and the twelve components
+            t.append(12, ',');  // the element and the twelve components
+            t += '\n';
             continue;
         }
         t += std::to_string(s.element);
-        for (int k = 0; k < 5; ++k) t += "," + number(sample_value(s, strain + k, 5));
-        for (int k = 0; k < 5; ++k) t += "," + number(sample_value(s, stress + k, 5));
-        for (int k = 0; k < 2; ++k) t += "," + number(sample_value(s, displacements + k, 2));
-        t += "\n";
+        for (int k = 0; k < 5; ++k) field(number(sample_value(s, strain + k, 5)));
+        for (int k = 0; k < 5; ++k) field(number(sample_value(s, stress + k, 5)));
+        for (int k = 0; k < 2; ++k) field(number(sample_value(s, displacements + k, 2)));
+        t += '\n';
     }
     return t;
 }

@@ -11,6 +11,7 @@
 #include "meshview/mesh_window.h"
 #include "meshview/mouse_drag.h"
 #include "meshview/pick.h"
+#include "meshview/step_view.h"
 #include "meshview/view_state.h"
 
 namespace {
@@ -42,12 +43,17 @@ void mesh_keyboard(unsigned char key, int, int)
     if (out.capture_png) capture_window_png();
     if (out.capture_pdf) capture_window_pdf();
     finish_key();
+    if (out.panel && panel_follows != nullptr) panel_follows();
     glutPostRedisplay();
 }
 
 void mesh_special(int key, int, int)
 {
     apply_arrow(key);
+    if (apply_step_key(key)) {
+        animation_refresh();  // a running animation swings the mode now shown
+        if (panel_follows != nullptr) panel_follows();
+    }
     glutPostRedisplay();
 }
 

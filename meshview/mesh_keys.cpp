@@ -7,6 +7,7 @@
 #include "meshview/line_tool.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/prompts.h"
+#include "meshview/step_view.h"
 #include "meshview/view_state.h"
 #include "model/model_store.h"
 
@@ -69,6 +70,10 @@ key_outcome apply_key(unsigned char key)
     case ',': amplify_down(); break;
     case '.': amplify_up(); break;
     case 'a': toggle(after_flag); break;
+    case 'A':
+        amplify_auto();
+        out.panel = true;
+        break;
     case 'b': toggle(before_flag); break;
     case 'c': angle_x = angle_y = angle_z = 0.0; break;
     case 'C': toggle(contour_flag); break;
@@ -143,6 +148,12 @@ void apply_arrow(int code)
     case arrow_down: pos_y -= step_y; break;
     default: break;
     }
+}
+
+bool apply_step_key(int code)
+{
+    if (code != page_down_key && code != page_up_key) return false;
+    return step_by(code == page_down_key ? 1 : -1);
 }
 
 key_outcome apply_menu(int value)

@@ -16,6 +16,7 @@ struct key_outcome {
     bool capture_png = false;  // screen_dump_png with the current window size
     bool capture_pdf = false;  // screen_dump_pdf with the current window size
     bool animate = false;      // animation_flag changed: start or stop the animation
+    bool panel = false;        // the control panel follows at once (panel_follows)
 };
 
 // Performs the action of one ASCII key on the view state. Prompts ("e", "m",
@@ -30,6 +31,12 @@ void finish_key();
 constexpr int arrow_left = 100, arrow_up = 101, arrow_right = 102, arrow_down = 103;
 // Moves the model by one step for an arrow key; other codes change nothing.
 void apply_arrow(int code);
+
+// Page Down and Page Up: the toolkit's codes.
+constexpr int page_up_key = 104, page_down_key = 105;
+// Page Down shows the next step of the model, Page Up the previous one
+// (meshview/step_view.h); true when another step is shown.
+bool apply_step_key(int code);
 
 // Pop-up menu values, in the order of its entries.
 enum : int { menu_jump_node = 1, menu_jump_ele = 2, menu_jump_matl = 3, menu_reparam = 4, menu_quit = 5 };

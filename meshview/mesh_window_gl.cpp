@@ -5,6 +5,7 @@
 #include "meshview/frame_log.h"
 #include "meshview/line_tool.h"
 #include "meshview/mesh_window.h"
+#include "meshview/step_view.h"
 
 void mesh_init()
 {
@@ -12,8 +13,23 @@ void mesh_init()
     glutPostRedisplay();
 }
 
+namespace {
+
+// The title follows the step shown, after every load and step key.
+void follow_title()
+{
+    static std::string shown = "TELDRA";
+    const std::string title = mesh_window_title();
+    if (title == shown) return;
+    glutSetWindowTitle(title.c_str());
+    shown = title;
+}
+
+}  // namespace
+
 void mesh_display()
 {
+    follow_title();
     const double started = frame_log_start();
     draw_mesh_frame();
     glutSwapBuffers();

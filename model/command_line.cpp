@@ -4,6 +4,16 @@
 
 const char* teldra_version() { return TELDRA_VERSION; }
 
+namespace {
+
+// Under the version, as every program prints it; the whole text is LICENSE.
+const char* const licence_text =
+    "Copyright (c) 2027 The TELDRA developers\n"
+    "MIT licence: free to use, copy, change and pass on, with this notice; no warranty.\n"
+    "The whole text is the file LICENSE of the sources (the copyright file of the package).\n";
+
+}  // namespace
+
 bool is_help_option(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 int common_option(std::string_view arg, const char* program, std::string_view help_text)
@@ -11,7 +21,7 @@ int common_option(std::string_view arg, const char* program, std::string_view he
     if (is_help_option(arg)) {
         std::fwrite(help_text.data(), 1, help_text.size(), stdout);
     } else if (arg == "--version") {
-        std::printf("%s (TELDRA) %s\n", program, teldra_version());
+        std::printf("%s (TELDRA) %s\n%s", program, teldra_version(), licence_text);
     } else {
         return -1;
     }

@@ -8,8 +8,9 @@
 // The project's version, the one its Debian package carries.
 const char* teldra_version();
 
-// --help (or -h) prints help_text, --version "PROGRAM (TELDRA) VERSION"; both
-// return 0, the exit status. Any other argument returns -1: the program's own.
+// --help (or -h) prints help_text, --version "PROGRAM (TELDRA) VERSION" and
+// the copyright and licence lines; both return 0, the exit status. Any other
+// argument returns -1: the program's own.
 int common_option(std::string_view arg, const char* program, std::string_view help_text);
 
 // -h or --help.

@@ -11,6 +11,7 @@
 #include "model/model_store.h"
 #include "model/qd_reader.h"
 #include "model/source_ids.h"
+#include "model/steps.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ int load_typed_files(bool reload, typed_model& typed)
     }
     layout_force_arrows();
     read_source_ids(input_name);
+    model_input_name = input_name;
     std::fflush(stdout);
     return 1;
 }

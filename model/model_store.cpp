@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "model/cores.h"
@@ -60,12 +61,39 @@ std::vector<int> source_node_ids;
 
 namespace {
 
+// Bytes of the allocation at each place, for the ones of the same size again.
+struct held_block {
+    const void* place;
+    std::size_t bytes;
+};
+std::vector<held_block> held_blocks;
+
+std::size_t& held_bytes(const void* place)
+{
+    for (held_block& h : held_blocks)
+        if (h.place == place) return h.bytes;
+    held_blocks.push_back({place, 0});
+    return held_blocks.back().bytes;
+}
+
 // One routine serves first allocation and resize: the old contents are never
 // kept, so free + calloc is both correct and cheaper than realloc + memset.
 // A zero-size request gets one record, so it never looks like a failure.
+// An allocation of the very size it had (the next step of the same model) is
+// zeroed where it is, on every core: its pages are in memory already, where
+// fresh ones would each cost a fault when first written.
 template <typename T>
 void acquire(T** place, std::size_t records, std::size_t record_size, const char* message)
 {
+    std::size_t& held = held_bytes(place);
+    const std::size_t bytes = (records == 0 ? 1 : records) * record_size * sizeof(T);
+    if (*place != nullptr && held == bytes) {
+        char* base = reinterpret_cast<char*>(*place);
+        for_parts(bytes, std::size_t{1} << 22,
+                  [base](std::size_t first, std::size_t last) { std::memset(base + first, 0, last - first); });
+        return;
+    }
+    held = 0;
     std::free(*place);
     *place = nullptr;
     std::size_t count = records == 0 ? 1 : records;
@@ -75,6 +103,7 @@ void acquire(T** place, std::size_t records, std::size_t record_size, const char
         std::exit(1);
     }
     *place = static_cast<T*>(p);
+    held = bytes;
 }
 
 int get_memory(double** doubles_block, std::size_t doubles, int** ints_block, std::size_t ints,

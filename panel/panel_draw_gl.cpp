@@ -2,8 +2,11 @@
 // in yellow, the value cells, and the colour scale with its eight swatches.
 #include <GL/freeglut.h>
 
+#include <string>
+
 #include "analysis/analysis_state.h"
 #include "meshview/view_state.h"
+#include "model/steps.h"
 #include "panel/panel_state.h"
 
 void draw_stroke_text(const char* text)
@@ -78,7 +81,10 @@ void panel_display()
     draw_row(14);
     draw_row(15);
     for (int r = 16; r <= 18; ++r) draw_row(r, position_cells[r - 16]);
-    for (int r = 19; r <= 22; ++r) draw_row(r);
+    for (int r = 19; r <= 21; ++r) draw_row(r);
+    // Under ANALYSIS OPTIONS: the step shown, "mode 2 of 3".
+    const std::string step = shown_step_label();
+    draw_row(22, step.empty() ? nullptr : ("     " + step).c_str());
     glColor3fv(white_color);
     for (int r = 23; r <= 25; ++r) draw_lit_row(r, row_lit[r]);
     glColor3fv(white_color);

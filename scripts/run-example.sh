@@ -23,7 +23,12 @@ elif [ ! -f "examples/$model" ]; then
   exit 2
 fi
 
-scripts/setup.sh
+# The build's packages only (and CalculiX for ccx); scripts/test.sh installs the tests' too.
+if [ "$calculix" = 1 ]; then
+  scripts/setup.sh --build --solver
+else
+  scripts/setup.sh --build
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target teldra qdrender ccx2qd -j "$(nproc)"
 

@@ -1,26 +1,59 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing TELDRA need, and
-# only those that are missing; does nothing when everything is there.
+# Installs the Debian packages that TELDRA needs, and only those that are
+# missing; does nothing when everything is there.
+#
+# Usage: scripts/setup.sh           everything: building, the solver, the tests
+#        scripts/setup.sh --build   only what configuring, building and running
+#                                   the programs need (scripts/run-example.sh)
+#        scripts/setup.sh --build --solver
+#                                   that and CalculiX (run-example.sh ccx)
 set -euo pipefail
 
-packages=(
+# What `cmake -S . -B build` and the build need (the tests' libraries too:
+# configuring looks for them), and what the programs need to run, also
+# qdrender without a display.
+build_packages=(
   g++ cmake make pkg-config
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libpng-dev
-  libgtest-dev libbenchmark-dev libfmt-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  libgtest-dev libbenchmark-dev libfmt-dev x11-utils
+  libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
+  libcairo2-dev libxml2-dev
+)
+
+# The solver whose jobs ccx2qd converts.
+solver_packages=(
+  calculix-ccx
+)
+
+# What the tests and benchmarks run besides the build and the solver
+# (scripts/test.sh installs all three lists).
+packages=(
+  xvfb xauth xdotool imagemagick
   clang-14 libclang-rt-14-dev valgrind
   dpkg-dev file lintian man-db
-  libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
-  calculix-ccx paraview python3-paraview openmpi-bin hyperfine
-  libcairo2-dev libxml2-dev poppler-utils librsvg2-bin ghostscript libxml2-utils
+  paraview python3-paraview openmpi-bin hyperfine
+  poppler-utils librsvg2-bin ghostscript libxml2-utils
 )
+
+wanted=("${build_packages[@]}" "${solver_packages[@]}" "${packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --build)
+    wanted=("${build_packages[@]}")
+    [ "${2:-}" = --solver ] && wanted+=("${solver_packages[@]}")
+    ;;
+  *)
+    echo "setup: unknown option \"$1\" (--build, --build --solver or nothing)" >&2
+    exit 2
+    ;;
+esac
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   installed "$p" || missing+=("$p")
 done
 

@@ -16,6 +16,7 @@ namespace {
 using testsupport::capture_stdout;
 using testsupport::run_with_console;
 using testsupport::ScratchDir;
+using testsupport::version_text;
 using testsupport::write_file;
 
 struct parse_case {
@@ -88,7 +89,7 @@ TEST(ParseArguments, HelpAndVersionGoToStandardOutput)
     char* help[] = {w0.data(), w2.data(), nullptr};
     teldra_arguments out;
     EXPECT_EQ(capture_stdout([&] { parse_teldra_arguments(2, version, &out); }),
-              std::string("teldra (TELDRA) ") + TELDRA_TEST_VERSION + "\n");
+              version_text("teldra", TELDRA_TEST_VERSION));
     EXPECT_EQ(capture_stdout([&] { parse_teldra_arguments(2, help, &out); }), teldra_help);
 }
 

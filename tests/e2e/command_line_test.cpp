@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 using namespace std::chrono_literals;
 
@@ -259,7 +260,7 @@ TEST(CommandLine, EveryProgramHasHelpVersionAndRefusesAnUnknownOption)
 
         const command_result version = run_in(w.dir.string(), p.binary + " --version", answers);
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, std::string(p.name) + " (TELDRA) " + TELDRA_TEST_VERSION + "\n");
+        EXPECT_EQ(version.out, testsupport::version_text(p.name, TELDRA_TEST_VERSION));
         EXPECT_EQ(version.err, "");
 
         // Given a model that it could read, and the answer to the prompt.

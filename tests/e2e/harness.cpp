@@ -465,7 +465,9 @@ Window find_titled(Display* d, Window w, const std::string& title)
 {
     char* name = nullptr;
     if (XFetchName(d, w, &name) && name) {
-        const bool match = title == name;
+        // The mesh window's title may go on with what it shows: "TELDRA - mode 2 of 3".
+        const std::string_view shown = name;
+        const bool match = shown == title || (shown.size() > title.size() + 3 && shown.starts_with(title + " - "));
         XFree(name);
         if (match) return w;
     }
@@ -497,6 +499,16 @@ WindowId Session::find_window(const std::string& title)
     if (!d) return 0;
     XSync(d, False);
     return find_titled(d, DefaultRootWindow(d), title);
+}
+
+std::string Session::window_title(WindowId window)
+{
+    auto* d = static_cast<Display*>(x_display());
+    char* name = nullptr;
+    if (!d || !window || !XFetchName(d, window, &name) || !name) return {};
+    std::string title = name;
+    XFree(name);
+    return title;
 }
 
 WindowId Session::wait_for_window(const std::string& title, Millis timeout)

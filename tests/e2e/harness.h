@@ -158,9 +158,12 @@ public:
     // --- windows -------------------------------------------------------------
     // The private server's display name, such as ":93".
     std::string display() const;
-    // A window whose title (WM_NAME) is exactly `title`, or 0 when none exists.
+    // A window whose title (WM_NAME) is `title`, or `title` followed by
+    // " - " and what the window shows ("TELDRA - mode 2 of 3"); 0 when none exists.
     WindowId find_window(const std::string& title);
-    // Waits until a window titled exactly `title` exists and is mapped
+    // The window's whole title, "" when it has none.
+    std::string window_title(WindowId window);
+    // Waits until a window titled `title` (as find_window) exists and is mapped
     // (viewable); returns it, or 0 on timeout.
     WindowId wait_for_window(const std::string& title, Millis timeout = 10s);
     // Waits until the window has been drawn: it is viewable, its picture is

@@ -361,7 +361,8 @@ TEST(Qdrender, TiltedMeshKeepsItsLinesAndLayers)
 
         EXPECT_EQ(picture(with({"--node", "30"})).count(yellow), 64u);
 
-        const Image both = picture(with({"--both", "--amplify", "20"}));
+        // No --amplify: a factor given frames both shapes, which --before alone would not.
+        const Image both = picture(with({"--both"}));
         const Image before = picture(with({"--before"}));
         std::size_t undeformed = 0, covered = 0;
         for (int y = 0; y < 320; ++y)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,7 +57,13 @@ struct ViewRun {
 
 std::string show(Rgb c)
 {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+    std::string s = "(";
+    for (int v : {c.r, c.g, c.b}) {
+        s += std::to_string(v);
+        s += ',';
+    }
+    s.back() = ')';
+    return s;
 }
 
 // Centre of the yellow pixels, in window pixels from the top-left; false when there are none.
@@ -132,13 +139,15 @@ std::vector<double> node_values(const PlateSpec& spec, int n)
 {
     const PlateModel m = build_plate(spec);
     const PlateResults r = plate_results(spec, 0);
-    std::vector<double> v = {m.coords[2 * n], m.coords[2 * n + 1]};
-    v.push_back(v[0] + r.displacement[2 * n]);
-    v.push_back(v[1] + r.displacement[2 * n + 1]);
-    v.push_back(r.displacement[2 * n]);
-    v.push_back(r.displacement[2 * n + 1]);
-    v.insert(v.end(), r.stress.begin() + 5 * n, r.stress.begin() + 5 * n + 5);
-    v.insert(v.end(), r.strain.begin() + 5 * n, r.strain.begin() + 5 * n + 5);
+    const double x = m.coords[2 * n], y = m.coords[2 * n + 1];
+    const double ux = r.displacement[2 * n], uy = r.displacement[2 * n + 1];
+    std::vector<double> v(16);
+    const double moved[6] = {x, y, x + ux, y + uy, ux, uy};
+    for (int k = 0; k < 6; ++k) v[k] = moved[k];
+    for (int p = 0; p < 5; ++p) {
+        v[6 + p] = r.stress[5 * n + p];
+        v[11 + p] = r.strain[5 * n + p];
+    }
     return v;
 }
 
@@ -158,7 +167,10 @@ std::vector<double> node_values(const PlateSpec& spec, int n)
             return ::testing::AssertionFailure() << "line \"" << label << "\" missing in: " << text;
         std::string line = text.substr(at + std::strlen(label), end - at - std::strlen(label));
         for (const char* name : {" yy ", " xy ", " II ", " I ", " y "})
-            for (std::size_t p; (p = line.find(name)) != std::string::npos;) line.replace(p, std::strlen(name), " ");
+            for (std::size_t p; (p = line.find(name)) != std::string::npos;) {
+                line[p] = ' ';
+                line.erase(p + 1, std::strlen(name) - 1);
+            }
         double v;
         for (std::istringstream in(line); in >> v;) seen.push_back(v);
         at = end + 1;
@@ -356,10 +368,11 @@ TEST(ViewExtras, AnimationMovesTheMeshUntilTheSecondT)
         ASSERT_FALSE(still.empty());
 
         run.s.key(run.mesh, "t");
-        std::set<std::vector<std::uint8_t>> distinct;
+        std::vector<std::vector<std::uint8_t>> distinct;  // the frames seen, each once
         for (int k = 0; k < 8; ++k) {
             std::this_thread::sleep_for(130ms);
-            distinct.insert(run.s.grab(run.mesh).rgb);
+            std::vector<std::uint8_t> frame = run.s.grab(run.mesh).rgb;
+            if (std::find(distinct.begin(), distinct.end(), frame) == distinct.end()) distinct.push_back(std::move(frame));
         }
         EXPECT_GE(distinct.size(), 4u) << "frames differ over time";
 

@@ -45,7 +45,14 @@ inline bool near(rgb a, rgb b, int tolerance = 2)
 }
 inline std::string show(rgb c)
 {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+    std::string s = "(";
+    s += std::to_string(c.r);
+    s += ',';
+    s += std::to_string(c.g);
+    s += ',';
+    s += std::to_string(c.b);
+    s += ')';
+    return s;
 }
 
 // One structured plate of nx x ny elements; `skew` shifts every node row

@@ -112,6 +112,13 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v d
     # ID1 ID2 CM FLG MTIME(4) XFL OS: no FNAME flag, time 0, XFL 2 = best compression.
     [[ "$header" =~ ^\ 31\ 139\ 8\ 0\ 0\ 0\ 0\ 0\ 2\  ]] || fail "$(basename "$gz") is not gzip -9n (header$header)"
   done
+  # The licence: DEP-5 with the Expat text, word for word the one of LICENSE.
+  copyright=$work/unpacked/usr/share/doc/teldra/copyright
+  grep -qx 'License: Expat' "$copyright" || fail "the package's copyright file names no Expat licence"
+  grep -qx 'Copyright: 2027 The TELDRA developers' "$copyright" || fail "the copyright file names no copyright holder"
+  licence_words() { sed -n '/^ *Permission is hereby granted/,$p' "$1" | sed 's/^ *\.\{0,1\}//' | tr -s ' \n' '  '; }
+  [ "$(licence_words "$copyright")" = "$(licence_words "$source_dir/LICENSE")" ] ||
+    fail "the licence text of the copyright file is not the one of LICENSE"
   command -v lintian >/dev/null || fail "lintian is missing (scripts/setup.sh installs it)"
   lintian "$deb" >"$work/lintian.log" 2>&1
   errors=$(grep -c '^E: ' "$work/lintian.log")

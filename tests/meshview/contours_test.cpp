@@ -107,7 +107,13 @@ struct LineGraph {
 std::string show(const std::vector<Point>& pts)
 {
     std::string s;
-    for (const Point& q : pts) s += "(" + std::to_string(q.first) + "," + std::to_string(q.second) + ") ";
+    for (const Point& q : pts) {
+        s += '(';
+        s += std::to_string(q.first);
+        s += ',';
+        s += std::to_string(q.second);
+        s += ") ";
+    }
     return s;
 }
 

@@ -44,7 +44,11 @@ std::string plate_file(bool post)
         s += header;
         for (int n = 0; n < kNodes; ++n) {
             s += std::to_string(n);
-            for (int c = 0; c < components; ++c) s += " " + value(n, c + 2) + "e-3";
+            for (int c = 0; c < components; ++c) {
+                s += ' ';
+                s += value(n, c + 2);
+                s += "e-3";
+            }
             s += "\n";
         }
         s += "-1\n";

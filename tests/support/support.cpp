@@ -92,4 +92,13 @@ std::string run_with_console(const std::string& input, const std::function<void(
 
 std::string capture_stdout(const std::function<void()>& body) { return run_with_console("", body); }
 
+std::string version_text(const std::string& program, const std::string& version)
+{
+    return program + " (TELDRA) " + version +
+           "\n"
+           "Copyright (c) 2027 The TELDRA developers\n"
+           "MIT licence: free to use, copy, change and pass on, with this notice; no warranty.\n"
+           "The whole text is the file LICENSE of the sources (the copyright file of the package).\n";
+}
+
 }  // namespace testsupport

@@ -30,4 +30,7 @@ std::string run_with_console(const std::string& input, const std::function<void(
 // Runs body and returns what it wrote to standard output.
 std::string capture_stdout(const std::function<void()>& body);
 
+// What PROGRAM --version prints: the version, the copyright and the licence.
+std::string version_text(const std::string& program, const std::string& version);
+
 }  // namespace testsupport

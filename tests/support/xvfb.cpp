@@ -62,7 +62,7 @@ Xvfb::Xvfb()
         return;
     }
     pid_ = pid;
-    display_ = ":" + number.substr(0, end);
+    display_ = std::string(":").append(number, 0, end);
 }
 
 Xvfb::~Xvfb()

@@ -46,6 +46,18 @@ TEST(QdrenderOptions, CommandLinesFillTheJob)
     ASSERT_EQ(j.results.size(), 1u);
     EXPECT_STREQ(result_names[j.results[0]].name, "disp-y");
     EXPECT_TRUE(parsed({"beam", "--result", "all", "-o", "x.png"}).all_results);
+
+    // --step K is the mode question's answer K, as --mode K; auto replaces a factor given before it.
+    j = parsed({"modal", "--amplify", "3", "--amplify", "auto", "--step", "2", "-o", "x.png"});
+    EXPECT_EQ(j.mode, 2);
+    EXPECT_STREQ(j.mode_option, "--step");
+    EXPECT_TRUE(j.amplify_auto);
+    EXPECT_FALSE(j.amplify.has_value());
+    j = parsed({"modal", "--amplify", "auto", "--amplify", "0.5", "--mode", "3", "-o", "x.png"});
+    EXPECT_EQ(j.mode, 3);
+    EXPECT_STREQ(j.mode_option, "--mode");
+    EXPECT_FALSE(j.amplify_auto);
+    EXPECT_EQ(j.amplify, 0.5);
 }
 
 TEST(QdrenderOptions, LineOptionsNeedNoPicture)
@@ -79,8 +91,11 @@ TEST(QdrenderOptions, BadValuesNameTheOptionAndWhatItTakes)
         {{"beam", "-o", "x.png", "--size", "320"}, "--size needs WIDTHxHEIGHT in pixels, each 1 or more (such as 640x480), not \"320\""},
         {{"beam", "-o", "x.png", "--size", "-5x10"}, "--size needs WIDTHxHEIGHT in pixels, each 1 or more (such as 640x480), not \"-5x10\""},
         {{"beam", "-o", "x.png", "--rotate", "1,2"}, "--rotate needs three angles in degrees, RX,RY,RZ (such as 30,0,-15), not \"1,2\""},
-        {{"beam", "-o", "x.png", "--amplify", "-1"}, "--amplify needs a factor of 0 or more, not \"-1\""},
-        {{"beam", "-o", "x.png", "--amplify", "nan"}, "--amplify needs a factor of 0 or more, not \"nan\""},
+        {{"beam", "-o", "x.png", "--amplify", "-1"}, "--amplify needs a factor of 0 or more or auto, not \"-1\""},
+        {{"beam", "-o", "x.png", "--amplify", "nan"}, "--amplify needs a factor of 0 or more or auto, not \"nan\""},
+        {{"beam", "-o", "x.png", "--amplify", "Auto"}, "--amplify needs a factor of 0 or more or auto, not \"Auto\""},
+        {{"beam", "-o", "x.png", "--step", "0"}, "--step needs a step number of 1 or more, not \"0\""},
+        {{"beam", "-o", "x.png", "--step", "two"}, "--step needs a step number of 1 or more, not \"two\""},
         {{"beam", "-o", "x.png", "--node", "1.5"}, "--node needs a whole number of 0 or more, not \"1.5\""},
         {{"beam", "-o", "x.png", "--element", "99999999999"}, "--element needs a whole number of 0 or more, not \"99999999999\""},
         {{"beam", "-o", "x.png", "--node"}, "--node needs a value: --node N"},

@@ -115,7 +115,7 @@ void legend_font::draw(canvas& c, int x, int baseline, const char* text, const f
     }
 }
 
-void draw_legend(canvas& c, int x0, const legend_layout& l, const legend_font& font)
+void draw_legend(canvas& c, int x0, const legend_layout& l, const legend_font& font, const std::string& note)
 {
     // The panel's black background.
     for (int y = 0; y < l.height && y < c.height; ++y)
@@ -132,5 +132,7 @@ void draw_legend(canvas& c, int x0, const legend_layout& l, const legend_font& f
         }
     }
     font.draw(c, x0 + l.text_x, l.title_baseline, scale_title, white_color);
+    if (!note.empty())
+        font.draw(c, x0 + l.text_x, 2 * l.title_baseline - l.label_baseline[0], note.c_str(), white_color);
     for (int k = 0; k < scale_label_count; ++k) font.draw(c, x0 + l.text_x, l.label_baseline[k], scale_labels[k], white_color);
 }

@@ -48,5 +48,7 @@ private:
 };
 
 // Draws the legend for the current view state (panel_refresh's title and
-// labels, band_colors) into columns x0 .. x0 + layout.width of the canvas.
-void draw_legend(canvas& c, int x0, const legend_layout& layout, const legend_font& font);
+// labels, band_colors) into columns x0 .. x0 + layout.width of the canvas;
+// a note (the amplification drawn) one line above the title.
+void draw_legend(canvas& c, int x0, const legend_layout& layout, const legend_font& font,
+                 const std::string& note = {});

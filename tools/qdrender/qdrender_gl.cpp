@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/auto_amplify.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/mesh_keys.h"
 #include "meshview/mesh_window.h"
@@ -69,7 +71,7 @@ std::string post_file_name(const render_job& job)
 bool check_against_model(const render_job& job, std::string* error)
 {
     if (job.mode) {
-        const std::string m = "--mode " + std::to_string(*job.mode);
+        const std::string m = std::string(job.mode_option) + " " + std::to_string(*job.mode);
         // An answer left over: no mode question was asked (not modal data, or a post file named).
         const bool asked = console_answers.empty();
         if (!asked || *job.mode > mode_count) {
@@ -81,6 +83,10 @@ bool check_against_model(const render_job& job, std::string* error)
             *error = m + ": there is no post file " + post_file_name(job);
             return false;
         }
+    }
+    if (job.amplify_auto && post_flag == 0) {
+        *error = "--amplify auto: " + job.name + " has no post file, so no displacements to amplify";
+        return false;
     }
     // A mesh whose file is missing would leave the picture empty.
     const bool needs_before = job.meshes == mesh_choice::before || job.meshes == mesh_choice::both;
@@ -113,15 +119,43 @@ bool check_against_model(const render_job& job, std::string* error)
     return true;
 }
 
+// The start view around the shapes drawn (the deformed one at the factor
+// drawn, the undeformed one), instead of around the deformed one at 1.
+void frame_drawn_shapes()
+{
+    bool any = false;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    const auto take = [&](const double* xy) {
+        for (long n = 0; n < node_count; ++n) {
+            const double x = xy[2 * n], y = xy[2 * n + 1];
+            if (!any) x0 = x1 = x, y0 = y1 = y, any = true;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    };
+    if (after_flag == 1 && post_flag == 1) take(coords_after);
+    if (before_flag == 1) take(coords_before);
+    if (any) frame_shape(x0, x1, y0, y1);
+}
+
 // The parts of the view that stay the same for every picture, in the order a
-// user would press the keys. False when the --view file cannot be used.
+// user would press the keys. False, with *error, when the --view file cannot
+// be used or --amplify auto finds no displacement.
 bool set_view(const render_job& job, std::string* error)
 {
     if (!job.view_file.empty() && !reread_view_parameters(error)) return false;  // key h
     if (job.lit) apply_key('r');
-    if (job.amplify && post_flag == 1) {
+    std::optional<double> factor = job.amplify;
+    if (job.amplify_auto) {
+        factor = auto_amplification(coords_before, nodal_displacements, node_count);
+        if (*factor <= 0.0) {
+            *error = "--amplify auto: no node of " + job.name + " moves";
+            return false;
+        }
+        std::printf("%s\n", auto_amplification_line(*factor).c_str());
+    }
+    if (factor && post_flag == 1) {
         // As the amplify keys: the deformed mesh is shown and rebuilt.
-        amplify_factor = *job.amplify;
+        amplify_factor = *factor;
         after_flag = 1;
         update_deformed_shape();
     }
@@ -131,6 +165,9 @@ bool set_view(const render_job& job, std::string* error)
     case mesh_choice::after: after_flag = 1, before_flag = 0; break;
     case mesh_choice::both: after_flag = 1, before_flag = 1, both_chosen = 1; break;
     }
+    // An amplified picture frames what it draws; at the viewer's start (no
+    // --amplify) it is the viewer's own view, pixel for pixel.
+    if (factor) frame_drawn_shapes();
     if (job.ortho) apply_key('p');
     if (job.zoom) {
         if (perspective_flag == 1) {
@@ -160,7 +197,16 @@ bool takes_a_key(const render_job& job, int result)
 {
     return result >= 0 || job.highlight_code != 0 || job.meshes != mesh_choice::start_up || job.outline ||
            job.edges != outline_all || job.contours || job.lit || job.axes || job.disp || job.forces ||
-           job.ortho || job.amplify || job.zoom || !job.view_file.empty() || job.line;
+           job.ortho || job.amplify || job.amplify_auto || job.zoom || !job.view_file.empty() || job.line;
+}
+
+// The legend's note of the amplification drawn, when one was asked for.
+std::string amplification_note(const render_job& job)
+{
+    if (!(job.amplify || job.amplify_auto) || post_flag == 0) return {};
+    char note[64];
+    std::snprintf(note, sizeof note, "Amplify %.4g", amplify_factor);
+    return note;
 }
 
 // The colouring of one picture: the result key, the highlight, outlines and markers.
@@ -338,7 +384,7 @@ int main(int argc, char** argv)
                 std::copy_n(frame.data() + 3 * static_cast<std::size_t>(y) * job.width, 3 * job.width, shot.at(0, y));
             if (job.legend) {
                 panel_refresh();
-                draw_legend(shot, job.width, layout, font);
+                draw_legend(shot, job.width, layout, font, amplification_note(job));
             }
             const std::string path = job.all_results ? output_for_result(job.output, result_names[r].name) : job.output;
             if (!write_picture(path, shot, &error)) return fail(failed, "cannot write " + path + ": " + error);

@@ -34,7 +34,13 @@ bool real_number(std::string_view v, double* out)
     return ec == std::errc() && p == e && std::isfinite(*out);
 }
 
-std::string quoted(std::string_view v) { return "\"" + std::string(v) + "\""; }
+std::string quoted(std::string_view v)
+{
+    std::string s = "\"";
+    s += v;
+    s += '"';
+    return s;
+}
 
 // A number of 0 or more that fits an int; the model's own limit is checked once it is loaded.
 bool count_value(const char* option, std::string_view v, int* out, std::string* error)
@@ -196,6 +202,17 @@ const std::vector<option_row> option_rows = {
          j.mode = n;
          return true;
      }},
+    {"--step", "K", "step K of the model's series: for modal data mode K (1 or more), as --mode K",
+     [](render_job& j, std::string_view v, std::string* e) {
+         long long n = 0;
+         if (!whole_number(v, &n) || n < 1 || n > 2147483647LL) {
+             *e = "--step needs a step number of 1 or more, not " + quoted(v);
+             return false;
+         }
+         j.mode = static_cast<int>(n);
+         j.mode_option = "--step";
+         return true;
+     }},
     {"--result", "R",
      "colour by R: strain-xx strain-yy strain-xy strain-I strain-II stress-xx stress-yy stress-xy stress-I "
      "stress-II disp-x disp-y, or all (one picture each); default strain-xx",
@@ -225,9 +242,16 @@ const std::vector<option_row> option_rows = {
      [](render_job& j, std::string_view v, std::string* e) {
          return set_highlight(j, code_material, "--material", v, e);
      }},
-    {"--amplify", "F", "amplification factor F of the displacements (0 or more; default 1)",
+    {"--amplify", "F",
+     "amplification factor F of the displacements (0 or more; default 1), or auto: the largest displacement a "
+     "tenth of the model's size; the view frames the shapes drawn at F",
      [](render_job& j, std::string_view v, std::string* e) {
-         return set_real(j.amplify, "--amplify", "a factor of 0 or more", true, v, e);
+         j.amplify_auto = v == "auto";
+         if (j.amplify_auto) {
+             j.amplify.reset();
+             return true;
+         }
+         return set_real(j.amplify, "--amplify", "a factor of 0 or more or auto", true, v, e);
      }},
     {"--ortho", nullptr, "orthographic projection (key p)", set_flag<&render_job::ortho>},
     {"--zoom", "Z", "magnify the start-up view Z times (Z above 0; 0.5 shows twice as much)",

@@ -25,7 +25,8 @@ struct render_job {
     std::string format;  // --format: png, pdf, svg or eps for -o and --plot; empty = by their extensions
     picture_format output_format = picture_format::png;  // of -o, once choose_formats has run
     picture_format plot_format = picture_format::png;    // of --plot, once choose_formats has run
-    std::optional<int> mode;      // --mode: answer to the mode question of modal data
+    std::optional<int> mode;      // --mode or --step: answer to the mode question of modal data
+    const char* mode_option = "--mode";  // the option that gave it, for the messages
     std::vector<int> results;     // indices into result_names; empty = the start-up choice
     bool all_results = false;     // --result all
     mesh_choice meshes = mesh_choice::start_up;
@@ -35,6 +36,7 @@ struct render_job {
     int highlight_code = 0;   // code_node, code_element or code_material; 0 = none
     int highlight_number = 0;  // its node, element or material number
     std::optional<double> amplify;  // --amplify: the amplification factor
+    bool amplify_auto = false;      // --amplify auto: the largest displacement a tenth of the model's size
     std::optional<double> zoom;     // --zoom: magnification against the start-up view
     std::optional<std::array<double, 3>> rotate;  // --rotate: angle_x, angle_y, angle_z in degrees
     std::string view_file;    // --view: qdview.dat-format file read as key "h" reads qdview.dat

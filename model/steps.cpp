@@ -1,0 +1,124 @@
+#include "model/steps.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "model/data_file.h"
+#include "model/load_steps.h"
+#include "model/model_store.h"
+
+std::unique_ptr<step_series> model_steps;
+int shown_step = 0;
+std::string model_input_name;
+
+namespace {
+
+// Whether `name` opens and its counts are those of the model in the store.
+bool fits_the_model(const std::string& name)
+{
+    std::string refusal;
+    const std::unique_ptr<DataFile> file(DataFile::open(name, &refusal));
+    if (!file) {
+        if (refusal.empty())
+            std::printf(" There is no file %s\n", name.c_str());
+        else
+            std::printf(" %s\n", refusal.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    int c[5];
+    std::string problem;
+    if (!read_typed_counts_line(*file, c, &problem)) {
+        std::fputs(problem.c_str(), stdout);
+        return false;
+    }
+    if (c[0] != element_count || c[1] != node_count || c[2] != material_count) {
+        std::printf(" %s: expected the counts of %s (%d elements, %d nodes, %d materials), found %d, %d, %d\n",
+                    name.c_str(), model_input_name.c_str(), element_count, node_count, material_count, c[0], c[1],
+                    c[2]);
+        std::fflush(stdout);
+        return false;
+    }
+    return true;
+}
+
+// What tells one version of a file from another without reading it.
+struct file_stamp {
+    long long size = -1, mtime_ns = -1, inode = -1;
+    bool operator==(const file_stamp&) const = default;
+};
+
+file_stamp stamp_of(const std::string& name)
+{
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) return {};
+    return {static_cast<long long>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+            static_cast<long long>(st.st_ino)};
+}
+
+class modal_files final : public step_series {
+public:
+    modal_files(std::string input_name, int modes)
+        : input_(std::move(input_name)), modes_(modes), input_stamp_(stamp_of(input_))
+    {
+    }
+
+    int count() const override { return modes_; }
+
+    std::string label(int k) const override
+    {
+        return "mode " + std::to_string(k) + " of " + std::to_string(modes_);
+    }
+
+    bool load(int k) override
+    {
+        if (!fits_the_model(input_) || !fits_the_model(input_ + ".mod-" + std::to_string(k) + ".oqd")) return false;
+        // The start-up dialogue with its answers given and its echo off: the
+        // same files read into the same arrays as typing NAME and k would.
+        const int echo = console_echo;
+        console_echo = 0;
+        console_answers = {input_, std::to_string(k)};
+        load_model_files(true);
+        console_answers.clear();
+        console_echo = echo;
+        // The mesh comes from the input file: written anew since the last
+        // load, it may be another mesh, and what was built from the old one
+        // (index arrays, a pick, a line) must go as after a reload.
+        const file_stamp now = stamp_of(input_);
+        if (!(now == input_stamp_)) {
+            input_stamp_ = now;
+            ++model_generation;
+        }
+        return true;
+    }
+
+private:
+    std::string input_;       // the input file's name, NAME
+    int modes_;               // modes of the modal data, N
+    file_stamp input_stamp_;  // the input file as the latest load read it
+};
+
+}  // namespace
+
+std::unique_ptr<step_series> modal_file_steps(const std::string& input_name, int modes)
+{
+    return std::make_unique<modal_files>(input_name, modes);
+}
+
+void find_model_steps()
+{
+    model_steps.reset();
+    shown_step = 0;
+    if (mode_count > 0 && chosen_mode >= 0 && chosen_mode <= mode_count && post_flag == 1 && input_flag == 1) {
+        model_steps = modal_file_steps(model_input_name, mode_count);
+        shown_step = chosen_mode;
+    }
+}
+
+std::string shown_step_label()
+{
+    return model_steps && shown_step >= 1 ? model_steps->label(shown_step) : std::string();
+}
