@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "import/field_map.h"
 #include "model/cores.h"
 #include "model/data_file.h"
 #include "model/model_store.h"
@@ -185,16 +186,8 @@ void finish_set(const CcxDeck& deck, NodeResults* r)
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->displacement.get(), 2, 2);
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->stress.get(), 5, 3);
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->strain.get(), 5, 3);
-    for_parts(n, 1 << 14, [&](std::size_t first, std::size_t last) {
-        for (std::size_t k = first; k < last; ++k) {
-            double* s = &r->stress[5 * k];
-            principal_values(s[0], s[1], s[2], s[3], s[4]);
-            double* e = &r->strain[5 * k];
-            // CalculiX prints the tensor shear; the viewer's files hold the engineering shear.
-            principal_values(e[0], e[1], e[2], e[3], e[4]);
-            e[2] *= 2.0;
-        }
-    });
+    // CalculiX prints the tensor shear, as the other solvers' files hold it.
+    add_principal_values(r->stress.get(), r->strain.get(), n);
 }
 
 std::string plural(std::size_t count, const char* one, const char* many)
