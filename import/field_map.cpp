@@ -27,7 +27,21 @@ const LayoutRow layouts[] = {
     {FieldLayout::symmetric6, 6, {0, 1, 3}, -1, {-1, -1},
      "xx, yy, zz, xy, yz, xz, VTK's order of a symmetric tensor; zz, yz, xz left out"},
     {FieldLayout::full3, 9, {0, 4, 1}, -1, {1, 3}, "3 x 3 full, row by row; zz, xz, yz left out"},
+    {FieldLayout::padded2, 9, {0, 3, 1}, -1, {1, 2},
+     "a 2 x 2 tensor xx, xy, yx, yy in the first 4, the other 5 zero everywhere, as DOLFINx 0.5's VTKFile writes one"},
 };
+
+// Nine components whose last five are zero everywhere and whose second and
+// third are equal: a plane tensor as DOLFINx 0.5's VTKFile pads one (a 3 x 3
+// tensor so would have yy = zz = 0 and xz = xy, which no plane field has).
+bool padded_plane_tensor(const DataArray& a)
+{
+    for (std::size_t t = 0; t < a.values.size() / 9; ++t) {
+        const double* v = &a.values[9 * t];
+        if (v[1] != v[2] || v[4] != 0 || v[5] != 0 || v[6] != 0 || v[7] != 0 || v[8] != 0) return false;
+    }
+    return true;
+}
 
 const LayoutRow& row(FieldLayout l) { return layouts[static_cast<int>(l)]; }
 
@@ -91,7 +105,7 @@ bool find_layout(const ImportMesh& mesh, FieldRole role, const DataArray& a, Fie
     if (c == 3) *layout = FieldLayout::voigt3;
     else if (c == 4) *layout = FieldLayout::full2;
     else if (c == 6) *layout = FieldLayout::symmetric6;
-    else if (c == 9) *layout = FieldLayout::full3;
+    else if (c == 9) *layout = padded_plane_tensor(a) ? FieldLayout::padded2 : FieldLayout::full3;
     else {
         *error = at + "expected a " + r.what + " tensor of 3, 4, 6 or 9 components, found " + std::to_string(c) +
                  " (name another array with " + r.option + " NAME, or " + r.option + " none)";

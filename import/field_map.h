@@ -23,6 +23,7 @@ enum class FieldLayout : unsigned char {
     plane4,          // xx, yy, zz, xy
     symmetric6,      // xx, yy, zz, xy, yz, xz (VTK's order of a symmetric tensor)
     full3,           // xx, xy, xz, yx, yy, yz, zx, zy, zz
+    padded2,         // xx, xy, yx, yy, then five zeros (DOLFINx 0.5's VTKFile writes plane tensors so)
 };
 
 struct FieldPick {

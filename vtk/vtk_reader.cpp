@@ -1,5 +1,6 @@
 #include "vtk/vtk_reader.h"
 
+#include <vtkAppendFilter.h>
 #include <vtkCellArray.h>
 #include <vtkCellData.h>
 #include <vtkCellTypes.h>
@@ -18,7 +19,6 @@
 #include <vtkUnstructuredGridReader.h>
 #include <vtkXMLDataElement.h>
 #include <vtkXMLDataParser.h>
-#include <vtkXMLPUnstructuredGridReader.h>
 #include <vtkXMLUnstructuredGridReader.h>
 
 #include <cstdint>
@@ -112,6 +112,70 @@ vtkSmartPointer<vtkUnstructuredGrid> run_reader(const std::string& path, const c
         return nullptr;
     }
     return vtkSmartPointer<vtkUnstructuredGrid>(grid);
+}
+
+// The pieces of a .pvtu, each read once: DOLFINx 0.5.2 lists its one piece
+// once per function written, and VTK's reader would read it that many times.
+// The pieces are read by VTK's reader and appended by VTK's filter.
+vtkSmartPointer<vtkUnstructuredGrid> read_pieces(const std::string& path, std::size_t* repeated, std::string* error)
+{
+    const char* what = "a VTK XML parallel unstructured grid (.pvtu)";
+    if (!readable(path)) {
+        *error = path + ": expected " + std::string(what) + ", found no readable file";
+        return nullptr;
+    }
+    CaptureWindow* window = capture();
+    window->first_error.clear();
+    auto parser = vtkSmartPointer<vtkXMLDataParser>::New();
+    parser->SetFileName(path.c_str());
+    vtkXMLDataElement* root = parser->Parse() ? parser->GetRootElement() : nullptr;
+    vtkXMLDataElement* grid = root ? root->FindNestedElementWithName("PUnstructuredGrid") : nullptr;
+    if (!grid) {
+        *error = path + ": expected " + what + ", found " +
+                 (root ? std::string("no PUnstructuredGrid element")
+                       : "XML that VTK's parser refuses" +
+                             (window->first_error.empty() ? std::string() : ": " + vtk_words(window->first_error)));
+        return nullptr;
+    }
+    std::vector<std::string> sources;
+    *repeated = 0;
+    for (int k = 0; k < grid->GetNumberOfNestedElements(); ++k) {
+        vtkXMLDataElement* e = grid->GetNestedElement(k);
+        if (std::strcmp(e->GetName(), "Piece") != 0) continue;
+        const char* source = e->GetAttribute("Source");
+        if (!source || !*source) {
+            *error = path + ": expected a Source attribute in Piece " + std::to_string(sources.size() + 1) + ", found none";
+            return nullptr;
+        }
+        const std::string file = source[0] == '/' ? std::string(source) : folder_of(path) + source;
+        bool seen = false;
+        for (const std::string& s : sources) seen = seen || s == file;
+        if (seen)
+            ++*repeated;
+        else
+            sources.push_back(file);
+    }
+    if (sources.empty()) {
+        *error = path + ": expected Piece elements naming the pieces, found none";
+        return nullptr;
+    }
+    auto append = vtkSmartPointer<vtkAppendFilter>::New();
+    std::vector<vtkSmartPointer<vtkUnstructuredGrid>> pieces;
+    for (const std::string& file : sources) {
+        vtkSmartPointer<vtkUnstructuredGrid> piece = run_reader<vtkXMLUnstructuredGridReader>(
+            file, ("a VTK XML unstructured grid, a piece of " + file_name(path)).c_str(), error);
+        if (!piece) return nullptr;
+        pieces.push_back(piece);
+        append->AddInputData(piece);
+    }
+    if (pieces.size() == 1) return pieces.front();
+    window->first_error.clear();
+    append->Update();
+    if (!window->first_error.empty()) {
+        *error = path + ": expected pieces that VTK can append, found: " + vtk_words(window->first_error);
+        return nullptr;
+    }
+    return vtkSmartPointer<vtkUnstructuredGrid>(append->GetOutput());
 }
 
 // What a VTK cell type becomes. Lagrange cells of degree 1 and 2 have the
@@ -242,6 +306,7 @@ struct GridRead {
     std::size_t ghosts = 0;         // ghost cells left out
     std::size_t merged = 0;         // points given again by another piece, kept once
     std::size_t differing = 0;      // of those, points whose values differ between the pieces
+    std::size_t repeated = 0;       // Piece entries of a .pvtu naming a piece named before
     std::vector<std::string> skipped;  // arrays that are not numbers
 };
 
@@ -276,12 +341,20 @@ bool take_grid(vtkUnstructuredGrid* grid, const std::string& where, bool merge, 
                 return static_cast<std::size_t>((h[0] * 0x9E3779B97F4A7C15ull) ^ (h[1] * 0xC2B2AE3D27D4EB4Full) ^ h[2]);
             }
         };
+        // A ghost point is a copy of a point another piece owns.
+        vtkUnsignedCharArray* ghosts = grid->GetPointGhostArray();
+        auto ghost = [ghosts](vtkIdType k) {
+            return ghosts && (ghosts->GetValue(k) & vtkDataSetAttributes::DUPLICATEPOINT) != 0;
+        };
         std::unordered_map<Key, vtkIdType, Hash> seen;
         seen.reserve(static_cast<std::size_t>(points));
         for (vtkIdType k = 0; k < points; ++k) {
             Key key{xyz[3 * k] + 0.0, xyz[3 * k + 1] + 0.0, xyz[3 * k + 2] + 0.0};  // + 0.0: -0 and 0 are one place
             auto [it, fresh] = seen.emplace(key, static_cast<vtkIdType>(kept_points.size()));
-            if (fresh) kept_points.push_back(k);
+            if (fresh)
+                kept_points.push_back(k);
+            else if (ghost(kept_points[static_cast<std::size_t>(it->second)]) && !ghost(k))
+                kept_points[static_cast<std::size_t>(it->second)] = k;  // the owning piece's values are the solver's
             place[static_cast<std::size_t>(k)] = it->second;
         }
         read->merged = static_cast<std::size_t>(points) - kept_points.size();
@@ -347,7 +420,9 @@ bool take_grid(vtkUnstructuredGrid* grid, const std::string& where, bool merge, 
 
     copy_arrays(grid->GetPointData(), DataLocation::points, merge ? &kept_points : nullptr, step, &read->skipped);
     if (merge) {
-        // Points given by two pieces: the first piece's values are kept; count those that differ.
+        // Points given by two pieces: the owner's values are kept (else the
+        // first piece's); count the copies whose values differ from them.
+        std::vector<bool> differs(static_cast<std::size_t>(points), false);
         for (const DataArray& a : step->arrays) {
             if (a.location != DataLocation::points) continue;
             vtkDataArray* from = grid->GetPointData()->GetArray(a.name.c_str());
@@ -357,12 +432,10 @@ bool take_grid(vtkUnstructuredGrid* grid, const std::string& where, bool merge, 
                 const std::size_t p = static_cast<std::size_t>(place[static_cast<std::size_t>(k)]);
                 if (kept_points[p] == k) continue;
                 for (std::size_t j = 0; j < c; ++j)
-                    if (from->GetComponent(k, static_cast<int>(j)) != a.values[c * p + j]) {
-                        ++read->differing;
-                        break;
-                    }
+                    if (from->GetComponent(k, static_cast<int>(j)) != a.values[c * p + j]) differs[static_cast<std::size_t>(k)] = true;
             }
         }
+        for (bool d : differs) read->differing += d;
     }
     const bool all_cells = cells.size() == static_cast<std::size_t>(grid->GetNumberOfCells());
     copy_arrays(grid->GetCellData(), DataLocation::cells, all_cells ? nullptr : &cells, step, &read->skipped);
@@ -374,12 +447,15 @@ void add_notes(const GridRead& read, ImportMesh* mesh)
 {
     if (read.ghosts > 0)
         mesh->notes.push_back(std::to_string(read.ghosts) + " ghost cells (copies of a neighbouring piece's cells) left out");
+    if (read.repeated > 0)
+        mesh->notes.push_back(std::to_string(read.repeated) + " Piece entries naming a piece named before read once");
     if (read.merged > 0)
         mesh->notes.push_back("pieces merged: " + std::to_string(read.merged) +
                               " points given again on piece borders kept once by position");
     if (read.differing > 0)
         mesh->notes.push_back(std::to_string(read.differing) +
-                              " of those points have other values in another piece: the first piece's are kept");
+                              " of those copies hold other values than the kept point: the owning piece's values (else the "
+                              "first piece's) are kept");
     for (const std::string& s : read.skipped) mesh->notes.push_back("array " + s + " left out: it holds no numbers");
 }
 
@@ -423,8 +499,17 @@ bool read_vtu(const std::string& path, const ImportOptions&, ImportMesh* mesh, s
 
 bool read_pvtu(const std::string& path, const ImportOptions&, ImportMesh* mesh, std::string* error)
 {
-    return read_one<vtkXMLPUnstructuredGridReader>(path, "a VTK XML parallel unstructured grid and its pieces",
-                                                   "VTK XML parallel unstructured grid", true, mesh, error);
+    std::size_t repeated = 0;
+    vtkSmartPointer<vtkUnstructuredGrid> grid = read_pieces(path, &repeated, error);
+    if (!grid) return false;
+    mesh->source = path;
+    mesh->format = "VTK XML parallel unstructured grid";
+    mesh->steps.assign(1, ImportStep{});
+    GridRead read;
+    if (!take_grid(grid, path, true, true, mesh, &mesh->steps.front(), &read, error)) return false;
+    read.repeated = repeated;
+    add_notes(read, mesh);
+    return true;
 }
 
 bool read_legacy_vtk(const std::string& path, const ImportOptions&, ImportMesh* mesh, std::string* error)
@@ -530,8 +615,9 @@ bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh*
         head.resize(static_cast<std::size_t>(in.gcount()));
         vtkSmartPointer<vtkUnstructuredGrid> grid;
         const bool pieces = looks_like_pvtu(head);
+        std::size_t repeated = 0;
         if (pieces)
-            grid = run_reader<vtkXMLPUnstructuredGridReader>(e.file, "a VTK XML parallel unstructured grid", error);
+            grid = read_pieces(e.file, &repeated, error);
         else if (looks_like_vtu(head))
             grid = run_reader<vtkXMLUnstructuredGridReader>(e.file, "a VTK XML unstructured grid", error);
         else {
@@ -540,6 +626,7 @@ bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh*
             return false;
         }
         if (!grid || !take_grid(grid, e.file, pieces, first, mesh, &step, &read, error)) return false;
+        read.repeated = repeated;
         // The collection's timestep is the step's time, whatever the data set says.
         step.time = e.time;
         step.has_time = e.has_time;
