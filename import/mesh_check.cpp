@@ -1,5 +1,6 @@
 #include "import/mesh_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -65,6 +66,14 @@ const CutPattern* const* surface_patterns()
 
 bool gather_surface(const ImportMesh& mesh, SurfaceMesh* s, std::string* error)
 {
+    // A 3-D mesh is named by its cells before its points' z.
+    for (const CellBlock& b : mesh.blocks)
+        if (b.kind == CellKind::solid && !b.connectivity.empty()) {
+            const std::size_t count = b.connectivity.size() / static_cast<std::size_t>(std::max(b.nodes_per_cell, 1));
+            *error = mesh.source + ": expected triangles and quadrilaterals, found " + std::to_string(count) + " " +
+                     b.source_type + " cells of a 3-D kind (the viewer shows plane models only)";
+            return false;
+        }
     if (!check_points(mesh, s, error)) return false;
     std::size_t surface = 0;
     for (const CellBlock& b : mesh.blocks) {
@@ -75,11 +84,6 @@ bool gather_surface(const ImportMesh& mesh, SurfaceMesh* s, std::string* error)
             return false;
         }
         const std::size_t count = b.connectivity.size() / per;
-        if (b.kind == CellKind::solid && count > 0) {
-            *error = mesh.source + ": expected triangles and quadrilaterals, found " + std::to_string(count) + " " +
-                     b.source_type + " cells of a 3-D kind (the viewer shows plane models only)";
-            return false;
-        }
         if (is_surface_kind(b.kind) && per != static_cast<std::size_t>(cell_kind_nodes(b.kind))) {
             *error = mesh.source + ": expected " + std::to_string(cell_kind_nodes(b.kind)) + " points per " +
                      b.source_type + " cell, found " + std::to_string(per);

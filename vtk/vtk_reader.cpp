@@ -9,6 +9,7 @@
 #include <vtkDoubleArray.h>
 #include <vtkFieldData.h>
 #include <vtkFloatArray.h>
+#include <vtkLogger.h>
 #include <vtkObjectFactory.h>
 #include <vtkOutputWindow.h>
 #include <vtkPointData.h>
@@ -30,36 +31,6 @@
 
 namespace {
 
-// VTK's readers report through its output window: this one keeps the
-// errors of a read so that they become the read's message, and shows
-// nothing on the console.
-class CaptureWindow : public vtkOutputWindow {
-public:
-    static CaptureWindow* New();
-    vtkTypeMacro(CaptureWindow, vtkOutputWindow);
-    void DisplayText(const char*) override {}
-    void DisplayErrorText(const char* text) override
-    {
-        if (first_error.empty()) first_error = text;
-    }
-    void DisplayWarningText(const char*) override {}
-    void DisplayGenericWarningText(const char*) override {}
-    void DisplayDebugText(const char*) override {}
-    std::string first_error;  // of the read under way
-};
-vtkStandardNewMacro(CaptureWindow);
-
-CaptureWindow* capture()
-{
-    static vtkSmartPointer<CaptureWindow> window;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        window = vtkSmartPointer<CaptureWindow>::New();
-        vtkOutputWindow::SetInstance(window);
-    });
-    return window;
-}
-
 // VTK's message without its source file and object address: "ERROR: In
 // .../vtkXMLReader.cxx, line 42\nvtkXMLUnstructuredGridReader (0x..): text".
 std::string vtk_words(const std::string& message)
@@ -71,6 +42,54 @@ std::string vtk_words(const std::string& message)
     for (char& c : m)
         if (c == '\n') c = ' ';
     return m;
+}
+
+// VTK's readers report through its output window: this one keeps the
+// errors of a read so that they become the read's message, and shows
+// nothing on the console.
+class CaptureWindow : public vtkOutputWindow {
+public:
+    static CaptureWindow* New();
+    vtkTypeMacro(CaptureWindow, vtkOutputWindow);
+    void DisplayText(const char*) override {}
+    // The read's message: its errors in order, the first naming the fault
+    // and a later one often the array ("Zlib error ...; Cannot read point
+    // data array "u" ...").
+    void DisplayErrorText(const char* text) override
+    {
+        const std::string words = vtk_words(text);
+        // The pipeline's own report of a failed request adds nothing but addresses.
+        if (words.find("returned failure for request") != std::string::npos) return;
+        if (first_error.find(words) != std::string::npos || count_ >= 3) return;
+        first_error += (first_error.empty() ? "" : first_error.back() == '.' ? " " : "; ") + words;
+        ++count_;
+    }
+    void clear()
+    {
+        first_error.clear();
+        count_ = 0;
+    }
+    void DisplayWarningText(const char*) override {}
+    void DisplayGenericWarningText(const char*) override {}
+    void DisplayDebugText(const char*) override {}
+    std::string first_error;  // of the read under way
+
+private:
+    int count_ = 0;  // errors kept
+};
+vtkStandardNewMacro(CaptureWindow);
+
+CaptureWindow* capture()
+{
+    static vtkSmartPointer<CaptureWindow> window;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        window = vtkSmartPointer<CaptureWindow>::New();
+        vtkOutputWindow::SetInstance(window);
+        // VTK's logger would print the same errors on standard error.
+        vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
+    });
+    return window;
 }
 
 std::string file_name(const std::string& path)
@@ -100,7 +119,7 @@ vtkSmartPointer<vtkUnstructuredGrid> run_reader(const std::string& path, const c
         return nullptr;
     }
     CaptureWindow* window = capture();
-    window->first_error.clear();
+    window->clear();
     auto reader = vtkSmartPointer<Reader>::New();
     reader->SetFileName(path.c_str());
     reader->Update();
@@ -108,7 +127,7 @@ vtkSmartPointer<vtkUnstructuredGrid> run_reader(const std::string& path, const c
     if (!window->first_error.empty() || reader->GetErrorCode() != 0 || !grid) {
         *error = path + ": expected " + what + ", found a file VTK's reader refuses: " +
                  (window->first_error.empty() ? std::string("error code ") + std::to_string(reader->GetErrorCode())
-                                              : vtk_words(window->first_error));
+                                              : window->first_error);
         return nullptr;
     }
     return vtkSmartPointer<vtkUnstructuredGrid>(grid);
@@ -125,7 +144,7 @@ vtkSmartPointer<vtkUnstructuredGrid> read_pieces(const std::string& path, std::s
         return nullptr;
     }
     CaptureWindow* window = capture();
-    window->first_error.clear();
+    window->clear();
     auto parser = vtkSmartPointer<vtkXMLDataParser>::New();
     parser->SetFileName(path.c_str());
     vtkXMLDataElement* root = parser->Parse() ? parser->GetRootElement() : nullptr;
@@ -134,7 +153,7 @@ vtkSmartPointer<vtkUnstructuredGrid> read_pieces(const std::string& path, std::s
         *error = path + ": expected " + what + ", found " +
                  (root ? std::string("no PUnstructuredGrid element")
                        : "XML that VTK's parser refuses" +
-                             (window->first_error.empty() ? std::string() : ": " + vtk_words(window->first_error)));
+                             (window->first_error.empty() ? std::string() : ": " + window->first_error));
         return nullptr;
     }
     std::vector<std::string> sources;
@@ -169,10 +188,10 @@ vtkSmartPointer<vtkUnstructuredGrid> read_pieces(const std::string& path, std::s
         append->AddInputData(piece);
     }
     if (pieces.size() == 1) return pieces.front();
-    window->first_error.clear();
+    window->clear();
     append->Update();
     if (!window->first_error.empty()) {
-        *error = path + ": expected pieces that VTK can append, found: " + vtk_words(window->first_error);
+        *error = path + ": expected pieces that VTK can append, found: " + window->first_error;
         return nullptr;
     }
     return vtkSmartPointer<vtkUnstructuredGrid>(append->GetOutput());
@@ -516,7 +535,7 @@ bool read_legacy_vtk(const std::string& path, const ImportOptions&, ImportMesh* 
 {
     auto probe = vtkSmartPointer<vtkUnstructuredGridReader>::New();
     probe->SetFileName(path.c_str());
-    capture()->first_error.clear();
+    capture()->clear();
     if (readable(path) && !probe->IsFileUnstructuredGrid()) {
         *error = path + ": expected a legacy VTK file of DATASET UNSTRUCTURED_GRID, found another dataset (only "
                         "unstructured grids are converted)";
@@ -533,13 +552,13 @@ bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh*
         return false;
     }
     CaptureWindow* window = capture();
-    window->first_error.clear();
+    window->clear();
     auto parser = vtkSmartPointer<vtkXMLDataParser>::New();
     parser->SetFileName(path.c_str());
     vtkXMLDataElement* root = parser->Parse() ? parser->GetRootElement() : nullptr;
     if (!root || !window->first_error.empty()) {
         *error = path + ": expected a VTK collection (.pvd), found XML that VTK's parser refuses" +
-                 (window->first_error.empty() ? std::string() : ": " + vtk_words(window->first_error));
+                 (window->first_error.empty() ? std::string() : ": " + window->first_error);
         return false;
     }
     vtkXMLDataElement* collection = root->FindNestedElementWithName("Collection");
