@@ -155,7 +155,7 @@ bool convert_import(const ImportMesh& mesh, const ImportOptions& options, const 
     std::string step_lines;
     for (std::size_t m = 0; m < steps.size(); ++m) {
         const ImportStep& step = *steps[m];
-        const int k = step.number > 0 ? step.number : static_cast<int>(step_number(mesh, static_cast<std::size_t>(&step - mesh.steps.data())));
+        const int k = step_number(mesh, static_cast<std::size_t>(&step - mesh.steps.data()));
         if (!map_fields(mesh, surface, cut, step, picks, &r, error)) return false;
         for_parts(2 * n, 1 << 16, [&](std::size_t first, std::size_t last) {
             for (std::size_t c = first; c < last; ++c) deformed[c] = coords[c] + r.displacement[c];
