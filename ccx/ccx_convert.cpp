@@ -555,13 +555,8 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
         job.resize(job.size() - 4);
     else
         deck_path = job + ".inp";
-    // A conversion has the machine to itself: its parts run on every core,
-    // past the viewer's cap (which leaves room for drawing).
-    struct AllCores {
-        int saved = section_workers;
-        AllCores() { section_workers = all_cores(); }
-        ~AllCores() { section_workers = saved; }
-    } all_cores_for_parts;
+    // A conversion has the machine to itself (the viewer's cap leaves room for drawing).
+    const AllCoresForParts all_cores_for_parts;
     CcxDeck deck;
     FrdFile frd;
     const std::string frd_path = job + ".frd";

@@ -5,6 +5,7 @@
 
 #include "ccx/ccx_format.h"
 #include "import/import_convert.h"
+#include "model/cores.h"
 #include "model/qd_writer.h"
 #include "vtk/vtk_reader.h"
 // The Gmsh and XDMF front ends add their headers here:
@@ -104,6 +105,7 @@ bool convert_file(const ImportJob& job, std::string* summary, std::string* error
                  " has steps (--step K)";
         return false;
     }
+    const AllCoresForParts all_cores_for_parts;
     if (job.progress) job.progress("reading " + job.path);
     ImportMesh mesh;
     if (!f->read(job.path, job.options, &mesh, error)) return false;

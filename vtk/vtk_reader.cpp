@@ -385,6 +385,7 @@ bool take_grid(vtkUnstructuredGrid* grid, const std::string& where, bool merge, 
     std::vector<vtkIdType> cells = kept_cells(grid, &read->ghosts);
     std::vector<CellBlock> blocks;
     vtkCellArray* array = grid->GetCells();
+    int block_type = -1;  // the VTK type of the last block's cells
     for (vtkIdType c : cells) {
         vtkIdType n = 0;
         const vtkIdType* ids = nullptr;
@@ -398,14 +399,14 @@ bool take_grid(vtkUnstructuredGrid* grid, const std::string& where, bool merge, 
             return false;
         }
         const int per = is_surface_kind(k.kind) ? cell_kind_nodes(k.kind) : static_cast<int>(n);
-        const std::string source = type_name(type);
-        if (blocks.empty() || blocks.back().kind != k.kind || blocks.back().nodes_per_cell != per ||
-            blocks.back().source_type != source) {
+        // A run of cells of one VTK type and size is one block.
+        if (blocks.empty() || type != block_type || blocks.back().nodes_per_cell != per) {
             CellBlock b;
             b.kind = k.kind;
             b.nodes_per_cell = per;
-            b.source_type = source;
+            b.source_type = type_name(type);
             blocks.push_back(std::move(b));
+            block_type = type;
         }
         std::vector<std::int64_t>& to = blocks.back().connectivity;
         for (int i = 0; i < per; ++i) {
