@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/harness.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -69,6 +70,17 @@ TEST_P(FenicsModels, EveryConvertedValueIsTheSolversOwn)
     EXPECT_NE(out.find(m.cells), std::string::npos) << out;
     EXPECT_NE(out.find("qdconvert: step 2 of 2, time 0.5: wrote plate and plate.oqd\n"), std::string::npos) << out;
     check("plate.pvd", "plate", "plate.oqd", 0);
+    // The viewer's own drawing of the converted files: the plate covers
+    // part of the mesh view in the colours of its bands.
+    ASSERT_EQ(run(std::string(QDRENDER_BINARY) + " plate -o plate.png", &out), 0) << out;
+    const e2e::Image picture = e2e::read_png("plate.png");
+    ASSERT_FALSE(picture.empty());
+    const e2e::Rgb background = picture.at(2, 2);
+    std::size_t plate = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < 320 && x < picture.width; ++x) plate += !(picture.at(x, y) == background);
+    EXPECT_GT(plate, 4000u);
+    EXPECT_GT(picture.distinct_colors(), 8u);
     ASSERT_EQ(run(qdconvert + " --step 1 -o first plate.pvd", &out), 0) << out;
     EXPECT_NE(out.find("qdconvert: step 1 of 2, time 0.25: wrote first and first.oqd\n"), std::string::npos) << out;
     check("plate.pvd", "first", "first.oqd", 1);
