@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,82 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "two.pvd"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+struct CellCase {
+    int type;
+    std::vector<std::pair<double, double>> points;  // the cell's points in VTK's order
+    const char* kind_line;                           // the summary's line of its kind
+    int elements;                                    // viewer elements made of it
+    double area;                                     // the cell's
+};
+
+void PrintTo(const CellCase& c, std::ostream* os) { *os << "VTK type " << c.type << " of " << c.points.size(); }
+
+class VtkCellTypes : public ::testing::TestWithParam<CellCase> {};
+
+// One cell of each type VTK's writer writes becomes the viewer's quads, its
+// nodes in CalculiX's order: the quads' area is the cell's.
+TEST_P(VtkCellTypes, BecomeQuadsCoveringTheCell)
+{
+    ScratchDir dir;
+    const CellCase c = GetParam();
+    auto grid = vtkSmartPointer<vtkUnstructuredGrid>::New();
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    points->SetDataTypeToDouble();
+    std::vector<vtkIdType> ids;
+    for (const auto& [x, y] : c.points) ids.push_back(points->InsertNextPoint(x, y, 0.0));
+    grid->SetPoints(points);
+    grid->InsertNextCell(c.type, static_cast<vtkIdType>(ids.size()), ids.data());
+    write_vtu(grid, "cell.vtu", Layout::ascii);
+    const Outcome r = qdconvert("cell.vtu");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.kind_line), std::string::npos) << r.out;
+    const std::string input = read_file("cell");
+    EXPECT_EQ(std::atoi(input.substr(input.find('\n') + 1).c_str()), c.elements);
+    // The quads' area, from the input file's connectivity and coordinates.
+    const std::size_t conn = input.find("connectivity:"), coords = input.find("coordinates:");
+    std::vector<double> xy;
+    std::istringstream coordinate_rows(input.substr(input.find('\n', coords) + 1));
+    for (int n = 0; coordinate_rows >> n;) {
+        double x = 0, y = 0;
+        coordinate_rows >> x >> y;
+        xy.insert(xy.end(), {x, y});
+    }
+    std::istringstream element_rows(input.substr(input.find('\n', conn) + 1, coords - input.find('\n', conn) - 1));
+    double area = 0;
+    for (int e = 0, q[4], m = 0; element_rows >> e >> q[0] >> q[1] >> q[2] >> q[3] >> m;) {
+        double quad = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int a = q[k], b = q[(k + 1) % 4];
+            quad += 0.5 * (xy[2 * a] * xy[2 * b + 1] - xy[2 * b] * xy[2 * a + 1]);
+        }
+        EXPECT_GT(quad, 0) << "element " << e << " is not counter-clockwise";
+        area += quad;
+    }
+    EXPECT_DOUBLE_EQ(area, c.area);
+}
+
+// A square 0..2 x 0..2 (a triangle: its lower right half).
+const std::vector<std::pair<double, double>> tri3 = {{0, 0}, {2, 0}, {2, 2}};
+const std::vector<std::pair<double, double>> tri6 = {{0, 0}, {2, 0}, {2, 2}, {1, 0}, {2, 1}, {1, 1}};
+const std::vector<std::pair<double, double>> quad4 = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+const std::vector<std::pair<double, double>> quad8 = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}};
+const std::vector<std::pair<double, double>> quad9 = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {1, 1}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, VtkCellTypes,
+    ::testing::Values(
+        CellCase{VTK_TRIANGLE, tri3, "1 triangle cell: each a quad with its last node repeated", 1, 2},
+        CellCase{VTK_QUAD, quad4, "1 quad cell: each a quad", 1, 4},
+        CellCase{VTK_PIXEL, {{0, 0}, {2, 0}, {0, 2}, {2, 2}}, "1 quad cell: each a quad", 1, 4},
+        CellCase{VTK_POLYGON, quad4, "1 quad cell: each a quad", 1, 4},
+        CellCase{VTK_QUADRATIC_TRIANGLE, tri6, "1 6-node triangle cell: each cut into 3 quads", 3, 2},
+        CellCase{VTK_QUADRATIC_QUAD, quad8, "1 8-node quad cell: each cut into 4 quads", 4, 4},
+        CellCase{VTK_BIQUADRATIC_QUAD, quad9, "1 9-node quad cell: each cut into 4 quads through its midside nodes and its centre node", 4, 4},
+        CellCase{VTK_LAGRANGE_TRIANGLE, tri3, "1 triangle cell", 1, 2},
+        CellCase{VTK_LAGRANGE_TRIANGLE, tri6, "1 6-node triangle cell", 3, 2},
+        CellCase{VTK_LAGRANGE_QUADRILATERAL, quad4, "1 quad cell", 1, 4},
+        CellCase{VTK_LAGRANGE_QUADRILATERAL, quad9, "1 9-node quad cell", 4, 4}));
 
 // A file's raw appended data with the length of its first block made 8
 // bytes shorter than the block: VTK then reads the rest wrongly.
