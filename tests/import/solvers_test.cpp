@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "tests/e2e/harness.h"
@@ -57,6 +58,8 @@ struct Model {
     const char* cells;  // the summary's line of its cells
 };
 
+void PrintTo(const Model& m, std::ostream* os) { *os << m.model << " on " << m.ranks << (m.ranks == 1 ? " rank" : " ranks"); }
+
 class FenicsModels : public ::testing::TestWithParam<Model> {};
 
 TEST_P(FenicsModels, EveryConvertedValueIsTheSolversOwn)
@@ -71,8 +74,10 @@ TEST_P(FenicsModels, EveryConvertedValueIsTheSolversOwn)
     EXPECT_NE(out.find("qdconvert: step 2 of 2, time 0.5: wrote plate and plate.oqd\n"), std::string::npos) << out;
     check("plate.pvd", "plate", "plate.oqd", 0);
     // The viewer's own drawing of the converted files: the plate covers
-    // part of the mesh view in the colours of its bands.
-    ASSERT_EQ(run(std::string(QDRENDER_BINARY) + " plate -o plate.png", &out), 0) << out;
+    // part of the mesh view in the colours of its bands. (Under the
+    // sanitizers the GL driver's own allocations would count as leaks.)
+    ASSERT_EQ(run("env ASAN_OPTIONS=detect_leaks=0 " + std::string(QDRENDER_BINARY) + " plate -o plate.png", &out), 0)
+        << out;
     const e2e::Image picture = e2e::read_png("plate.png");
     ASSERT_FALSE(picture.empty());
     const e2e::Rgb background = picture.at(2, 2);
