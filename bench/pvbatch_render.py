@@ -2,7 +2,7 @@
 # ParaView: read the mesh, colour by the nodal strain xx, surface with edges,
 # 320 x 320, write a PNG.
 #
-# usage: pvbatch pvbatch_render.py IN.vtu OUT.png
+# usage: pvbatch pvbatch_render.py IN.vtu OUT.png [ARRAY]   (ARRAY: strain_xx)
 import sys
 
 from paraview.simple import (ColorBy, GetActiveViewOrCreate, SaveScreenshot, Show,
@@ -14,7 +14,7 @@ view.ViewSize = [320, 320]
 view.OrientationAxesVisibility = 0
 shown = Show(reader, view)
 shown.SetRepresentationType('Surface With Edges')
-ColorBy(shown, ('POINTS', 'strain_xx'))
+ColorBy(shown, ('POINTS', sys.argv[3] if len(sys.argv) > 3 else 'strain_xx'))
 shown.RescaleTransferFunctionToDataRange(True, False)
 view.ResetCamera()
 SaveScreenshot(sys.argv[2], view, ImageResolution=[320, 320])

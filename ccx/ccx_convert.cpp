@@ -9,10 +9,10 @@
 #include <thread>
 #include <utility>
 
+#include "import/field_map.h"
 #include "model/cores.h"
 #include "model/data_file.h"
 #include "model/model_store.h"
-#include "tools/qdgen.h"
 
 namespace {
 
@@ -187,16 +187,8 @@ void finish_set(const CcxDeck& deck, NodeResults* r)
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->displacement.get(), 2, 2);
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->stress.get(), 5, 3);
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->strain.get(), 5, 3);
-    for_parts(n, 1 << 14, [&](std::size_t first, std::size_t last) {
-        for (std::size_t k = first; k < last; ++k) {
-            double* s = &r->stress[5 * k];
-            principal_values(s[0], s[1], s[2], s[3], s[4]);
-            double* e = &r->strain[5 * k];
-            // CalculiX prints the tensor shear; the viewer's files hold the engineering shear.
-            principal_values(e[0], e[1], e[2], e[3], e[4]);
-            e[2] *= 2.0;
-        }
-    });
+    // CalculiX prints the tensor shear, as the other solvers' files hold it.
+    add_principal_values(r->stress.get(), r->strain.get(), n);
 }
 
 std::string plural(std::size_t count, const char* one, const char* many)
@@ -456,41 +448,6 @@ std::vector<double> material_table(const CcxDeck& deck)
     return props;
 }
 
-// Threads that format a large file's sections side by side, one per core
-// (1: a small job, formatted directly).
-int format_threads(std::size_t nodes) { return nodes >= side_by_side_nodes ? all_cores() : 1; }
-
-void header(FileWriter& f, const char* text)
-{
-    f.text(text);
-    f.ch('\n');
-}
-
-void write_mesh(FileWriter& f, const CcxDeck& deck, const std::string& title, const QdCounts& counts,
-                const std::vector<double>& props, const std::vector<double>& coords, const char* coordinate_header)
-{
-    const int threads = format_threads(coords.size() / 2);
-    write_title_and_counts(f, title, counts);
-    write_materials(f, props);
-    header(f, qd_headers::connectivity);
-    write_rows_side_by_side(f, deck.element_material.size(), threads, [&](FileWriter& part, std::size_t a, std::size_t b) {
-        connectivity_rows(part, deck.connectivity, deck.element_material, a, b);
-    });
-    header(f, coordinate_header);
-    write_rows_side_by_side(f, coords.size() / 2, threads,
-                            [&](FileWriter& part, std::size_t a, std::size_t b) { coordinate_rows(part, coords, a, b); });
-}
-
-// A list of every node with values[stride * n + first ...], formatted side by side.
-void write_results(FileWriter& f, const char* text, std::size_t n, const double* values, int stride, int first, int width)
-{
-    header(f, text);
-    write_rows_side_by_side(f, n, format_threads(n), [&](FileWriter& part, std::size_t a, std::size_t b) {
-        node_result_rows(part, values, stride, first, width, a, b);
-    });
-    f.text("-1\n");
-}
-
 // JOB.ids: the CalculiX id of every viewer node and element, so that the
 // numbers of the deck stay findable; a node added inside an element has none.
 void write_ids(FileWriter& f, const CcxDeck& deck, const std::string& job)
@@ -593,7 +550,8 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
                                     std::to_string(k) + " (" + step.procedure_name + ")";
     // The input file needs no results: it is written while the results are read.
     auto write_input = [&] {
-        write_mesh(input, deck, input_title, counts, props, deck.coords, qd_headers::coordinates);
+        write_mesh_sections(input, input_title, counts, props, deck.connectivity, deck.element_material, deck.coords,
+                            qd_headers::coordinates);
         write_value_list(input, qd_headers::prescribed_x, lists.x_nodes, lists.x_values, 1);
         write_value_list(input, qd_headers::prescribed_y, lists.y_nodes, lists.y_values, 1);
         write_value_list(input, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
@@ -630,7 +588,7 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
             for (std::size_t c = first; c < last; ++c) deformed[c] = coords[c] + r.displacement[c];
         });
         const int mode = modal ? static_cast<int>(m) + 1 : 0;
-        const std::string name = plate_post_name(output, mode);
+        const std::string name = post_file_name(output, mode);
         std::string title = "CalculiX job " + job + ", step " + std::to_string(k);
         if (buckle)
             title += ", mode " + std::to_string(mode) + " of " + std::to_string(modes) + ", buckling factor " + number(set.value);
@@ -643,21 +601,22 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
         FileWriter& post = files->add(name);
         // A million nodes are some fifteen million numbers: each section is
         // formatted in chunks on every core and written while the next are.
-        write_mesh(post, deck, title, counts, props, deformed, qd_headers::deformed);
-        write_results(post, qd_headers::displacement_x, n, r.displacement.get(), 2, 0, 1);
-        write_results(post, qd_headers::displacement_y, n, r.displacement.get(), 2, 1, 1);
+        write_mesh_sections(post, title, counts, props, deck.connectivity, deck.element_material, deformed,
+                            qd_headers::deformed);
+        write_node_result_section(post, qd_headers::displacement_x, n, r.displacement.get(), 2, 0, 1);
+        write_node_result_section(post, qd_headers::displacement_y, n, r.displacement.get(), 2, 1, 1);
         if (modal)
             write_value_list(post, qd_headers::forces, {}, {}, 2);
         else
             write_value_list(post, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
-        write_results(post, qd_headers::stresses, n, r.stress.get(), 5, 0, 3);
-        write_results(post, qd_headers::principal_stresses, n, r.stress.get(), 5, 3, 2);
-        write_results(post, qd_headers::strains, n, r.strain.get(), 5, 0, 3);
-        write_results(post, qd_headers::principal_strains, n, r.strain.get(), 5, 3, 2);
+        write_node_result_section(post, qd_headers::stresses, n, r.stress.get(), 5, 0, 3);
+        write_node_result_section(post, qd_headers::principal_stresses, n, r.stress.get(), 5, 3, 2);
+        write_node_result_section(post, qd_headers::strains, n, r.strain.get(), 5, 0, 3);
+        write_node_result_section(post, qd_headers::principal_strains, n, r.strain.get(), 5, 3, 2);
         if (!post.finish()) break;  // the first failed write ends the run; commit_all reports it
     }
-    written += " and " + plate_post_name(output, modal ? 1 : 0);
-    if (modes > 1) written += " to " + plate_post_name(output, modes);
+    written += " and " + post_file_name(output, modal ? 1 : 0);
+    if (modes > 1) written += " to " + post_file_name(output, modes);
 
     std::string s = mesh_lines(deck);
     if (deck.unused_nodes > 0)
@@ -703,13 +662,8 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
             break;
         }
     const std::string deck_path = job + ".inp";
-    // A conversion has the machine to itself: its parts run on every core,
-    // past the viewer's cap (which leaves room for drawing).
-    struct AllCores {
-        int saved = section_workers;
-        AllCores() { section_workers = all_cores(); }
-        ~AllCores() { section_workers = saved; }
-    } all_cores_for_parts;
+    // A conversion has the machine to itself (the viewer's cap leaves room for drawing).
+    const AllCoresForParts all_cores_for_parts;
     CcxDeck deck;
     FrdFile frd;
     const std::string frd_path = job + ".frd";

@@ -9,7 +9,7 @@
 
 #include "ccx/ccx_deck.h"
 #include "ccx/ccx_frd.h"
-#include "tools/qd_writer.h"
+#include "model/qd_writer.h"
 
 struct Ccx2qdOptions {
     std::string job;     // JOB.inp, JOB.frd or JOB

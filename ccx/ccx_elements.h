@@ -1,24 +1,22 @@
 // The plane element families of CalculiX and how each becomes four-node
-// quads of the viewer. A triangle is a quad with its last node repeated; an
-// 8-node quad or a 6-node triangle is cut through its midside nodes and one
-// node added inside, whose values come from the element's shape functions.
-// Every node of the deck's elements stays a node of the viewer's mesh.
+// quads of the viewer: each family is cut as the import layer cuts every
+// plane cell (import/quad_cut.h). Every node of the deck's elements stays a
+// node of the viewer's mesh.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-inline constexpr int ccx_max_element_nodes = 8;
-inline constexpr int ccx_inside = -1;  // in a cut: the added node inside the element
+#include "import/quad_cut.h"
 
-struct CcxFamily {
-    const char* type;      // the TYPE= of *ELEMENT, upper case
-    int theory;            // plane theory code of the viewer: 1 plane stress, 2 plane strain, 3 axisymmetric
-    int nodes;             // nodes of one element line
-    int quads;             // viewer quads made of one element
-    int cut[4][4];         // their corners: local node numbers, or ccx_inside
-    const double* inside;  // shape-function values of the corner and midside nodes at the added node; null: none
+inline constexpr int ccx_max_element_nodes = 8;
+inline constexpr int ccx_inside = cut_inside;  // in a cut: the added node inside the element
+
+// A family is the cut of its cell kind, with CalculiX's name and theory.
+struct CcxFamily : CutPattern {
+    const char* type;  // the TYPE= of *ELEMENT, upper case
+    int theory;        // plane theory code of the viewer: 1 plane stress, 2 plane strain, 3 axisymmetric
 };
 
 // The family of an *ELEMENT TYPE= (upper case), or nullptr for one not converted.
@@ -33,11 +31,7 @@ const char* ccx_theory_name(int theory);  // "plane stress", "plane strain", "ax
 // Deck elements cut into viewer quads. Node indices below `frd_nodes` are the
 // deck's nodes; from there on the added nodes, one per cut element, in the
 // order of the elements.
-struct CcxCut {
-    std::vector<int> connectivity;    // 4 node indices per viewer element
-    std::vector<int> source;          // deck element index of each viewer element
-    std::vector<int> added_element;   // deck element index of each added node
-};
+using CcxCut = QuadCut;
 
 // Cuts the elements: `nodes` holds ccx_max_element_nodes node indices per
 // element (as the deck lists them), `family` the family number of each.

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The kinds of cell the viewer takes, and the rest, which it counts and
@@ -27,6 +29,10 @@ enum class CellKind : unsigned char {
 // keep their own count in CellBlock::nodes_per_cell).
 int cell_kind_nodes(CellKind kind);
 const char* cell_kind_name(CellKind kind);  // "triangle", "6-node triangle", "quad", "8-node quad", "9-node quad", ...
+// For a surface kind: the local node order of the same cell listed the other
+// way round (a clockwise cell becomes counter-clockwise through it).
+const int* cell_kind_mirror(CellKind kind);
+bool is_surface_kind(CellKind kind);  // triangle3 to quad9
 
 // Cells of one kind. Connectivity is in the node order above (CalculiX's
 // order), whatever order the file used: the front end reorders.
@@ -54,6 +60,7 @@ struct ImportStep {
     double time = 0;     // the file's time value; 0 where it has none
     bool has_time = false;
     std::string label;   // what the file calls the step, where it says ("mode 2", "increment 6"); may be empty
+    int number = 0;      // its place in the file's series, from 1; 0: its place in ImportMesh::steps
     std::vector<DataArray> arrays;
 };
 
@@ -65,20 +72,38 @@ struct ImportMesh {
     std::vector<double> points;      // x, y, z of each point
     std::vector<CellBlock> blocks;
     std::vector<ImportStep> steps;   // at least one (with no arrays when the file has none)
+    int series_steps = 0;            // steps in the file's series, when a front end read only the one asked; 0: steps.size()
     std::vector<std::string> notes;  // lines for the summary from the front end ("pieces merged: 2, 14 duplicated points kept once")
 };
 
-// What the user asked of a conversion; front ends read only `step` hints
-// where reading every step would cost much.
+// What the user asked of a conversion. A front end may read only the step
+// asked (`step`, unless `all_steps`) where reading every step would cost
+// much; it then numbers that step and sets series_steps.
 struct ImportOptions {
     std::string displacement;  // field names chosen on the command line; empty: found by the usual names
     std::string stress;
     std::string strain;
     int step = 0;              // from 1; 0: the last
     bool all_steps = false;
+    int increment = 0;         // CalculiX: the increment of a static step, from 1; 0: the last
 };
 
 // A front end: reads `path` into *mesh, or gives one message in *error
 // ("FILE: expected ..., found ..." or "FILE:ARRAY: ...") and returns false.
 using ImportReader = bool (*)(const std::string& path, const ImportOptions& options, ImportMesh* mesh,
                               std::string* error);
+
+// Recognises a format from the first bytes of a file (at most 4096 of them;
+// fewer when the file is shorter).
+using ImportProbe = bool (*)(std::string_view head);
+
+// A whole conversion, for a front end that writes the viewer's files itself
+// (CalculiX jobs, through ccx2qd's conversion).
+struct ImportJob {
+    std::string path;     // the file given
+    std::string output;   // the viewer's input file to write; its post files are named after it
+    ImportOptions options;
+    std::string program;  // for the summary's lines: "PROGRAM: ..."
+    std::function<void(const std::string&)> progress;  // told what the run starts to do next, when set
+};
+using ImportConverter = bool (*)(const ImportJob& job, std::string* summary, std::string* error);

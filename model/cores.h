@@ -16,6 +16,19 @@ int usable_cores();
 // formatting large files does.
 int all_cores();
 
+// For its lifetime the parts of for_parts run on every core, past the
+// viewer's cap: a conversion has the machine to itself.
+class AllCoresForParts {
+public:
+    AllCoresForParts();
+    ~AllCoresForParts();
+    AllCoresForParts(const AllCoresForParts&) = delete;
+    AllCoresForParts& operator=(const AllCoresForParts&) = delete;
+
+private:
+    int saved_;  // the setting before
+};
+
 // Runs body(first, last) over [0, count) in one part per usable core, the
 // calling thread taking the first; fewer than `at_least` items per part: one
 // call. Parts touch disjoint ranges, so the result is the same either way.

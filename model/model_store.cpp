@@ -242,4 +242,8 @@ int all_cores()
     return std::max(n, 1);
 }
 
+AllCoresForParts::AllCoresForParts() : saved_(section_workers) { section_workers = all_cores(); }
+
+AllCoresForParts::~AllCoresForParts() { section_workers = saved_; }
+
 int usable_cores() { return section_workers > 0 ? section_workers : std::min(all_cores(), 8); }

@@ -57,9 +57,9 @@ started=$SECONDS
 
 # --- 1. unit tests under AddressSanitizer and UBSan -------------------------
 run_asan() {
-  say "building the unit tests with AddressSanitizer and UBSan in build-asan"
+  say "building the unit tests and the import tests (with the programs they run) with AddressSanitizer and UBSan in build-asan"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELDRA_SANITIZE=ON >"$out/asan-configure.log" 2>&1 &&
-    cmake --build build-asan --target unit_model unit_analysis unit_meshview unit_panel unit_lineplot unit_app -j "$jobs" \
+    cmake --build build-asan --target unit_model unit_analysis unit_meshview unit_panel unit_lineplot unit_app import_tests -j "$jobs" \
       >"$out/asan-build.log" 2>&1 || {
     tail -n 30 "$out/asan-build.log" 2>/dev/null || tail -n 30 "$out/asan-configure.log"
     return 1

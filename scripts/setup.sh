@@ -18,6 +18,7 @@ build_packages=(
   libgtest-dev libbenchmark-dev libfmt-dev x11-utils
   libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
   libcairo2-dev libxml2-dev
+  paraview-dev
 )
 
 # The solver whose jobs ccx2qd converts.
@@ -33,6 +34,7 @@ packages=(
   dpkg-dev file lintian man-db
   paraview python3-paraview openmpi-bin hyperfine
   poppler-utils librsvg2-bin ghostscript libxml2-utils
+  python3-dolfinx
 )
 
 wanted=("${build_packages[@]}" "${solver_packages[@]}" "${packages[@]}")

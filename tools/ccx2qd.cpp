@@ -8,7 +8,7 @@
 
 #include "ccx/ccx_convert.h"
 #include "model/command_line.h"
-#include "tools/progress.h"
+#include "model/progress.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "model/load_steps.h"
 #include "model/model_store.h"
 #include "model/qd_reader.h"
-#include "tools/progress.h"
+#include "model/progress.h"
 #include "tools/qdgen.h"
 #include "tools/vtu_writer.h"
 

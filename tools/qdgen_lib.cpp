@@ -2,7 +2,7 @@
 // text of the input and post files.
 #include "tools/qdgen.h"
 
-#include "tools/qd_writer.h"
+#include "model/qd_writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -267,11 +267,7 @@ PlateResults plate_results(const PlateSpec& spec, int mode)
     return r;
 }
 
-std::string plate_post_name(const std::string& input_name, int mode)
-{
-    if (mode == 0) return input_name + ".oqd";
-    return input_name + ".mod-" + std::to_string(mode) + ".oqd";
-}
+std::string plate_post_name(const std::string& input_name, int mode) { return post_file_name(input_name, mode); }
 
 bool write_plate_model(const PlateSpec& spec, const std::string& input_name, std::string* error)
 {

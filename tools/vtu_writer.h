@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tools/qd_writer.h"
+#include "model/qd_writer.h"
 
 // The model as the viewer's store holds it (pointers into the store).
 struct VtuModel {

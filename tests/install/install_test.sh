@@ -25,13 +25,13 @@ fail() { echo "install test: $*" >&2; exit 1; }
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install failed"; }
-for f in bin/teldra bin/qdgen bin/qdrender share/teldra/README.md share/teldra/examples/plate \
+for f in bin/teldra bin/qdgen bin/qdrender bin/qdconvert share/teldra/README.md share/teldra/examples/plate \
   share/teldra/examples/plate.oqd share/teldra/examples/modal share/teldra/examples/modal.mod-3.oqd; do
   [ -e "$prefix/$f" ] || fail "missing after install: $f"
 done
 [ -x "$prefix/bin/teldra" ] || fail "bin/teldra is not executable"
 # A manual page for every program, compressed, found by man under the prefix.
-for program in teldra qdgen ccx2qd qd2vtu qdrender; do
+for program in teldra qdgen ccx2qd qd2vtu qdrender qdconvert; do
   page=$prefix/share/man/man1/$program.1.gz
   [ -f "$page" ] || fail "missing after install: share/man/man1/$program.1.gz"
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
@@ -99,10 +99,10 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v d
   deb=$(ls "$work"/package/teldra_*.deb 2>/dev/null | head -n 1)
   [ -n "$deb" ] || fail "cpack made no .deb"
   contents=$(dpkg-deb -c "$deb")
-  for f in ./usr/bin/teldra ./usr/bin/qdgen ./usr/share/teldra/README.md ./usr/share/teldra/examples/plate; do
+  for f in ./usr/bin/teldra ./usr/bin/qdgen ./usr/bin/qdconvert ./usr/share/teldra/README.md ./usr/share/teldra/examples/plate; do
     grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
   done
-  for program in teldra qdgen ccx2qd qd2vtu qdrender; do
+  for program in teldra qdgen ccx2qd qd2vtu qdrender qdconvert; do
     grep -q " ./usr/share/man/man1/$program.1.gz\$" <<<"$contents" || fail "the package lacks the page $program.1.gz"
   done
   # Compressed as Debian asks: gzip -9n, with no file name and no time inside.
@@ -126,7 +126,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v d
   echo "install test: lintian: no errors, $(grep -c '^W: ' "$work/lintian.log") warnings"
   grep '^W: ' "$work/lintian.log"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libglut libglu libc6 libstdc++6 libcairo2 libxml2; do
+  # qdconvert reads VTK files through the VTK libraries of Debian's ParaView.
+  for lib in libglut libglu libc6 libstdc++6 libcairo2 libxml2 paraview; do
     grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib (Depends: $depends)"
   done
   echo "install test: package $(basename "$deb"), Depends: $depends"

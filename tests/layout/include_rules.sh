@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The include rules of the source folders: each folder includes only itself
 # and the folders below it (model, analysis, meshview, panel, lineplot, app), model/ and
-# analysis/ include no GL header, ccx/ builds on model/ and the tools' writers,
+# analysis/ include no GL header, the import layer (import/) builds on model/,
+# its front ends (ccx/, vtk/, gmsh/, xdmf/) on import/ and model/, and only the
+# format table (import/format_table.cpp) names the front ends,
 # and the mesh drawing that another program may call with only a GL context
 # includes no window-toolkit header.
 #
@@ -27,18 +29,20 @@ for folder in model analysis meshview panel lineplot app; do
     done < <(sed -n 's|^#include "\([a-z_]*\)/.*"|\1|p' "$file")
   done
 done
-# The CalculiX import sits beside the tools: it builds on model/ and on the
-# tools' writers of the viewer's files, and no viewer folder includes it.
-for file in ccx/*.h ccx/*.cpp; do
-  [ -e "$file" ] || continue
-  while IFS= read -r used; do
-    case "$used" in
-      model/*|ccx/*|tools/qd_writer.h|tools/qdgen.h) ;;
-      *) complain "$file includes $used (ccx/ builds on model/ and the tools' writers only)" ;;
-    esac
-  done < <(sed -n 's|^#include "\([a-z_]*/[^"]*\)"|\1|p' "$file")
+# The import layer builds on model/; its front ends build on it and model/;
+# the format table alone names the front ends; no viewer folder includes any.
+for folder in import ccx vtk gmsh xdmf; do
+  for file in "$folder"/*.h "$folder"/*.cpp; do
+    [ -e "$file" ] || continue
+    allowed_here="model import $folder"
+    [ "$file" = import/format_table.cpp ] && allowed_here="model import ccx vtk gmsh xdmf"
+    while IFS= read -r used; do
+      [[ " $allowed_here " == *" $used "* ]] || complain "$file includes from $used/ ($folder/ builds on $allowed_here only)"
+    done < <(sed -n 's|^#include "\([a-z_]*\)/.*"|\1|p' "$file")
+  done
 done
-for file in model/* analysis/* ccx/*; do
+for file in model/* analysis/* import/* ccx/* vtk/* gmsh/* xdmf/*; do
+  [ -e "$file" ] || continue
   grep -qE '^#include <GL/' "$file" && complain "$file includes a GL header"
 done
 for file in meshview/render.h meshview/mesh_render_gl.cpp meshview/markers_gl.cpp meshview/projection_gl.cpp; do

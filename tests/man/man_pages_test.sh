@@ -10,7 +10,7 @@ status=0
 complain() { echo "man pages: $*"; status=1; }
 export LC_ALL=C.UTF-8
 
-for program in teldra qdgen ccx2qd qd2vtu qdrender; do
+for program in teldra qdgen ccx2qd qd2vtu qdrender qdconvert; do
   page=$build/man/$program.1
   binary=$build/$program
   [ -x "$binary" ] || binary=$build/tools/$program
@@ -32,5 +32,5 @@ for program in teldra qdgen ccx2qd qd2vtu qdrender; do
       complain "$program --help prints $option, which its page does not name"
   done
 done
-[ "$status" = 0 ] && echo "man pages: the five pages render without a warning and name every option of --help"
+[ "$status" = 0 ] && echo "man pages: the six pages render without a warning and name every option of --help"
 exit $status

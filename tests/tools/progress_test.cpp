@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "tools/progress.h"
+#include "model/progress.h"
 
 namespace {
 

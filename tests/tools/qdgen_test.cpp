@@ -15,7 +15,7 @@
 
 #include "tests/support/small_fs.h"
 #include "tests/support/support.h"
-#include "tools/qd_writer.h"
+#include "model/qd_writer.h"
 #include "tools/qdgen.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/progress.h"
+#include "model/progress.h"
 
 #include <unistd.h>
 

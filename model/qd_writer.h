@@ -184,5 +184,23 @@ inline constexpr const char* principal_strains = "principal strains: node, I, II
 void write_post_results(FileWriter& f, std::size_t node_count, const std::vector<double>& stress,
                         const std::vector<double>& strain);
 
+// Name of the post file of a mode: NAME.oqd for mode 0, NAME.mod-K.oqd else
+// (the name the viewer builds from the input file's name and the mode asked).
+std::string post_file_name(const std::string& input_name, int mode);
+
+// Threads that format the sections of a mesh of `nodes` nodes side by side:
+// one per core for a large mesh, 1 (formatted directly) for a small one.
+int format_threads(std::size_t nodes);
+
+// The title, counts, materials, connectivity and coordinates of an input or
+// post file, each large section formatted side by side.
+void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& counts, const std::vector<double>& props,
+                         const std::vector<int>& connectivity, const std::vector<int>& element_material,
+                         const std::vector<double>& coords, const char* coordinate_header);
+// A list of every one of n nodes with values[stride * node + first ...],
+// header and terminator included, formatted side by side.
+void write_node_result_section(FileWriter& f, const char* header, std::size_t n, const double* values, int stride,
+                               int first, int width);
+
 // Principal values I >= II of the symmetric 2 x 2 tensor (xx, yy; xy).
 void principal_values(double xx, double yy, double xy, double& first, double& second);

@@ -1,4 +1,4 @@
-#include "tools/qd_writer.h"
+#include "model/qd_writer.h"
 
 #include <cerrno>
 #include <charconv>
@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+
+#include "model/cores.h"
 
 FileWriter::FileWriter(const std::string& path)
 {
@@ -457,4 +459,43 @@ void principal_values(double xx, double yy, double xy, double& first, double& se
     const double radius = std::hypot(0.5 * (xx - yy), xy);
     first = centre + radius;
     second = centre - radius;
+}
+
+std::string post_file_name(const std::string& input_name, int mode)
+{
+    if (mode == 0) return input_name + ".oqd";
+    return input_name + ".mod-" + std::to_string(mode) + ".oqd";
+}
+
+int format_threads(std::size_t nodes)
+{
+    // Below this many nodes starting threads would cost more than they save.
+    constexpr std::size_t side_by_side_nodes = 20000;
+    return nodes >= side_by_side_nodes ? all_cores() : 1;
+}
+
+void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& counts, const std::vector<double>& props,
+                         const std::vector<int>& connectivity, const std::vector<int>& element_material,
+                         const std::vector<double>& coords, const char* coordinate_header)
+{
+    const int threads = format_threads(coords.size() / 2);
+    write_title_and_counts(f, title, counts);
+    write_materials(f, props);
+    header(f, qd_headers::connectivity);
+    write_rows_side_by_side(f, element_material.size(), threads, [&](FileWriter& part, std::size_t a, std::size_t b) {
+        connectivity_rows(part, connectivity, element_material, a, b);
+    });
+    header(f, coordinate_header);
+    write_rows_side_by_side(f, coords.size() / 2, threads,
+                            [&](FileWriter& part, std::size_t a, std::size_t b) { coordinate_rows(part, coords, a, b); });
+}
+
+void write_node_result_section(FileWriter& f, const char* text, std::size_t n, const double* values, int stride,
+                               int first, int width)
+{
+    header(f, text);
+    write_rows_side_by_side(f, n, format_threads(n), [&](FileWriter& part, std::size_t a, std::size_t b) {
+        node_result_rows(part, values, stride, first, width, a, b);
+    });
+    f.text("-1\n");
 }

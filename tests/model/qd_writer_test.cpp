@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/qd_writer.h"
+#include "model/qd_writer.h"
 
 namespace {
 

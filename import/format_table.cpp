@@ -1,0 +1,124 @@
+#include "import/format_table.h"
+
+#include <cctype>
+#include <fstream>
+
+#include "ccx/ccx_format.h"
+#include "import/import_convert.h"
+#include "model/cores.h"
+#include "model/qd_writer.h"
+#include "vtk/vtk_reader.h"
+// The Gmsh and XDMF front ends add their headers here:
+// #include "gmsh/gmsh_reader.h"
+// #include "xdmf/xdmf_reader.h"
+
+namespace {
+
+constexpr std::size_t head_size = 4096;
+
+std::string extension(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/'), dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string e = path.substr(dot);
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+bool has_extension(const ImportFormat& f, const std::string& e)
+{
+    if (e.empty()) return false;
+    const std::string list = std::string(" ") + f.extensions + " ";
+    return list.find(" " + e + " ") != std::string::npos;
+}
+
+std::string format_list()
+{
+    std::string s;
+    for (const ImportFormat& f : import_formats()) s += (s.empty() ? "" : ", ") + std::string(f.name) + " (" + f.extensions + ")";
+    return s;
+}
+
+}  // namespace
+
+const std::vector<ImportFormat>& import_formats()
+{
+    static const std::vector<ImportFormat> table = {
+        {"VTK XML unstructured grid", ".vtu", looks_like_vtu, read_vtu, nullptr},
+        {"VTK XML parallel unstructured grid", ".pvtu", looks_like_pvtu, read_pvtu, nullptr},
+        {"VTK collection", ".pvd", looks_like_pvd, read_pvd, nullptr},
+        {"legacy VTK unstructured grid", ".vtk", looks_like_legacy_vtk, read_legacy_vtk, nullptr},
+        // The Gmsh and XDMF front ends' rows go here:
+        // {"Gmsh mesh with result views", ".msh", looks_like_gmsh, read_gmsh, nullptr},
+        // {"XDMF with HDF5", ".xdmf .xmf", looks_like_xdmf, read_xdmf, nullptr},
+        {"CalculiX deck and results", ".inp", looks_like_ccx_deck, nullptr, convert_ccx_file},
+        {"CalculiX results (beside their deck)", ".frd", looks_like_frd, nullptr, convert_ccx_file},
+    };
+    return table;
+}
+
+const ImportFormat* find_import_format(const std::string& path, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": expected a readable file, found none";
+        return nullptr;
+    }
+    std::string head(head_size, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const std::string e = extension(path);
+    const ImportFormat* named = nullptr;
+    for (const ImportFormat& f : import_formats())
+        if (has_extension(f, e)) {
+            named = &f;
+            if (f.probe(head)) return &f;
+        }
+    for (const ImportFormat& f : import_formats())
+        if (f.probe(head)) return &f;
+    const std::string found = head.empty() ? "an empty file" : "first bytes that none of the formats read begins with";
+    if (named)
+        *error = path + ": expected a " + named->name + " (as its extension says), found " + found;
+    else
+        *error = path + ": expected one of " + format_list() + ", found " + found;
+    return nullptr;
+}
+
+bool read_import(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error)
+{
+    const ImportFormat* f = find_import_format(path, error);
+    if (!f) return false;
+    if (!f->read) {
+        *error = path + ": a " + f->name + " converts through its own conversion, not into a mesh";
+        return false;
+    }
+    return f->read(path, options, mesh, error);
+}
+
+bool convert_file(const ImportJob& job, std::string* summary, std::string* error)
+{
+    const ImportFormat* f = find_import_format(job.path, error);
+    if (!f) return false;
+    if (f->convert) return f->convert(job, summary, error);
+    if (job.options.increment > 0) {
+        *error = job.path + ": --increment counts the increments of a CalculiX step; a " + f->name +
+                 " has steps (--step K)";
+        return false;
+    }
+    const AllCoresForParts all_cores_for_parts;
+    if (job.progress) job.progress("reading " + job.path);
+    ImportMesh mesh;
+    if (!f->read(job.path, job.options, &mesh, error)) return false;
+    if (mesh.source.empty()) mesh.source = job.path;
+    if (mesh.format.empty()) mesh.format = f->name;
+    if (job.progress) job.progress("converting and writing " + job.output + " and its post files");
+    OutputSet files;
+    if (!convert_import(mesh, job.options, job.output, job.program, &files, summary, error)) return false;
+    return files.commit_all(error);
+}
+
+std::string default_output(const std::string& path)
+{
+    const std::string e = extension(path);
+    return path.substr(0, path.size() - e.size());
+}

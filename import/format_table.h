@@ -1,0 +1,33 @@
+// The formats that convert: each front end's reader registered under its
+// extensions, with how to recognise the format by its first bytes, and the
+// one read that dispatches a file to its reader.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/import_mesh.h"
+
+struct ImportFormat {
+    const char* name;        // "VTK XML unstructured grid"
+    const char* extensions;  // lower case, each with its dot, blank-separated: ".vtu"
+    ImportProbe probe;       // recognises the first bytes
+    ImportReader read;       // fills an ImportMesh; null when `convert` does the whole job
+    ImportConverter convert; // writes the viewer's files itself; null when `read` is used
+};
+
+const std::vector<ImportFormat>& import_formats();
+
+// The format of a file: the one its extension names, when its first bytes
+// agree; else the one its first bytes show. Null with *error set when none.
+const ImportFormat* find_import_format(const std::string& path, std::string* error);
+
+// The one read: the file through its format's reader (for a format that
+// converts by itself, false with *error saying so).
+bool read_import(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
+
+// Reads the file and writes the viewer's files, all of them whole or none.
+bool convert_file(const ImportJob& job, std::string* summary, std::string* error);
+
+// The default output name: the path without its extension.
+std::string default_output(const std::string& path);
