@@ -1,0 +1,19 @@
+// Gmsh's mesh files (.msh 2.2, 4.0, 4.1, ASCII and binary) with their
+// result views, read through Gmsh's own library.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "import/import_mesh.h"
+
+// Reads the mesh and every model-based view of `path` (NodeData, ElementData,
+// ElementNodeData, each time step a step of *mesh). Node and element tags,
+// however sparse, become indices from 0 in ascending tag order. Gmsh itself
+// prints nothing and never ends the process: its complaints come back in
+// *error. Safe to call from several threads (the calls take turns: Gmsh's
+// library holds one global state).
+bool read_gmsh(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
+
+// Whether a file's first bytes are those of a Gmsh mesh file ("$MeshFormat").
+bool looks_like_gmsh(const unsigned char* bytes, std::size_t size);

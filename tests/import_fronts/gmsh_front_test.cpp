@@ -1,0 +1,139 @@
+// The Gmsh front end on files that Gmsh's Python API and GetDP wrote
+// (make_gmsh_models.py, make_getdp_model.py), compared with the same files
+// read back without Gmsh (msh_reference.py), and on broken files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "gmsh/gmsh_reader.h"
+#include "tests/import_fronts/console.h"
+#include "tests/import_fronts/reference_file.h"
+#include "tests/support/support.h"
+
+namespace {
+
+const std::string models = TEST_MODELS_DIR;
+
+struct GmshCase {
+    const char* name;
+    const char* format;
+    std::size_t steps;
+};
+
+void PrintTo(const GmshCase& c, std::ostream* out) { *out << c.name; }
+
+class GmshModels : public ::testing::TestWithParam<GmshCase> {};
+
+TEST_P(GmshModels, EveryNodeCellAndValueIsWhatGmshWrote) {
+    const GmshCase& c = GetParam();
+    const std::string path = models + "/" + c.name + ".msh";
+    ImportMesh mesh;
+    std::string error;
+    bool ok = false;
+    const std::string printed = console_output([&] { ok = read_gmsh(path, {}, &mesh, &error); });
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(printed, "") << "Gmsh printed on the terminal";
+    EXPECT_EQ(mesh.source, path);
+    EXPECT_EQ(mesh.format, c.format);
+    EXPECT_EQ(mesh.steps.size(), c.steps);
+    expect_matches(mesh, read_reference(models + "/" + c.name + ".ref"));
+    expect_midsides_in_the_middle(mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GmshFront, GmshModels,
+    ::testing::Values(GmshCase{"msh41_ascii_p1", "Gmsh 4.1 ASCII", 3}, GmshCase{"msh41_binary_p2", "Gmsh 4.1 binary", 3},
+                      GmshCase{"msh22_ascii_p2_serendipity", "Gmsh 2.2 ASCII", 1},
+                      GmshCase{"msh22_binary_p1", "Gmsh 2.2 binary", 3},
+                      GmshCase{"getdp_plate", "Gmsh 2.2 ASCII", 1}),
+    [](const ::testing::TestParamInfo<GmshCase>& info) { return std::string(info.param.name); });
+
+TEST(GmshFront, KindsOfCellsAsBlocksWithGmshNames) {
+    ImportMesh mesh;
+    std::string error;
+    ASSERT_TRUE(read_gmsh(models + "/msh41_binary_p2.msh", {}, &mesh, &error)) << error;
+    std::vector<std::string> blocks;
+    for (const CellBlock& block : mesh.blocks)
+        blocks.push_back(std::string(cell_kind_name(block.kind)) + " | " + block.source_type + " | " +
+                         std::to_string(block.connectivity.size() / block.nodes_per_cell));
+    EXPECT_EQ(blocks, (std::vector<std::string>{"line | Gmsh type 8 (Line 3) | 35",
+                                                "6-node triangle | Gmsh type 9 (Triangle 6) | 55",
+                                                "9-node quad | Gmsh type 10 (Quadrilateral 9) | 32",
+                                                "point | Gmsh type 15 (Point) | 1"}));
+    EXPECT_EQ(mesh.notes, std::vector<std::string>{"view strain: values per element node averaged at each node"});
+
+    // A solid comes in as solid blocks, for the import layer to refuse.
+    ASSERT_TRUE(read_gmsh(models + "/solid.msh", {}, &mesh, &error)) << error;
+    bool solid = false;
+    for (const CellBlock& block : mesh.blocks) solid = solid || block.kind == CellKind::solid;
+    EXPECT_TRUE(solid);
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
+    testsupport::ScratchDir scratch;
+    const std::string ascii = file_bytes(models + "/msh41_ascii_p1.msh");
+    const std::string binary = file_bytes(models + "/msh22_binary_p1.msh");
+    const std::size_t data = ascii.find("$NodeData");
+    struct Broken {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    };
+    const std::vector<Broken> cases = {
+        {"empty.msh", "", "empty.msh: expected a Gmsh mesh file ($MeshFormat), found an empty file"},
+        {"script.msh", "Point(1) = {0, 0, 0};\n",
+         "script.msh: expected a Gmsh mesh file starting with $MeshFormat, found other bytes"},
+        {"header.msh", ascii.substr(0, ascii.find("$Entities")), "header.msh: expected nodes ($Nodes), found none"},
+        {"nodes.msh", ascii.substr(0, ascii.find("$Nodes") + 200),
+         "nodes.msh: Gmsh could not read it: Could not read nodes"},
+        {"elements.msh", ascii.substr(0, ascii.find("$Elements") + 300),
+         "elements.msh: Gmsh could not read it: Could not read elements"},
+        {"data.msh", ascii.substr(0, data + 400), "data.msh: Gmsh could not read it: Could not read data in msh file"},
+        {"binary.msh", binary.substr(0, binary.size() / 2),
+         "binary.msh: Gmsh could not read it: Could not read data in msh file"},
+        // A view cut between its steps: the other views have three.
+        {"steps.msh", binary.substr(0, binary.rfind("$ElementNodeData", binary.rfind("$NodeData"))),
+         "steps.msh:strain: expected 3 time steps (as the other views) or 1, found 2"},
+        {"cubic.msh", file_bytes(models + "/cubic.msh"),
+         "cubic.msh: 55 cells of Gmsh type 21 (Triangle 10), expected triangles or quads of order 1 or 2 (Gmsh "
+         "types 2, 3, 9, 10, 16)"},
+    };
+    for (const Broken& broken : cases) {
+        testsupport::write_file(broken.name, broken.bytes);
+        ImportMesh mesh;
+        std::string error;
+        bool ok = true;
+        const std::string printed = console_output([&] { ok = read_gmsh(broken.name, {}, &mesh, &error); });
+        EXPECT_FALSE(ok) << broken.name;
+        EXPECT_EQ(error, broken.message);
+        EXPECT_EQ(printed, "") << broken.name;
+        // What the broken file left in Gmsh is gone: a good file reads whole.
+        ASSERT_TRUE(read_gmsh(models + "/msh41_ascii_p1.msh", {}, &mesh, &error)) << error;
+        EXPECT_EQ(mesh.steps.size(), 3u);
+        EXPECT_EQ(mesh.steps.back().arrays.size(), 4u);
+    }
+    ImportMesh mesh;
+    std::string error;
+    EXPECT_FALSE(read_gmsh("missing.msh", {}, &mesh, &error));
+    EXPECT_EQ(error, "missing.msh: cannot open: No such file or directory");
+}
+
+TEST(GmshFront, KnowsItsFilesByTheirFirstBytes) {
+    const std::string head = file_bytes(models + "/msh22_binary_p1.msh").substr(0, 64);
+    const auto bytes = reinterpret_cast<const unsigned char*>(head.data());
+    EXPECT_TRUE(looks_like_gmsh(bytes, head.size()));
+    EXPECT_TRUE(looks_like_gmsh(bytes, 11));
+    EXPECT_FALSE(looks_like_gmsh(bytes, 10));
+    const std::string other = "<?xml version=\"1.0\"?>\n<Xdmf>";
+    EXPECT_FALSE(looks_like_gmsh(reinterpret_cast<const unsigned char*>(other.data()), other.size()));
+}
+
+}  // namespace
