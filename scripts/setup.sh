@@ -12,6 +12,7 @@ packages=(
   dpkg-dev file lintian man-db
   libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
   calculix-ccx paraview python3-paraview openmpi-bin hyperfine
+  libgmsh-dev gmsh python3-gmsh getdp python3-dolfinx libhdf5-dev libxml2-dev python3-meshio python3-h5py
 )
 
 installed() {

@@ -3,11 +3,9 @@
 // read back without Gmsh (msh_reference.py), and on broken files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "gmsh/gmsh_reader.h"
-#include "tests/import_fronts/console.h"
+#include "tests/import_fronts/front_checks.h"
 #include "tests/import_fronts/reference_file.h"
 #include "tests/support/support.h"
 
@@ -70,24 +68,12 @@ TEST(GmshFront, KindsOfCellsAsBlocksWithGmshNames) {
     EXPECT_TRUE(solid);
 }
 
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
     testsupport::ScratchDir scratch;
     const std::string ascii = file_bytes(models + "/msh41_ascii_p1.msh");
     const std::string binary = file_bytes(models + "/msh22_binary_p1.msh");
     const std::size_t data = ascii.find("$NodeData");
-    struct Broken {
-        const char* name;
-        std::string bytes;
-        std::string message;
-    };
-    const std::vector<Broken> cases = {
+    const std::vector<BrokenFile> cases = {
         {"empty.msh", "", "empty.msh: expected a Gmsh mesh file ($MeshFormat), found an empty file"},
         {"script.msh", "Point(1) = {0, 0, 0};\n",
          "script.msh: expected a Gmsh mesh file starting with $MeshFormat, found other bytes"},
@@ -106,20 +92,14 @@ TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
          "cubic.msh: 55 cells of Gmsh type 21 (Triangle 10), expected triangles or quads of order 1 or 2 (Gmsh "
          "types 2, 3, 9, 10, 16)"},
     };
-    for (const Broken& broken : cases) {
-        testsupport::write_file(broken.name, broken.bytes);
+    expect_refused(read_gmsh, cases, [&] {
+        // What the broken file left in Gmsh is gone: a good file reads whole.
         ImportMesh mesh;
         std::string error;
-        bool ok = true;
-        const std::string printed = console_output([&] { ok = read_gmsh(broken.name, {}, &mesh, &error); });
-        EXPECT_FALSE(ok) << broken.name;
-        EXPECT_EQ(error, broken.message);
-        EXPECT_EQ(printed, "") << broken.name;
-        // What the broken file left in Gmsh is gone: a good file reads whole.
         ASSERT_TRUE(read_gmsh(models + "/msh41_ascii_p1.msh", {}, &mesh, &error)) << error;
         EXPECT_EQ(mesh.steps.size(), 3u);
         EXPECT_EQ(mesh.steps.back().arrays.size(), 4u);
-    }
+    });
     ImportMesh mesh;
     std::string error;
     EXPECT_FALSE(read_gmsh("missing.msh", {}, &mesh, &error));

@@ -38,6 +38,17 @@ for file in ccx/*.h ccx/*.cpp; do
     esac
   done < <(sed -n 's|^#include "\([a-z_]*/[^"]*\)"|\1|p' "$file")
 done
+# The Gmsh and XDMF front ends build on the import layer and model/ only.
+for file in gmsh/*.h gmsh/*.cpp xdmf/*.h xdmf/*.cpp; do
+  [ -e "$file" ] || continue
+  own=${file%%/*}
+  while IFS= read -r used; do
+    case "$used" in
+      model|import|"$own") ;;
+      *) complain "$file includes from $used/ (the front ends build on import/ and model/ only)" ;;
+    esac
+  done < <(sed -n 's|^#include "\([a-z_]*\)/.*"|\1|p' "$file")
+done
 for file in model/* analysis/* ccx/*; do
   grep -qE '^#include <GL/' "$file" && complain "$file includes a GL header"
 done
