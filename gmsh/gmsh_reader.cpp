@@ -1,25 +1,37 @@
 #include "gmsh/gmsh_reader.h"
 
+#include <fcntl.h>
 #include <gmsh.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <numeric>
 #include <sstream>
 
+#include "gmsh/mesh_wire.h"
 #include "gmsh/tag_index.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TELDRA_HAS_ASAN 1
+#endif
+#endif
+#ifndef TELDRA_HAS_ASAN
+#define TELDRA_HAS_ASAN 0
+#endif
 
 namespace {
 
 const char magic[] = "$MeshFormat";
-
-// Gmsh's library keeps one global state: one read at a time, each in a fresh
-// session, so that whatever a bad file left behind is gone for the next.
-std::mutex gmsh_mutex;
 
 struct GmshSession {
     GmshSession() {
@@ -91,7 +103,20 @@ struct MeshTags {
     std::vector<std::size_t> first_of_block;  // place of each block's first cell
 };
 
-bool read_nodes(const std::string& path, ImportMesh* mesh, MeshTags* tags, std::string* error) {
+std::string point_text(const double* xyz) {
+    std::ostringstream text;
+    text.precision(17);
+    text << "(" << xyz[0] << ", " << xyz[1] << ", " << xyz[2] << ")";
+    return text.str();
+}
+
+// A mesh written twice into one file (gmsh.write, then gmsh.view.write
+// appending with its mesh) comes back from Gmsh with every node and element
+// twice: the same ones are kept once, different ones of one tag refused.
+const char* const repeated_note = "nodes and elements given more than once, the same each time, kept once";
+
+bool read_nodes(const std::string& path, ImportMesh* mesh, MeshTags* tags, std::size_t* repeated,
+                std::string* error) {
     std::vector<std::size_t> node_tags;
     std::vector<double> coords, parametric;
     gmsh::model::mesh::getNodes(node_tags, coords, parametric, -1, -1, false, false);
@@ -103,65 +128,116 @@ bool read_nodes(const std::string& path, ImportMesh* mesh, MeshTags* tags, std::
     std::iota(order.begin(), order.end(), std::size_t{0});
     auto by_tag = [&](std::size_t a, std::size_t b) { return node_tags[a] < node_tags[b]; };
     if (!std::is_sorted(order.begin(), order.end(), by_tag)) std::sort(order.begin(), order.end(), by_tag);
-    std::vector<std::size_t> sorted(node_tags.size());
-    mesh->points.resize(3 * node_tags.size());
+    std::vector<std::size_t> sorted;
+    sorted.reserve(node_tags.size());
+    mesh->points.reserve(3 * node_tags.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        sorted[i] = node_tags[order[i]];
-        std::copy_n(&coords[3 * order[i]], 3, &mesh->points[3 * i]);
+        const double* xyz = &coords[3 * order[i]];
+        if (!sorted.empty() && sorted.back() == node_tags[order[i]]) {
+            const double* first = &mesh->points[mesh->points.size() - 3];
+            if (!std::equal(xyz, xyz + 3, first)) {
+                *error = path + ": node " + std::to_string(sorted.back()) + " is defined twice, at " +
+                         point_text(first) + " and at " + point_text(xyz);
+                return false;
+            }
+            ++*repeated;
+            continue;
+        }
+        sorted.push_back(node_tags[order[i]]);
+        mesh->points.insert(mesh->points.end(), xyz, xyz + 3);
     }
-    std::size_t duplicate = 0;
-    if (!tags->nodes.build(sorted, &duplicate)) {
-        *error = path + ": node " + std::to_string(duplicate) + " is defined twice";
-        return false;
-    }
+    std::vector<std::size_t> repeats;
+    tags->nodes.build(sorted, &repeats);
     return true;
 }
 
-bool read_cells(const std::string& path, ImportMesh* mesh, MeshTags* tags, std::string* error) {
+// The elements of one Gmsh type, as Gmsh gives them.
+struct TypeBlock {
+    CellBlock block;                   // kind, nodes per cell, name
+    std::vector<std::size_t> tags;     // element tags
+    std::vector<std::size_t> nodes;    // node tags, nodes_per_cell per element
+};
+
+bool read_cells(const std::string& path, ImportMesh* mesh, MeshTags* tags, std::size_t* repeated,
+                std::string* error) {
     std::vector<int> types;
     std::vector<std::vector<std::size_t>> element_tags, node_tags;
     gmsh::model::mesh::getElements(types, element_tags, node_tags, -1, -1);
-    std::vector<std::size_t>& all_elements = tags->element_tags;
+    std::vector<TypeBlock> raw;
+    std::vector<std::size_t> all;    // every element tag, blocks in order
+    std::vector<std::size_t> owner;  // the raw block of each
     for (std::size_t t = 0; t < types.size(); ++t) {
-        CellBlock block;
+        TypeBlock type;
         std::string refused;
-        if (!cell_kind(types[t], &block, &refused)) {
+        if (!cell_kind(types[t], &type.block, &refused)) {
             *error = path + ": " + std::to_string(element_tags[t].size()) + " cells of " + refused;
             return false;
         }
         const std::size_t cells = element_tags[t].size();
         if (cells == 0) continue;
-        if (node_tags[t].size() != cells * static_cast<std::size_t>(block.nodes_per_cell)) {
-            *error = path + ": " + block.source_type + ": expected " + std::to_string(block.nodes_per_cell) +
+        if (node_tags[t].size() != cells * static_cast<std::size_t>(type.block.nodes_per_cell)) {
+            *error = path + ": " + type.block.source_type + ": expected " + std::to_string(type.block.nodes_per_cell) +
                      " nodes per element, found " + std::to_string(node_tags[t].size()) + " node tags for " +
                      std::to_string(cells) + " elements";
             return false;
         }
-        block.connectivity.resize(node_tags[t].size());
-        for (std::size_t i = 0; i < node_tags[t].size(); ++i) {
-            const std::int64_t point = tags->nodes.find(node_tags[t][i]);
-            if (point < 0) {
-                *error = path + ": element " + std::to_string(element_tags[t][i / block.nodes_per_cell]) +
-                         " refers to node " + std::to_string(node_tags[t][i]) + ", which the file does not define";
-                return false;
-            }
-            block.connectivity[i] = point;
-        }
-        // Gmsh's node order of types 2, 3, 9, 10 and 16 is CalculiX's: corners, then midsides, then the centre.
-        tags->first_of_block.push_back(all_elements.size());
-        tags->block_of_cell.insert(tags->block_of_cell.end(), cells, static_cast<int>(mesh->blocks.size()));
-        all_elements.insert(all_elements.end(), element_tags[t].begin(), element_tags[t].end());
-        mesh->blocks.push_back(std::move(block));
+        all.insert(all.end(), element_tags[t].begin(), element_tags[t].end());
+        owner.insert(owner.end(), cells, raw.size());
+        type.tags = std::move(element_tags[t]);
+        type.nodes = std::move(node_tags[t]);
+        raw.push_back(std::move(type));
     }
-    if (mesh->blocks.empty()) {
+    if (raw.empty()) {
         *error = path + ": expected elements ($Elements), found none";
         return false;
     }
-    std::size_t duplicate = 0;
-    if (!tags->elements.build(all_elements, &duplicate)) {
-        *error = path + ": element " + std::to_string(duplicate) + " is defined twice";
-        return false;
+    // Elements given again: the same type and nodes, or refused.
+    std::vector<std::size_t> repeats;
+    TagIndex first;
+    first.build(all, &repeats);
+    std::vector<std::size_t> start(raw.size() + 1, 0);
+    for (std::size_t b = 0; b < raw.size(); ++b) start[b + 1] = start[b] + raw[b].tags.size();
+    auto nodes_of = [&](std::size_t place) {
+        const TypeBlock& type = raw[owner[place]];
+        return &type.nodes[(place - start[owner[place]]) * static_cast<std::size_t>(type.block.nodes_per_cell)];
+    };
+    std::vector<unsigned char> dropped(all.size(), 0);
+    for (std::size_t place : repeats) {
+        const std::size_t earlier = static_cast<std::size_t>(first.find(all[place]));
+        if (owner[earlier] != owner[place] ||
+            !std::equal(nodes_of(place), nodes_of(place) + raw[owner[place]].block.nodes_per_cell, nodes_of(earlier))) {
+            *error = path + ": element " + std::to_string(all[place]) + " is defined twice, as " +
+                     raw[owner[earlier]].block.source_type + " and as " + raw[owner[place]].block.source_type +
+                     " on other nodes";
+            return false;
+        }
+        dropped[place] = 1;
     }
+    *repeated = repeats.size();
+    // Gmsh's node order of types 2, 3, 9, 10 and 16 is CalculiX's: corners, then midsides, then the centre.
+    for (std::size_t b = 0; b < raw.size(); ++b) {
+        CellBlock& block = raw[b].block;
+        const std::size_t n = static_cast<std::size_t>(block.nodes_per_cell);
+        tags->first_of_block.push_back(tags->element_tags.size());
+        block.connectivity.reserve(raw[b].nodes.size());
+        for (std::size_t c = 0; c < raw[b].tags.size(); ++c) {
+            if (dropped[start[b] + c]) continue;
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t node = raw[b].nodes[c * n + k];
+                const std::int64_t point = tags->nodes.find(node);
+                if (point < 0) {
+                    *error = path + ": element " + std::to_string(raw[b].tags[c]) + " refers to node " +
+                             std::to_string(node) + ", which the file does not define";
+                    return false;
+                }
+                block.connectivity.push_back(point);
+            }
+            tags->element_tags.push_back(raw[b].tags[c]);
+            tags->block_of_cell.push_back(static_cast<int>(mesh->blocks.size()));
+        }
+        mesh->blocks.push_back(std::move(block));
+    }
+    tags->elements.build(tags->element_tags, &repeats);
     return true;
 }
 
@@ -335,6 +411,111 @@ bool read_views(const std::string& path, ImportMesh* mesh, const MeshTags& tags,
     return true;
 }
 
+std::string out_of_memory(const std::string& path) {
+    return path + ": Gmsh ran out of memory reading it (the file is damaged or larger than this machine holds)";
+}
+
+// The read itself, in a fresh Gmsh session.
+bool read_in_session(const std::string& path, ImportMesh* mesh, std::string* error) {
+    GmshSession session;
+    try {
+        gmsh::open(path);
+    } catch (const std::bad_alloc&) {
+        *error = out_of_memory(path);
+        return false;
+    } catch (...) {
+        *error = path + ": Gmsh could not read it: " + last_gmsh_error();
+        return false;
+    }
+    try {
+        MeshTags tags;
+        std::size_t repeated_nodes = 0, repeated_elements = 0;
+        if (!read_nodes(path, mesh, &tags, &repeated_nodes, error) ||
+            !read_cells(path, mesh, &tags, &repeated_elements, error) || !read_views(path, mesh, tags, error))
+            return false;
+        if (repeated_nodes + repeated_elements > 0) mesh->notes.insert(mesh->notes.begin(), repeated_note);
+    } catch (const std::bad_alloc&) {
+        *error = out_of_memory(path);
+        return false;
+    } catch (...) {
+        *error = path + ": Gmsh could not give its contents: " + last_gmsh_error();
+        return false;
+    }
+    return true;
+}
+
+// Damaged files make Gmsh ask for tens of gigabytes (a count read from
+// garbage); a cap far above what a whole file needs makes that fail at once.
+void cap_memory(std::uintmax_t file_size) {
+#if !defined(__SANITIZE_ADDRESS__) && !TELDRA_HAS_ASAN
+    const rlim_t cap = (rlim_t{4} << 30) + 32 * static_cast<rlim_t>(file_size);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > cap)) {
+        limit.rlim_cur = cap;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+#else
+    (void)file_size;  // the sanitizers' shadow memory needs the whole address space
+#endif
+}
+
+// Gmsh crashes on some damaged files: it reads in a child process, which
+// sends the mesh back whole, and its state goes with it.
+bool read_in_child(const std::string& path, std::uintmax_t file_size, ImportMesh* mesh, std::string* error) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        *error = path + ": cannot start Gmsh's reader: " + std::strerror(errno);
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        *error = path + ": cannot start Gmsh's reader: " + std::strerror(errno);
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(pipe_ends[0]);
+        std::signal(SIGPIPE, SIG_IGN);
+        // Nothing of Gmsh's (or of a crash of it) on the user's terminal.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+        }
+        cap_memory(file_size);
+        ImportMesh read;
+        std::string message;
+        bool ok = false;
+        try {
+            ok = read_in_session(path, &read, &message);
+        } catch (const std::bad_alloc&) {
+            message = out_of_memory(path);
+        } catch (...) {
+            message = path + ": Gmsh could not read it: " + last_gmsh_error();
+        }
+        read.format = mesh->format;
+        read.source = path;
+        _exit(send_mesh(pipe_ends[1], ok, read, message) ? 0 : 1);
+    }
+    close(pipe_ends[1]);
+    bool ok = false;
+    const bool received = receive_mesh(pipe_ends[0], &ok, mesh, error);
+    close(pipe_ends[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (received) return ok;
+    *mesh = ImportMesh{};
+    if (WIFSIGNALED(status))
+        *error = path + ": Gmsh failed on this file (its reader ended with signal " + std::to_string(WTERMSIG(status)) +
+                 ", " + strsignal(WTERMSIG(status)) + "): the file is damaged";
+    else
+        *error = path + ": Gmsh's reader ended without giving the file's contents";
+    return false;
+}
+
 }  // namespace
 
 bool looks_like_gmsh(const unsigned char* bytes, std::size_t size) {
@@ -352,6 +533,8 @@ bool read_gmsh(const std::string& path, const ImportOptions& /*options*/, Import
     }
     char head[128] = {};
     const std::size_t got = std::fread(head, 1, sizeof head - 1, file.get());
+    struct stat info {};
+    const std::uintmax_t file_size = fstat(fileno(file.get()), &info) == 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
     file.reset();
     if (got == 0) {
         *error = path + ": expected a Gmsh mesh file ($MeshFormat), found an empty file";
@@ -365,22 +548,5 @@ bool read_gmsh(const std::string& path, const ImportOptions& /*options*/, Import
     mesh->source = path;
     mesh->format = format_name(std::string(head, got));
 
-    std::lock_guard<std::mutex> lock(gmsh_mutex);
-    GmshSession session;
-    try {
-        gmsh::open(path);
-    } catch (...) {
-        *error = path + ": Gmsh could not read it: " + last_gmsh_error();
-        return false;
-    }
-    try {
-        MeshTags tags;
-        if (!read_nodes(path, mesh, &tags, error) || !read_cells(path, mesh, &tags, error) ||
-            !read_views(path, mesh, tags, error))
-            return false;
-    } catch (...) {
-        *error = path + ": Gmsh could not give its contents: " + last_gmsh_error();
-        return false;
-    }
-    return true;
+    return read_in_child(path, file_size, mesh, error);
 }

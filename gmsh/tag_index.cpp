@@ -2,32 +2,30 @@
 
 #include <algorithm>
 
-bool TagIndex::build(const std::vector<std::size_t>& tags, std::size_t* duplicate) {
+void TagIndex::build(const std::vector<std::size_t>& tags, std::vector<std::size_t>* repeats) {
     table_.clear();
     sorted_.clear();
+    repeats->clear();
     const std::size_t largest = tags.empty() ? 0 : *std::max_element(tags.begin(), tags.end());
     // A table while it costs at most a few times the list itself.
     if (largest <= 4 * tags.size() + 1024) {
         table_.assign(largest + 1, -1);
         for (std::size_t i = 0; i < tags.size(); ++i) {
-            if (table_[tags[i]] >= 0) {
-                *duplicate = tags[i];
-                return false;
-            }
-            table_[tags[i]] = static_cast<std::int64_t>(i);
+            if (table_[tags[i]] >= 0) repeats->push_back(i);
+            else table_[tags[i]] = static_cast<std::int64_t>(i);
         }
-        return true;
+        return;
     }
     sorted_.resize(tags.size());
     for (std::size_t i = 0; i < tags.size(); ++i) sorted_[i] = {tags[i], static_cast<std::int64_t>(i)};
     std::sort(sorted_.begin(), sorted_.end());
-    for (std::size_t i = 1; i < sorted_.size(); ++i) {
-        if (sorted_[i].first == sorted_[i - 1].first) {
-            *duplicate = sorted_[i].first;
-            return false;
-        }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < sorted_.size(); ++i) {
+        if (kept > 0 && sorted_[i].first == sorted_[kept - 1].first) repeats->push_back(sorted_[i].second);
+        else sorted_[kept++] = sorted_[i];
     }
-    return true;
+    sorted_.resize(kept);
+    std::sort(repeats->begin(), repeats->end());
 }
 
 std::int64_t TagIndex::find(std::size_t tag) const {

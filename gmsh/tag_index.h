@@ -9,9 +9,10 @@
 
 class TagIndex {
 public:
-    // Index of `tags` (place i for tags[i]); false, with the tag in
-    // *duplicate, when a tag comes twice.
-    bool build(const std::vector<std::size_t>& tags, std::size_t* duplicate);
+    // Index of `tags` (place i for tags[i]). A tag that comes again keeps
+    // its first place; the places where it came again go to *repeats, in
+    // ascending order.
+    void build(const std::vector<std::size_t>& tags, std::vector<std::size_t>* repeats);
     // The place of `tag`, or -1 when the list does not hold it.
     std::int64_t find(std::size_t tag) const;
 

@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GmshCase{"msh41_ascii_p1", "Gmsh 4.1 ASCII", 3}, GmshCase{"msh41_binary_p2", "Gmsh 4.1 binary", 3},
                       GmshCase{"msh22_ascii_p2_serendipity", "Gmsh 2.2 ASCII", 1},
                       GmshCase{"msh22_binary_p1", "Gmsh 2.2 binary", 3},
+                      GmshCase{"msh41_binary_mesh_again", "Gmsh 4.1 binary", 1},
                       GmshCase{"getdp_plate", "Gmsh 2.2 ASCII", 1}),
     [](const ::testing::TestParamInfo<GmshCase>& info) { return std::string(info.param.name); });
 
@@ -73,7 +74,14 @@ TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
     const std::string ascii = file_bytes(models + "/msh41_ascii_p1.msh");
     const std::string binary = file_bytes(models + "/msh22_binary_p1.msh");
     const std::size_t data = ascii.find("$NodeData");
-    const std::vector<BrokenFile> cases = {
+    // The first view's header: one string tag (its name), one real (the time), then its step, components and count.
+    const std::string header = "0.25\n3\n0\n3\n76\n";
+    auto with_step = [&](const std::string& step) {
+        std::string bytes = ascii;
+        bytes.replace(ascii.find(header, data), header.size(), "0.25\n3\n" + step + "\n3\n76\n");
+        return bytes;
+    };
+    std::vector<BrokenFile> cases = {
         {"empty.msh", "", "empty.msh: expected a Gmsh mesh file ($MeshFormat), found an empty file"},
         {"script.msh", "Point(1) = {0, 0, 0};\n",
          "script.msh: expected a Gmsh mesh file starting with $MeshFormat, found other bytes"},
@@ -88,10 +96,19 @@ TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
         // A view cut between its steps: the other views have three.
         {"steps.msh", binary.substr(0, binary.rfind("$ElementNodeData", binary.rfind("$NodeData"))),
          "steps.msh:strain: expected 3 time steps (as the other views) or 1, found 2"},
+        // Gmsh's own reader crashes on a step number of -1: in a child process, which alone ends.
+        {"crash.msh", with_step("-1"),
+         "crash.msh: Gmsh failed on this file (its reader ended with signal 11, Segmentation fault): the file is damaged"},
         {"cubic.msh", file_bytes(models + "/cubic.msh"),
          "cubic.msh: 55 cells of Gmsh type 21 (Triangle 10), expected triangles or quads of order 1 or 2 (Gmsh "
          "types 2, 3, 9, 10, 16)"},
     };
+#if !defined(__SANITIZE_ADDRESS__)
+    // Gmsh makes room for 2^31 steps, tens of gigabytes, which the cap on its memory refuses at once.
+    cases.push_back({"huge.msh", with_step("2147483647"),
+                     "huge.msh: Gmsh ran out of memory reading it (the file is damaged or larger than this machine "
+                     "holds)"});
+#endif
     expect_refused(read_gmsh, cases, [&] {
         // What the broken file left in Gmsh is gone: a good file reads whole.
         ImportMesh mesh;

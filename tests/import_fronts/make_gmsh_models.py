@@ -100,21 +100,23 @@ def add_views(steps):
     return views
 
 
-def write(path, version, binary, views):
+def write(path, version, binary, views, mesh_again=False):
+    """mesh_again: each view written with its mesh, as gmsh.view.write does by default."""
     gmsh.option.setNumber("Mesh.MshFileVersion", version)
     gmsh.option.setNumber("Mesh.Binary", 1 if binary else 0)
-    gmsh.option.setNumber("PostProcessing.SaveMesh", 0)
+    gmsh.option.setNumber("PostProcessing.SaveMesh", 1 if mesh_again else 0)
     gmsh.write(path)
     for v in views:
         gmsh.view.write(v, path, append=True)
 
 
-# name: (version, binary, order, incomplete second order, time steps)
+# name: (version, binary, order, incomplete second order, time steps, mesh written again with the views)
 MODELS = {
-    "msh41_ascii_p1": (4.1, False, 1, False, 3),
-    "msh41_binary_p2": (4.1, True, 2, False, 3),
-    "msh22_ascii_p2_serendipity": (2.2, False, 2, True, 1),
-    "msh22_binary_p1": (2.2, True, 1, False, 3),
+    "msh41_ascii_p1": (4.1, False, 1, False, 3, False),
+    "msh41_binary_p2": (4.1, True, 2, False, 3, False),
+    "msh22_ascii_p2_serendipity": (2.2, False, 2, True, 1, False),
+    "msh22_binary_p1": (2.2, True, 1, False, 3, False),
+    "msh41_binary_mesh_again": (4.1, True, 1, False, 1, True),
 }
 
 
@@ -122,10 +124,10 @@ def main(out):
     os.makedirs(out, exist_ok=True)
     gmsh.initialize()
     gmsh.option.setNumber("General.Terminal", 0)
-    for name, (version, binary, order, incomplete, steps) in MODELS.items():
+    for name, (version, binary, order, incomplete, steps, mesh_again) in MODELS.items():
         build_mesh(order, incomplete)
         path = os.path.join(out, name + ".msh")
-        write(path, version, binary, add_views(steps))
+        write(path, version, binary, add_views(steps), mesh_again)
         msh_reference.build(path, os.path.join(out, name + ".ref"))
         gmsh.clear()
     # Refused: a solid, and triangles of order 3.

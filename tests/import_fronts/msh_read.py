@@ -37,6 +37,19 @@ class Msh:
         self.nodes = {}       # tag -> (x, y, z)
         self.elements = {}    # tag -> (type, [node tags])
         self.data = []        # (section, name, step, time, components, {tag: values})
+        self.repeated = [0, 0]  # nodes and elements given again (the same), as when a mesh is written twice
+
+    def add_node(self, tag, xyz):
+        if tag in self.nodes:
+            assert self.nodes[tag] == tuple(xyz), "node %d given twice, at other places" % tag
+            self.repeated[0] += 1
+        self.nodes[tag] = tuple(xyz)
+
+    def add_element(self, tag, etype, nodes):
+        if tag in self.elements:
+            assert self.elements[tag] == (etype, list(nodes)), "element %d given twice, differently" % tag
+            self.repeated[1] += 1
+        self.elements[tag] = (etype, list(nodes))
 
 
 def _tokens(cur, count):
@@ -67,7 +80,7 @@ def _nodes41(cur, m):
             tags = [int(cur.line()) for _ in range(n)]
             coords = [float(v) for v in _tokens(cur, 3 * n)]
         for i, t in enumerate(tags):
-            m.nodes[t] = tuple(coords[3 * i:3 * i + 3])
+            m.add_node(t, coords[3 * i:3 * i + 3])
 
 
 def _elements41(cur, m):
@@ -75,7 +88,7 @@ def _elements41(cur, m):
         k = NODES_PER_TYPE[etype]
         for _ in range(n):
             row = cur.take("Q", k + 1) if m.binary else [int(v) for v in cur.line().split()]
-            m.elements[row[0]] = (etype, list(row[1:]))
+            m.add_element(row[0], etype, row[1:])
 
 
 def _nodes22(cur, m):
@@ -83,10 +96,10 @@ def _nodes22(cur, m):
     for _ in range(n):
         if m.binary:
             (t,) = cur.take("i")
-            m.nodes[t] = cur.take("d", 3)
+            m.add_node(t, cur.take("d", 3))
         else:
             v = cur.line().split()
-            m.nodes[int(v[0])] = tuple(float(x) for x in v[1:4])
+            m.add_node(int(v[0]), [float(x) for x in v[1:4]])
 
 
 def _elements22(cur, m):
@@ -98,11 +111,11 @@ def _elements22(cur, m):
             k = NODES_PER_TYPE[etype]
             for _ in range(follow):
                 row = cur.take("i", 1 + ntags + k)
-                m.elements[row[0]] = (etype, list(row[1 + ntags:]))
+                m.add_element(row[0], etype, row[1 + ntags:])
             done += follow
         else:
             v = [int(x) for x in cur.line().split()]
-            m.elements[v[0]] = (v[1], v[3 + v[2]:])
+            m.add_element(v[0], v[1], v[3 + v[2]:])
             done += 1
 
 

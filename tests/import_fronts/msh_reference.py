@@ -87,6 +87,8 @@ def build(path, out):
         steps.append((time if time is not None else 0.0, arrays))
     notes = ["view %s: values per element node averaged at each node" % name
              for name, entries in views.items() if entries[0][1] == "ElementNodeData"]
+    if any(m.repeated):
+        notes.append("nodes and elements given more than once, the same each time, kept once")
     reference.write(out, points, cells, steps, notes)
 
 

@@ -136,8 +136,11 @@ void expect_matches(const ImportMesh& mesh, const Reference& reference) {
             }
         }
     }
+    std::string notes;
+    for (const std::string& note : mesh.notes) notes += "\n  " + note;
     for (const std::string& note : reference.notes)
-        EXPECT_NE(std::find(mesh.notes.begin(), mesh.notes.end(), note), mesh.notes.end()) << "note: " << note;
+        EXPECT_TRUE(std::find(mesh.notes.begin(), mesh.notes.end(), note) != mesh.notes.end())
+            << "expected the note: " << note << "\nfound the notes:" << notes;
 }
 
 void expect_midsides_in_the_middle(const ImportMesh& mesh) {
