@@ -235,7 +235,8 @@ bool XdmfReader::on_mesh(const xmlNode* grid, bool in_series, bool* shares, std:
                  "step cannot be shown)";
         return false;
     }
-    mesh_->notes.push_back("grid " + xml_attribute(grid, "Name") + " left out: cells of its own (tags of facets or cells)");
+    mesh_->notes.push_back("grid \"" + xml_attribute(grid, "Name") +
+                           "\" left out: cells of its own (tags of facets or cells)");
     return true;
 }
 

@@ -6,7 +6,7 @@ Usage: make_dolfinx_models.py OUTDIR [--parallel]
 A rectangle meshed by Gmsh and read by DOLFINx's gmshio, P1 and P2, of
 triangles and of quads; a displacement u, a temperature (both of the
 mesh's degree) and a cell-wise (DG0) 2 x 2 stress written at three times
-by XDMFFile. With --parallel (run under mpirun -n 2) the P1 triangles of
+by XDMFFile, the P1 quads with tags of their left edge's facets. With --parallel (run under mpirun -n 2) the P1 triangles of
 both ranks go into one file. Also a cube of tetrahedra, for the refusal."""
 
 import os
@@ -38,9 +38,9 @@ def rectangle(comm, quads, order):
     return m
 
 
-def write_series(m, path, degree):
+def write_series(m, path, degree, facet_tags=False):
     import numpy as np
-    from dolfinx import fem, io
+    from dolfinx import fem, io, mesh
     u = fem.Function(fem.VectorFunctionSpace(m, ("Lagrange", degree)))
     u.name = "u"
     temperature = fem.Function(fem.FunctionSpace(m, ("Lagrange", degree)))
@@ -49,6 +49,13 @@ def write_series(m, path, degree):
     sigma.name = "sigma"
     with io.XDMFFile(m.comm, path, "w") as f:
         f.write_mesh(m)
+        if facet_tags:
+            # Tags of the left edge's facets: a grid of lines of its own.
+            m.topology.create_connectivity(1, 2)
+            left = mesh.locate_entities_boundary(m, 1, lambda x: np.isclose(x[0], 0))
+            tags = mesh.meshtags(m, 1, np.sort(left), np.full(len(left), 7, dtype=np.int32))
+            tags.name = "left"
+            f.write_meshtags(tags)
         for t in TIMES:
             u.interpolate(lambda x: np.vstack((np.sin(1.3 * x[0] + t) * 1e-2 + x[1] / 7e3,
                                                np.cos(x[0] * x[1]) * 1e-3 + t / 3)))
@@ -77,7 +84,8 @@ def main(out, parallel):
     for quads in (False, True):
         for degree in (1, 2):
             name = "dolfinx_%s_p%d" % ("quad" if quads else "tri", degree)
-            write_series(rectangle(comm, quads, degree), os.path.join(out, name + ".xdmf"), degree)
+            write_series(rectangle(comm, quads, degree), os.path.join(out, name + ".xdmf"), degree,
+                         facet_tags=quads and degree == 1)
     cube = mesh.create_unit_cube(comm, 2, 2, 2)
     with io.XDMFFile(comm, os.path.join(out, "dolfinx_cube.xdmf"), "w") as f:
         f.write_mesh(cube)

@@ -58,6 +58,11 @@ TEST(XdmfFront, ArraysWithTheirComponentsAndTheCellKindsByName) {
     EXPECT_EQ(arrays, (std::vector<std::string>{"u points 3", "temperature points 1", "sigma cells 9"}));
     EXPECT_TRUE(mesh.notes.empty());
 
+    // Tags of facets, a grid of lines on the same points, beside the mesh.
+    ASSERT_TRUE(read_xdmf(models + "/dolfinx_quad_p1.xdmf", {}, &mesh, &error)) << error;
+    EXPECT_EQ(mesh.notes, std::vector<std::string>{"grid \"left\" left out: cells of its own (tags of facets or cells)"});
+    EXPECT_EQ(mesh.blocks.size(), 1u);
+
     ASSERT_TRUE(read_xdmf(models + "/dolfinx_cube.xdmf", {}, &mesh, &error)) << error;
     EXPECT_EQ(mesh.blocks[0].kind, CellKind::solid);
     EXPECT_EQ(mesh.blocks[0].nodes_per_cell, 4);
