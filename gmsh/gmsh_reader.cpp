@@ -98,6 +98,7 @@ bool is_surface(CellKind kind) { return cell_kind_nodes(kind) > 0; }
 struct MeshTags {
     TagIndex nodes;                   // node tag -> point index
     TagIndex elements;                // element tag -> place of the cell among all blocks' cells
+    std::vector<std::size_t> node_tags;       // the tag of each point
     std::vector<std::size_t> element_tags;    // the tag of each cell, in that order
     std::vector<int> block_of_cell;   // the block of each cell, in that order
     std::vector<std::size_t> first_of_block;  // place of each block's first cell
@@ -148,6 +149,7 @@ bool read_nodes(const std::string& path, ImportMesh* mesh, MeshTags* tags, std::
     }
     std::vector<std::size_t> repeats;
     tags->nodes.build(sorted, &repeats);
+    tags->node_tags = std::move(sorted);
     return true;
 }
 
@@ -260,27 +262,39 @@ View describe_view(int tag) {
     return view;
 }
 
-// Whether every node of the surface cells got a value; nodes outside them
-// (of a point or line cell only) keep 0.
-bool check_covered(const std::string& where, const ImportMesh& mesh, const std::vector<unsigned char>& has_value,
-                   std::string* error) {
-    for (const CellBlock& block : mesh.blocks) {
+// How many of the surface cells' nodes (or of the surface cells) got a
+// value, and the first that got none (-1 for none).
+struct Coverage {
+    std::size_t covered = 0;
+    std::int64_t first_missing = -1;
+};
+
+Coverage surface_coverage(const ImportMesh& mesh, const MeshTags& tags, bool on_points,
+                          const std::vector<unsigned char>& has_value) {
+    Coverage c;
+    auto count = [&](std::int64_t at) {
+        if (has_value[at]) ++c.covered;
+        else if (c.first_missing < 0) c.first_missing = at;
+    };
+    for (std::size_t b = 0; b < mesh.blocks.size(); ++b) {
+        const CellBlock& block = mesh.blocks[b];
         if (!is_surface(block.kind)) continue;
-        for (std::int64_t point : block.connectivity) {
-            if (!has_value[point]) {
-                *error = where + ": expected a value at every node of the surface cells, found none at the node of "
-                                 "point " + std::to_string(point + 1) + " of the mesh";
-                return false;
-            }
+        if (on_points) {
+            for (std::int64_t point : block.connectivity) count(point);
+        } else {
+            const std::size_t cells = block.connectivity.size() / static_cast<std::size_t>(block.nodes_per_cell);
+            for (std::size_t c = 0; c < cells; ++c) count(static_cast<std::int64_t>(tags.first_of_block[b] + c));
         }
     }
-    return true;
+    return c;
 }
 
 // One step of one view into `array`; *averaged tells whether its values
-// were given per element node and averaged.
+// were given per element node and averaged, *off_surface whether they are
+// on lines or points only (boundary values, which the viewer cannot show).
 bool read_view_step(const std::string& path, const View& view, int step, const ImportMesh& mesh,
-                    const MeshTags& tags, DataArray* array, double* time, bool* averaged, std::string* error) {
+                    const MeshTags& tags, DataArray* array, double* time, bool* averaged, bool* off_surface,
+                    std::string* error) {
     std::string type;
     std::vector<std::size_t> data_tags;
     std::vector<double> data;
@@ -356,13 +370,19 @@ bool read_view_step(const std::string& path, const View& view, int step, const I
             if (counts[p] > 1)
                 for (std::size_t c = 0; c < width; ++c) array->values[p * width + c] /= counts[p];
     }
-    if (on_nodes || per_element_node) return check_covered(where, mesh, has_value, error);
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        if (!has_value[cell] && is_surface(mesh.blocks[tags.block_of_cell[cell]].kind)) {
-            *error = where + ": expected a value on every surface cell, found none on element " +
-                     std::to_string(tags.element_tags[cell]);
-            return false;
-        }
+    const bool on_points = on_nodes || per_element_node;
+    const Coverage coverage = surface_coverage(mesh, tags, on_points, has_value);
+    if (coverage.covered == 0) {
+        *off_surface = true;
+        array->values.clear();
+        return true;
+    }
+    if (coverage.first_missing >= 0) {
+        *error = where + (on_points ? ": expected a value at every node of the surface cells, found none at node " +
+                                          std::to_string(tags.node_tags[coverage.first_missing])
+                                    : ": expected a value on every surface cell, found none on element " +
+                                          std::to_string(tags.element_tags[coverage.first_missing]));
+        return false;
     }
     return true;
 }
@@ -387,7 +407,7 @@ bool read_views(const std::string& path, ImportMesh* mesh, const MeshTags& tags,
         }
     }
     mesh->steps.assign(static_cast<std::size_t>(steps), ImportStep{});
-    std::vector<unsigned char> averaged(views.size(), 0);
+    std::vector<unsigned char> averaged(views.size(), 0), off_surface(views.size(), 0);
     for (int step = 0; step < steps; ++step) {
         ImportStep& target = mesh->steps[step];
         for (std::size_t v = 0; v < views.size(); ++v) {
@@ -395,9 +415,11 @@ bool read_views(const std::string& path, ImportMesh* mesh, const MeshTags& tags,
             const int own = view.steps == 1 ? 0 : step;
             DataArray array;
             double time = 0;
-            bool per_element_node = false;
-            if (!read_view_step(path, view, own, *mesh, tags, &array, &time, &per_element_node, error)) return false;
+            bool per_element_node = false, boundary_only = false;
+            if (!read_view_step(path, view, own, *mesh, tags, &array, &time, &per_element_node, &boundary_only, error))
+                return false;
             if (per_element_node) averaged[v] = 1;
+            if (boundary_only) off_surface[v] = 1;
             if (array.values.empty()) continue;
             if (!target.has_time && (view.steps == steps)) {
                 target.time = time;
@@ -406,8 +428,12 @@ bool read_views(const std::string& path, ImportMesh* mesh, const MeshTags& tags,
             target.arrays.push_back(std::move(array));
         }
     }
-    for (std::size_t v = 0; v < views.size(); ++v)
-        if (averaged[v]) mesh->notes.push_back("view " + views[v].name + ": values per element node averaged at each node");
+    for (std::size_t v = 0; v < views.size(); ++v) {
+        if (off_surface[v])
+            mesh->notes.push_back("view " + views[v].name + " left out: its values are on lines or points only");
+        else if (averaged[v])
+            mesh->notes.push_back("view " + views[v].name + ": values per element node averaged at each node");
+    }
     return true;
 }
 
@@ -448,7 +474,7 @@ bool read_in_session(const std::string& path, ImportMesh* mesh, std::string* err
 // garbage); a cap far above what a whole file needs makes that fail at once.
 void cap_memory(std::uintmax_t file_size) {
 #if !defined(__SANITIZE_ADDRESS__) && !TELDRA_HAS_ASAN
-    const rlim_t cap = (rlim_t{4} << 30) + 32 * static_cast<rlim_t>(file_size);
+    const rlim_t cap = (rlim_t{2} << 30) + 32 * static_cast<rlim_t>(file_size);
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > cap)) {
         limit.rlim_cur = cap;
@@ -485,6 +511,8 @@ bool read_in_child(const std::string& path, std::uintmax_t file_size, ImportMesh
             dup2(quiet, 2);
         }
         cap_memory(file_size);
+        const rlimit no_core{0, 0};  // a crash of Gmsh's leaves no core file behind
+        setrlimit(RLIMIT_CORE, &no_core);
         ImportMesh read;
         std::string message;
         bool ok = false;

@@ -81,6 +81,10 @@ TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
         bytes.replace(ascii.find(header, data), header.size(), "0.25\n3\n" + step + "\n3\n76\n");
         return bytes;
     };
+    // The view without its first entry (node 10).
+    std::string one_short = ascii;
+    const std::size_t entries = ascii.find(header, data) + header.size();
+    one_short.replace(entries - 3, ascii.find('\n', entries) + 1 - (entries - 3), "75\n");
     std::vector<BrokenFile> cases = {
         {"empty.msh", "", "empty.msh: expected a Gmsh mesh file ($MeshFormat), found an empty file"},
         {"script.msh", "Point(1) = {0, 0, 0};\n",
@@ -93,6 +97,8 @@ TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
         {"data.msh", ascii.substr(0, data + 400), "data.msh: Gmsh could not read it: Could not read data in msh file"},
         {"binary.msh", binary.substr(0, binary.size() / 2),
          "binary.msh: Gmsh could not read it: Could not read data in msh file"},
+        {"short.msh", one_short,
+         "short.msh:u (step 1): expected a value at every node of the surface cells, found none at node 10"},
         // A view cut between its steps: the other views have three.
         {"steps.msh", binary.substr(0, binary.rfind("$ElementNodeData", binary.rfind("$NodeData"))),
          "steps.msh:strain: expected 3 time steps (as the other views) or 1, found 2"},

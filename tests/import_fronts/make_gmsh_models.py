@@ -68,7 +68,8 @@ def build_mesh(order, incomplete, three_d=False):
     return top
 
 
-def add_views(steps):
+def add_views(steps, boundary=False):
+    """boundary: also a view on the boundary lines only (as a flux), which the front end leaves out."""
     tags, coords, _ = gmsh.model.mesh.getNodes()
     tags = [int(t) for t in tags]
     xy = {t: (coords[3 * i], coords[3 * i + 1]) for i, t in enumerate(tags)}
@@ -97,6 +98,12 @@ def add_views(steps):
     gmsh.view.addModelData(temperature, 0, "m", "NodeData", list(tags),
                            [[20 + x * 3.3 + y / 9] for x, y in (xy[t] for t in tags)], numComponents=1)
     views.append(temperature)
+    if boundary:
+        types, etags, _ = gmsh.model.mesh.getElements(1)
+        lines = [int(t) for block in etags for t in block]
+        flux = gmsh.view.add("edge_flux")
+        gmsh.view.addModelData(flux, 0, "m", "ElementData", lines, [[t * 0.5] for t in lines], numComponents=1)
+        views.append(flux)
     return views
 
 
@@ -127,7 +134,7 @@ def main(out):
     for name, (version, binary, order, incomplete, steps, mesh_again) in MODELS.items():
         build_mesh(order, incomplete)
         path = os.path.join(out, name + ".msh")
-        write(path, version, binary, add_views(steps), mesh_again)
+        write(path, version, binary, add_views(steps, boundary=name == "msh22_ascii_p2_serendipity"), mesh_again)
         msh_reference.build(path, os.path.join(out, name + ".ref"))
         gmsh.clear()
     # Refused: a solid, and triangles of order 3.

@@ -54,8 +54,16 @@ def build(path, out):
     etags = sorted(m.elements)
     cell_index = {t: i for i, t in enumerate(etags)}
     cells = [(kind_of(m.elements[t][0]), [index[n] for n in m.elements[t][1]]) for t in etags]
-    views = {}
+    # Views with no value on a surface cell or its nodes (boundary values) are left out.
+    surface_nodes = {n for kind, nodes in cells if kind in SURFACE for n in nodes}
+    surface_cells = {t for t in etags if kind_of(m.elements[t][0]) in SURFACE}
+    views, left_out = {}, []
     for section, name, step, time, components, values in m.data:
+        on_surface = any(index[t] in surface_nodes for t in values) if section == "NodeData" else \
+            any(t in surface_cells for t in values)
+        if not on_surface:
+            left_out.append(name)
+            continue
         views.setdefault(name, []).append((step, section, time, components, values))
     count = max([len(v) for v in views.values()] + [1])
     steps = []
@@ -87,6 +95,7 @@ def build(path, out):
         steps.append((time if time is not None else 0.0, arrays))
     notes = ["view %s: values per element node averaged at each node" % name
              for name, entries in views.items() if entries[0][1] == "ElementNodeData"]
+    notes += ["view %s left out: its values are on lines or points only" % name for name in left_out]
     if any(m.repeated):
         notes.append("nodes and elements given more than once, the same each time, kept once")
     reference.write(out, points, cells, steps, notes)
