@@ -551,6 +551,10 @@ bool looks_like_gmsh(const unsigned char* bytes, std::size_t size) {
     return size >= length && std::memcmp(bytes, magic, length) == 0;
 }
 
+bool looks_like_gmsh(std::string_view head) {
+    return looks_like_gmsh(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+}
+
 bool read_gmsh(const std::string& path, const ImportOptions& /*options*/, ImportMesh* mesh, std::string* error) {
     // The file's first bytes, checked here: Gmsh takes a file it does not
     // know for a script and reports a syntax error or nothing at all.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "import/import_mesh.h"
 
@@ -18,3 +19,5 @@ bool read_gmsh(const std::string& path, const ImportOptions& options, ImportMesh
 
 // Whether a file's first bytes are those of a Gmsh mesh file ("$MeshFormat").
 bool looks_like_gmsh(const unsigned char* bytes, std::size_t size);
+// The same, in the form of the format table's probes.
+bool looks_like_gmsh(std::string_view head);

@@ -390,6 +390,10 @@ bool looks_like_xdmf(const unsigned char* bytes, std::size_t size) {
     return head.find("<Xdmf") != std::string::npos || head.find("<!DOCTYPE Xdmf") != std::string::npos;
 }
 
+bool looks_like_xdmf(std::string_view head) {
+    return looks_like_xdmf(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+}
+
 bool read_xdmf(const std::string& path, const ImportOptions& /*options*/, ImportMesh* mesh, std::string* error) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "import/import_mesh.h"
 
@@ -18,3 +19,5 @@ bool read_xdmf(const std::string& path, const ImportOptions& options, ImportMesh
 // Whether a file's first bytes are those of an XDMF file: an XML document
 // whose root element is Xdmf.
 bool looks_like_xdmf(const unsigned char* bytes, std::size_t size);
+// The same, in the form of the format table's probes.
+bool looks_like_xdmf(std::string_view head);

@@ -135,8 +135,10 @@ TEST(GmshFront, KnowsItsFilesByTheirFirstBytes) {
     EXPECT_TRUE(looks_like_gmsh(bytes, head.size()));
     EXPECT_TRUE(looks_like_gmsh(bytes, 11));
     EXPECT_FALSE(looks_like_gmsh(bytes, 10));
+    EXPECT_TRUE(looks_like_gmsh(std::string_view(head)));
     const std::string other = "<?xml version=\"1.0\"?>\n<Xdmf>";
     EXPECT_FALSE(looks_like_gmsh(reinterpret_cast<const unsigned char*>(other.data()), other.size()));
+    EXPECT_FALSE(looks_like_gmsh(std::string_view(other)));
 }
 
 }  // namespace

@@ -170,9 +170,13 @@ TEST(XdmfFront, BrokenFilesGiveOneMessage) {
 TEST(XdmfFront, KnowsItsFilesByTheirFirstBytes) {
     const std::string head = file_bytes(models + "/dolfinx_tri_p1.xdmf").substr(0, 96);
     EXPECT_TRUE(looks_like_xdmf(reinterpret_cast<const unsigned char*>(head.data()), head.size()));
+    EXPECT_TRUE(looks_like_xdmf(std::string_view(head)));
     for (const std::string& other : {std::string("<?xml version=\"1.0\"?>\n<VTKFile type=\"UnstructuredGrid\">"),
                                     std::string("$MeshFormat\n4.1 0 8\n"), std::string()})
+    {
         EXPECT_FALSE(looks_like_xdmf(reinterpret_cast<const unsigned char*>(other.data()), other.size())) << other;
+        EXPECT_FALSE(looks_like_xdmf(std::string_view(other))) << other;
+    }
 }
 
 }  // namespace
