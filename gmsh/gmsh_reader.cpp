@@ -540,7 +540,8 @@ bool read_in_child(const std::string& path, std::uintmax_t file_size, ImportMesh
         *error = path + ": Gmsh failed on this file (its reader ended with signal " + std::to_string(WTERMSIG(status)) +
                  ", " + strsignal(WTERMSIG(status)) + "): the file is damaged";
     else
-        *error = path + ": Gmsh's reader ended without giving the file's contents";
+        *error = path + ": Gmsh failed on this file (its reader ended with exit status " +
+                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " before giving its contents)";
     return false;
 }
 

@@ -104,7 +104,12 @@ TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
          "steps.msh:strain: expected 3 time steps (as the other views) or 1, found 2"},
         // Gmsh's own reader crashes on a step number of -1: in a child process, which alone ends.
         {"crash.msh", with_step("-1"),
+#if defined(__SANITIZE_ADDRESS__)
+         // AddressSanitizer takes the crash and ends the reader itself.
+         "crash.msh: Gmsh failed on this file (its reader ended with exit status 1 before giving its contents)"},
+#else
          "crash.msh: Gmsh failed on this file (its reader ended with signal 11, Segmentation fault): the file is damaged"},
+#endif
         {"cubic.msh", file_bytes(models + "/cubic.msh"),
          "cubic.msh: 55 cells of Gmsh type 21 (Triangle 10), expected triangles or quads of order 1 or 2 (Gmsh "
          "types 2, 3, 9, 10, 16)"},
