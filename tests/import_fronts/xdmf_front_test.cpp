@@ -153,6 +153,16 @@ TEST(XdmfFront, BrokenFilesGiveOneMessage) {
         {"mixed.xdmf", replaced(xml, "TopologyType=\"Quadrilateral_9\"", "TopologyType=\"Mixed\""),
          "mixed.xdmf:6: Topology: expected Triangle, Triangle_6, Quadrilateral, Quadrilateral_8 or Quadrilateral_9, "
          "found \"Mixed\""},
+        {"binary.xdmf", replaced(with_h5("binary", h5), "Format=\"HDF\">binary.h5:/Function/u/0_25", "Format=\"Binary\">u.bin"),
+         "binary.xdmf:18: DataItem: expected Format XML or HDF, found Binary"},
+        {"moving.xdmf",
+         replaced(with_h5("moving", h5),
+                  "<xi:include xpointer=\"xpointer(/Xdmf/Domain/Grid[@GridType='Uniform'][1]/*[self::Topology or "
+                  "self::Geometry])\" />",
+                  "<Topology TopologyType=\"Triangle\"><DataItem Dimensions=\"1 3\">0 1 2</DataItem></Topology>"
+                  "<Geometry GeometryType=\"XY\"><DataItem Dimensions=\"3 2\">0 0 1 0 0 1</DataItem></Geometry>"),
+         "moving.xdmf:14: Grid \"u\": expected the mesh of the other steps, found a mesh of its own (a mesh that "
+         "changes from step to step cannot be shown)"},
         {"number.xdmf",
          "<Xdmf><Domain><Grid><Topology TopologyType=\"Triangle\"><DataItem Dimensions=\"1 3\">0 1 x</DataItem>"
          "</Topology><Geometry GeometryType=\"XY\"><DataItem Dimensions=\"3 2\">0 0 1 0 0 1</DataItem></Geometry>"
