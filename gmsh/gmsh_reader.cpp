@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -441,11 +443,42 @@ std::string out_of_memory(const std::string& path) {
     return path + ": Gmsh ran out of memory reading it (the file is damaged or larger than this machine holds)";
 }
 
-// The read itself, in a fresh Gmsh session.
-bool read_in_session(const std::string& path, ImportMesh* mesh, std::string* error) {
+// Gmsh picks its reader by the file's extension (a .msh file named .dat or
+// .inp would go to another format's reader): a file of another name is
+// opened through a link named .msh in a folder of its own.
+class MshName {
+public:
+    explicit MshName(const std::string& path) : path_(path) {
+        std::string extension = std::filesystem::path(path).extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".msh") return;
+        std::error_code failed;
+        const std::filesystem::path target = std::filesystem::absolute(path, failed);
+        std::string folder = (std::filesystem::temp_directory_path(failed) / "teldra-gmsh-XXXXXX").string();
+        if (failed || !mkdtemp(folder.data())) return;
+        folder_ = folder;
+        const std::string link = folder + "/mesh.msh";
+        if (symlink(target.c_str(), link.c_str()) == 0) path_ = link;
+    }
+    ~MshName() {
+        if (folder_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    MshName(const MshName&) = delete;
+    MshName& operator=(const MshName&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;    // what Gmsh opens
+    std::string folder_;  // the link's folder, when there is one
+};
+
+// The read itself, in a fresh Gmsh session, of the file at `path` that Gmsh opens as `opened`.
+bool read_in_session(const std::string& path, const std::string& opened, ImportMesh* mesh, std::string* error) {
     GmshSession session;
     try {
-        gmsh::open(path);
+        gmsh::open(opened);
     } catch (const std::bad_alloc&) {
         *error = out_of_memory(path);
         return false;
@@ -493,6 +526,7 @@ bool read_in_child(const std::string& path, std::uintmax_t file_size, ImportMesh
         *error = path + ": cannot start Gmsh's reader: " + std::strerror(errno);
         return false;
     }
+    const MshName msh_name(path);
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
@@ -517,12 +551,16 @@ bool read_in_child(const std::string& path, std::uintmax_t file_size, ImportMesh
         std::string message;
         bool ok = false;
         try {
-            ok = read_in_session(path, &read, &message);
+            ok = read_in_session(path, msh_name.path(), &read, &message);
         } catch (const std::bad_alloc&) {
             message = out_of_memory(path);
         } catch (...) {
             message = path + ": Gmsh could not read it: " + last_gmsh_error();
         }
+        // Gmsh's messages name the file it opened: the user's name instead of the link's.
+        if (msh_name.path() != path)
+            for (std::size_t at; (at = message.find(msh_name.path())) != std::string::npos;)
+                message.replace(at, msh_name.path().size(), path);
         read.format = mesh->format;
         read.source = path;
         _exit(send_mesh(pipe_ends[1], ok, read, message) ? 0 : 1);

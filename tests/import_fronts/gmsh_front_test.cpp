@@ -134,6 +134,24 @@ TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
     EXPECT_EQ(error, "missing.msh: cannot open: No such file or directory");
 }
 
+// Gmsh picks its reader by extension; a .msh file under another name is still read as one.
+TEST(GmshFront, AMeshFileUnderAnotherNameReadsTheSame) {
+    testsupport::ScratchDir scratch;
+    const std::string bytes = file_bytes(models + "/msh41_ascii_p1.msh");
+    for (const char* name : {"model.dat", "model.inp", "model"}) {
+        testsupport::write_file(name, bytes);
+        ImportMesh mesh;
+        std::string error;
+        ASSERT_TRUE(read_gmsh(name, {}, &mesh, &error)) << name << ": " << error;
+        expect_matches(mesh, read_reference(models + "/msh41_ascii_p1.ref"));
+    }
+    testsupport::write_file("cut.inp", bytes.substr(0, bytes.find("$Elements") + 300));
+    ImportMesh mesh;
+    std::string error;
+    EXPECT_FALSE(read_gmsh("cut.inp", {}, &mesh, &error));
+    EXPECT_EQ(error, "cut.inp: Gmsh could not read it: Could not read elements");
+}
+
 TEST(GmshFront, KnowsItsFilesByTheirFirstBytes) {
     const std::string head = file_bytes(models + "/msh22_binary_p1.msh").substr(0, 64);
     const auto bytes = reinterpret_cast<const unsigned char*>(head.data());
