@@ -90,6 +90,8 @@ TEST(GmshFront, BrokenFilesGiveOneMessageAndTheNextReadIsClean) {
         {"script.msh", "Point(1) = {0, 0, 0};\n",
          "script.msh: expected a Gmsh mesh file starting with $MeshFormat, found other bytes"},
         {"header.msh", ascii.substr(0, ascii.find("$Entities")), "header.msh: expected nodes ($Nodes), found none"},
+        {"views.msh", ascii.substr(0, ascii.find("$Entities")) + ascii.substr(data),
+         "views.msh: Gmsh could not read it: Model is empty: please load a mesh before loading the dataset"},
         {"nodes.msh", ascii.substr(0, ascii.find("$Nodes") + 200),
          "nodes.msh: Gmsh could not read it: Could not read nodes"},
         {"elements.msh", ascii.substr(0, ascii.find("$Elements") + 300),
