@@ -8,7 +8,7 @@ qdgen=${1:?usage: fuzz/make_corpus.sh QDGEN_BINARY}
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=$here/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{input_reader,post_reader,reload,view_file,file_names,ccx_deck,ccx_frd,ccx_frd_binary}
+mkdir -p "$corpus"/{input_reader,post_reader,reload,view_file,file_names,ccx_deck,ccx_frd,ccx_frd_binary,xdmf}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -161,4 +161,14 @@ reload huge-values.oqd nodes-only
 reload bad-strain-no-terminator.oqd gen-one
 reload gen-small.oqd bad-list-too-long
 reload found-huge-forces.oqd crlf
+# XDMF with its data inline: a mesh grid with a cell array, a temporal
+# collection that takes the mesh by an XPointer, quadratic cells, facet tags.
+x=$corpus/xdmf
+head='<?xml version="1.0"?>\n<Xdmf Version="3.0" xmlns:xi="http://www.w3.org/2001/XInclude"><Domain>\n'
+mesh='<Grid Name="mesh" GridType="Uniform"><Topology TopologyType="Quadrilateral" NumberOfElements="2" NodesPerElement="4"><DataItem Dimensions="2 4" NumberType="Int" Format="XML">0 1 4 3 1 2 5 4</DataItem></Topology>\n<Geometry GeometryType="XY"><DataItem Dimensions="6 2" Format="XML">0 0 1 0 2 0 0 1 1 1 2 1</DataItem></Geometry>\n'
+step='<Grid Name="u" GridType="Uniform"><xi:include xpointer="xpointer(/Xdmf/Domain/Grid[@GridType='"'"'Uniform'"'"'][1]/*[self::Topology or self::Geometry])" /><Time Value="%s" /><Attribute Name="u" AttributeType="Vector" Center="Node"><DataItem Dimensions="6 3" Format="XML">0 0 0 0.1 0 0 0.2 0 0 0 -0.1 0 0.1 -0.1 0 0.2 -0.1 0</DataItem></Attribute></Grid>\n'
+printf "$head$mesh"'<Attribute Name="id" Center="Cell"><DataItem Dimensions="2" Format="XML">1 2</DataItem></Attribute></Grid></Domain></Xdmf>\n' > "$x/mesh"
+printf "$head$mesh</Grid><Grid Name=\"u\" GridType=\"Collection\" CollectionType=\"Temporal\">$step$step</Grid></Domain></Xdmf>\n" 0.5 1e-3 > "$x/series"
+printf "$head"'<Grid Name="mesh" GridType="Uniform"><Topology TopologyType="Triangle_6" NumberOfElements="1" NodesPerElement="6"><DataItem Dimensions="1 6" NumberType="Int" Format="XML">0 1 2 3 4 5</DataItem></Topology><Geometry GeometryType="XYZ"><DataItem Dimensions="6 3" Format="XML">0 0 0 1 0 0 0 1 0 0.5 0 0 0.5 0.5 0 0 0.5 0</DataItem></Geometry></Grid>\n<Grid Name="left" GridType="Uniform"><xi:include xpointer="xpointer(/Xdmf/Domain/Grid/Geometry)" /><Topology TopologyType="PolyLine" NumberOfElements="1" NodesPerElement="2"><DataItem Dimensions="1 2" NumberType="Int" Format="XML">0 2</DataItem></Topology></Grid></Domain></Xdmf>\n' > "$x/quadratic-tags"
+printf "$head$mesh"'</Grid><Grid Name="h" GridType="Uniform"><Topology TopologyType="Triangle"><DataItem Dimensions="1 3" Format="HDF">missing.h5:/t</DataItem></Topology><Geometry><DataItem Dimensions="3 3" Format="XML">0 0 0 1 0 0 0 1 0</DataItem></Geometry></Grid></Domain></Xdmf>\n' > "$x/heavy-missing"
 echo "fuzz corpus written to $corpus"

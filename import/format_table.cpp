@@ -7,10 +7,9 @@
 #include "import/import_convert.h"
 #include "model/cores.h"
 #include "model/qd_writer.h"
+#include "gmsh/gmsh_reader.h"
 #include "vtk/vtk_reader.h"
-// The Gmsh and XDMF front ends add their headers here:
-// #include "gmsh/gmsh_reader.h"
-// #include "xdmf/xdmf_reader.h"
+#include "xdmf/xdmf_reader.h"
 
 namespace {
 
@@ -48,9 +47,8 @@ const std::vector<ImportFormat>& import_formats()
         {"VTK XML parallel unstructured grid", ".pvtu", looks_like_pvtu, read_pvtu, nullptr},
         {"VTK collection", ".pvd", looks_like_pvd, read_pvd, nullptr},
         {"legacy VTK unstructured grid", ".vtk", looks_like_legacy_vtk, read_legacy_vtk, nullptr},
-        // The Gmsh and XDMF front ends' rows go here:
-        // {"Gmsh mesh with result views", ".msh", looks_like_gmsh, read_gmsh, nullptr},
-        // {"XDMF with HDF5", ".xdmf .xmf", looks_like_xdmf, read_xdmf, nullptr},
+        {"Gmsh mesh with result views", ".msh", looks_like_gmsh, read_gmsh, nullptr},
+        {"XDMF with HDF5", ".xdmf .xmf", looks_like_xdmf, read_xdmf, nullptr},
         {"CalculiX deck and results", ".inp", looks_like_ccx_deck, nullptr, convert_ccx_file},
         {"CalculiX results (beside their deck)", ".frd", looks_like_frd, nullptr, convert_ccx_file},
     };

@@ -18,7 +18,7 @@ build_packages=(
   libgtest-dev libbenchmark-dev libfmt-dev x11-utils
   libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
   libcairo2-dev libxml2-dev
-  paraview-dev
+  paraview-dev libgmsh-dev libhdf5-dev
 )
 
 # The solver whose jobs ccx2qd converts.
@@ -35,6 +35,7 @@ packages=(
   paraview python3-paraview openmpi-bin hyperfine
   poppler-utils librsvg2-bin ghostscript libxml2-utils
   python3-dolfinx
+  gmsh python3-gmsh getdp python3-meshio python3-h5py
 )
 
 wanted=("${build_packages[@]}" "${solver_packages[@]}" "${packages[@]}")
