@@ -94,8 +94,6 @@ bool cell_kind(int type, CellBlock* block, std::string* refused) {
     return true;
 }
 
-bool is_surface(CellKind kind) { return cell_kind_nodes(kind) > 0; }
-
 // The mesh's nodes in ascending tag order, and its cells, one block per type.
 struct MeshTags {
     TagIndex nodes;                   // node tag -> point index
@@ -280,7 +278,7 @@ Coverage surface_coverage(const ImportMesh& mesh, const MeshTags& tags, bool on_
     };
     for (std::size_t b = 0; b < mesh.blocks.size(); ++b) {
         const CellBlock& block = mesh.blocks[b];
-        if (!is_surface(block.kind)) continue;
+        if (!is_surface_kind(block.kind)) continue;
         if (on_points) {
             for (std::int64_t point : block.connectivity) count(point);
         } else {
@@ -351,7 +349,7 @@ bool read_view_step(const std::string& path, const View& view, int step, const I
         }
         // Values at each node of the cell: averaged over the surface cells at each node.
         const CellBlock& block = mesh.blocks[tags.block_of_cell[at]];
-        if (!is_surface(block.kind)) continue;
+        if (!is_surface_kind(block.kind)) continue;
         const std::size_t n = static_cast<std::size_t>(block.nodes_per_cell);
         if (stride < n * width) {
             *error = where + ": expected " + std::to_string(n * width) + " values for element " +
