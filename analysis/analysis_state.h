@@ -51,7 +51,10 @@ extern const float band_colors[9][3];                    // bands 0..7 blue to r
 
 int qdparameter(const double* coords_after, const double* nodal_strain, const double* nodal_stress,
                 const double* nodal_displacements);
-void qdviewreader();
+// Reads view_file_name back into the settings and echoes them; when it
+// cannot (missing, or a field that does not match: one console line with
+// file:line and what was expected) every setting stays and it returns false.
+bool qdviewreader();
 // Components whose bands qdset fills: bit p strain component p (0..4), bit
 // 5 + p stress component p, bit 10 Ux, bit 11 Uy. A caller that draws one
 // component leaves the other tables alone (untouched, they cost no memory).

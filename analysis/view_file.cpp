@@ -1,18 +1,21 @@
 // qdview.dat: the user-editable copy of the extremes and view settings.
 //
-// The file is read back with formatted scanning, where a blank matches any
-// run of white space: edited spacing, blank lines and CR before LF all read
-// the same. Every step is a fixed scan or a bounded line skip, so a short or
-// garbled file can only leave settings unchanged, never loop or overrun.
+// The file is read back as the layout was written, with any run of white
+// space between fields: edited spacing, blank lines and CR before LF all
+// read the same. A short or garbled file is reported at its first field that
+// does not match, and changes no setting.
 #include "analysis/view_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
+#include "model/data_file.h"
 #include "model/safe_write.h"
 
 const char* view_file_name = "qdview.dat";
@@ -73,6 +76,7 @@ struct setting_field {
     double* real;         // printed "%14.6e", scanned "%lf"
     int* whole;           // printed "%6d", scanned "%d"
     const double* fixed;  // printed from here, scanned and discarded
+    const char* name;     // for messages
 };
 
 struct setting_group {
@@ -83,16 +87,19 @@ struct setting_group {
 
 const setting_group setting_groups[] = {
     {"Orthographic viewport parameters(right, left, top, bootom, near1, far1)\n ", 6,
-     {{&ortho_right, nullptr, nullptr},
-      {&ortho_left, nullptr, nullptr},
-      {&ortho_top, nullptr, nullptr},
-      {&ortho_bottom, nullptr, nullptr},
-      {&ortho_near, nullptr, nullptr},
-      {nullptr, nullptr, &ortho_far}}},
+     {{&ortho_right, nullptr, nullptr, "the right side of the orthographic box"},
+      {&ortho_left, nullptr, nullptr, "the left side of the orthographic box"},
+      {&ortho_top, nullptr, nullptr, "the top of the orthographic box"},
+      {&ortho_bottom, nullptr, nullptr, "the bottom of the orthographic box"},
+      {&ortho_near, nullptr, nullptr, "the near plane of the orthographic box"},
+      {nullptr, nullptr, &ortho_far, "the far plane of the orthographic box"}}},
     {"Perspective viewport parameters( mesh width and height)\n ", 2,
-     {{nullptr, &mesh_width, nullptr}, {nullptr, &mesh_height, nullptr}}},
-    {"Step sizes in x, y, z\n ", 3, {{&step_x, nullptr, nullptr}, {&step_y, nullptr, nullptr}, {&step_z, nullptr, nullptr}}},
-    {"Amplification size\n ", 1, {{&amplify_size, nullptr, nullptr}}},
+     {{nullptr, &mesh_width, nullptr, "the mesh width"}, {nullptr, &mesh_height, nullptr, "the mesh height"}}},
+    {"Step sizes in x, y, z\n ", 3,
+     {{&step_x, nullptr, nullptr, "the step in x"},
+      {&step_y, nullptr, nullptr, "the step in y"},
+      {&step_z, nullptr, nullptr, "the step in z"}}},
+    {"Amplification size\n ", 1, {{&amplify_size, nullptr, nullptr, "the amplification size"}}},
 };
 
 // The whole layout, to a file or to the console. The echo differs only in
@@ -129,48 +136,132 @@ void print_view(std::FILE* out, const extreme_node_table& nodes, bool echo)
     }
 }
 
-// The scans below need no result: a step that matches nothing leaves its
-// settings alone, and the next step starts wherever this one stopped.
+// Reading follows the written layout step by step: a line skip where the
+// writer put a caption, heading or column heads, and white space (line ends
+// included) between all numbers. The first field that does not match ends
+// the reading with its file:line problem.
+class view_scan {
+public:
+    explicit view_scan(DataFile& file) : s_(file) {}
 
-// Discards the rest of the current line with its line end, at most 511 characters.
-void skip_line(std::FILE* in)
+    const std::string& problem() const { return problem_; }
+    void skip_line() { s_.discard_line(); }
+    void skip_space() { s_.skip_space(); }
+
+    // "%Ns": a word of at most max bytes; only the end of the file fails it.
+    bool word(std::size_t max, const std::string& what)
+    {
+        const char* at = s_.next_token();
+        const char* end = s_.file().end();
+        if (at == end) return fail(at, what);
+        const char* p = at;
+        for (std::size_t n = 0; p != end && n < max && !Scanner::is_space(static_cast<unsigned char>(*p)); ++n) ++p;
+        s_.seek(p);
+        return true;
+    }
+    bool whole(int* value, const std::string& what)
+    {
+        const char* at = s_.next_token();
+        return s_.read_int(value) == Scan::ok || fail(at, what + " (a whole number)");
+    }
+    bool real(double* value, const std::string& what)
+    {
+        const char* at = s_.next_token();
+        return s_.read_real(value) == Scan::ok || fail(at, what + " (a number)");
+    }
+
+private:
+    bool fail(const char* at, const std::string& what)
+    {
+        problem_ = format_problem(s_.file(), at, what, s_.describe(at));
+        problem_.pop_back();  // the line end
+        return false;
+    }
+    Scanner s_;
+    std::string problem_;
+};
+
+// One row: two label words, the nodes of the minimum and the maximum, then
+// the minimum and the maximum, straight into the settings.
+bool scan_row(view_scan& in, const result_row& row, int* node)
 {
-    char rest[512];
-    const char* skipped = std::fgets(rest, sizeof rest, in);
-    static_cast<void>(skipped);
+    const std::string label = row.label;
+    return in.word(20, "the " + label + " row") && in.word(5, "the " + label + " row") &&
+           in.whole(&node[0], "the node of the minimum of " + label) &&
+           in.whole(&node[1], "the node of the maximum of " + label) &&
+           in.real(row.min, "the minimum of " + label) && in.real(row.max, "the maximum of " + label);
 }
 
-// Skips white space, line ends included.
-void skip_space(std::FILE* in)
-{
-    const int matched = std::fscanf(in, " ");
-    static_cast<void>(matched);
-}
-
-// One row: two label words, two nodes, then minimum and maximum straight
-// into the settings, so a field that does not match leaves its setting as it
-// was. The scan stops at the first field that does not match.
-void scan_row(std::FILE* in, const result_row& row, int* node)
-{
-    char word1[21];
-    char word2[6];
-    const int matched = std::fscanf(in, "%20s %5s %d %d %lf %lf\n", word1, word2, &node[0], &node[1], row.min, row.max);
-    static_cast<void>(matched);
-}
-
-// The numbers of one setting group, stopping at the first that does not
-// match; the trailing line end is matched only when all of them did.
-void scan_settings(std::FILE* in, const setting_group& group)
+bool scan_settings(view_scan& in, const setting_group& group)
 {
     for (int i = 0; i < group.count; ++i) {
         const setting_field& field = group.fields[i];
         double discarded = 0.0;
-        const int matched = field.whole != nullptr ? std::fscanf(in, " %d", field.whole)
-                            : field.fixed != nullptr ? std::fscanf(in, " %lf", &discarded)
-                                                     : std::fscanf(in, " %lf", field.real);
-        if (matched != 1) return;
+        const bool read = field.whole != nullptr ? in.whole(field.whole, field.name)
+                                                 : in.real(field.real != nullptr ? field.real : &discarded, field.name);
+        if (!read) return false;
     }
-    skip_space(in);
+    return true;
+}
+
+// Every setting the reader may change, as it was before: a file that fails
+// half-way leaves none of them changed.
+class settings_snapshot {
+public:
+    settings_snapshot()
+    {
+        for (const result_group& group : result_groups)
+            for (int r = 0; r < group.row_count; ++r) {
+                reals_.push_back(*group.rows[r].min);
+                reals_.push_back(*group.rows[r].max);
+            }
+        for (const setting_group& group : setting_groups)
+            for (int i = 0; i < group.count; ++i) {
+                if (group.fields[i].real != nullptr) reals_.push_back(*group.fields[i].real);
+                if (group.fields[i].whole != nullptr) wholes_.push_back(*group.fields[i].whole);
+            }
+    }
+    void restore() const
+    {
+        std::size_t r = 0, w = 0;
+        for (const result_group& group : result_groups)
+            for (int k = 0; k < group.row_count; ++k) {
+                *group.rows[k].min = reals_[r++];
+                *group.rows[k].max = reals_[r++];
+            }
+        for (const setting_group& group : setting_groups)
+            for (int i = 0; i < group.count; ++i) {
+                if (group.fields[i].real != nullptr) *group.fields[i].real = reals_[r++];
+                if (group.fields[i].whole != nullptr) *group.fields[i].whole = wholes_[w++];
+            }
+    }
+
+private:
+    std::vector<double> reals_;
+    std::vector<int> wholes_;
+};
+
+// The steps of the reading, from the file's start.
+bool scan_view(view_scan& in, extreme_node_table& nodes)
+{
+    bool first = true;
+    for (const result_group& group : result_groups) {
+        if (!first) in.skip_space();
+        first = false;
+        if (group.caption != nullptr) {
+            in.skip_line();
+            in.skip_line();
+        }
+        for (int r = 0; r < group.row_count; ++r)
+            if (!scan_row(in, group.rows[r], nodes[group.first_quantity + r])) return false;
+    }
+    in.skip_space();
+    for (const setting_group& group : setting_groups) {
+        in.skip_line();
+        if (!scan_settings(in, group)) return false;
+        in.skip_space();
+    }
+    return true;
 }
 
 }  // namespace
@@ -200,39 +291,37 @@ bool write_view_file(const extreme_node_table& nodes)
     return written;
 }
 
-void qdviewreader()
+bool qdviewreader()
 {
-    std::FILE* in = std::fopen(view_file_name, "r");
-    if (in == nullptr) {
-        std::printf("Could not read %s: %s; the view parameters in effect are kept\n", view_file_name,
-                    std::strerror(errno));
-        return;
-    }
-    read_view_stream(in);
-    std::fclose(in);
+    std::string problem;
+    if (read_view_file(view_file_name, &problem)) return true;
+    std::printf("%s; the view parameters in effect are kept\n", problem.c_str());
+    std::fflush(stdout);
+    return false;
 }
 
-void read_view_stream(std::FILE* in)
+bool read_view_file(const std::string& name, std::string* problem)
 {
-    // The nodes serve only the echo; one that does not scan shows as -1, which no node has.
-    extreme_node_table nodes;
-    for (auto& pair : nodes) pair[0] = pair[1] = -1;
-
-    bool first = true;
-    for (const result_group& group : result_groups) {
-        if (!first) skip_space(in);
-        first = false;
-        if (group.caption != nullptr) {
-            skip_line(in);
-            skip_line(in);
-        }
-        for (int r = 0; r < group.row_count; ++r) scan_row(in, group.rows[r], nodes[group.first_quantity + r]);
+    std::string refusal;
+    errno = 0;
+    std::unique_ptr<DataFile> file(DataFile::open(name, &refusal));
+    if (file == nullptr) {
+        *problem = !refusal.empty() ? refusal : "Could not read " + name + ": " + std::strerror(errno);
+        return false;
     }
-    skip_space(in);
-    for (const setting_group& group : setting_groups) {
-        skip_line(in);
-        scan_settings(in, group);
-    }
+    return read_view_data(*file, problem);
+}
 
+bool read_view_data(DataFile& file, std::string* problem)
+{
+    extreme_node_table nodes{};
+    const settings_snapshot before;
+    view_scan in(file);
+    if (!scan_view(in, nodes)) {
+        before.restore();
+        *problem = in.problem();
+        return false;
+    }
     if (console_echo) print_view(stdout, nodes, true);
+    return true;
 }

@@ -1,7 +1,7 @@
 // The qdview.dat file: writer, reader and console echo share one table of its
 // rows, so the three can never disagree about what stands where.
 #pragma once
-#include <cstdio>
+#include <string>
 
 // The twelve result quantities in file order: Ux, Uy, stress xx..II, strain xx..II.
 constexpr int view_quantity_count = 12;
@@ -15,6 +15,13 @@ using extreme_node_table = int[view_quantity_count][2];
 // be created or written; the settings themselves are never touched.
 bool write_view_file(const extreme_node_table& nodes);
 
-// What qdviewreader does once the file is open: reads the settings from the
-// stream and echoes them. The fuzz target hands it bytes in memory.
-void read_view_stream(std::FILE* in);
+class DataFile;
+
+// Reads the view file `name` into the live settings and echoes them (while
+// console_echo is set). False, with every setting as it was, when the file
+// cannot be read (*problem: "Could not read NAME: reason", or what it is if
+// it is no regular file) or a field does not match its place (*problem:
+// "NAME:LINE: expected ..., found ..."); *problem has no line end.
+bool read_view_file(const std::string& name, std::string* problem);
+// The same from a file's bytes held in memory (the fuzz target's).
+bool read_view_data(DataFile& file, std::string* problem);

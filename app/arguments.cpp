@@ -77,3 +77,23 @@ int parse_teldra_arguments(int argc, char** argv, teldra_arguments* out)
     out->toolkit.push_back(nullptr);
     return -1;
 }
+
+const char* toolkit_display(const teldra_arguments& args)
+{
+    for (std::size_t a = 1; a + 1 < args.toolkit.size(); ++a)
+        if (args.toolkit[a] != nullptr && std::string_view(args.toolkit[a]) == "-display") return args.toolkit[a + 1];
+    return nullptr;
+}
+
+std::string no_display_line(const teldra_arguments& args, const char* display_env)
+{
+    const char* option = toolkit_display(args);
+    std::string which;
+    if (option != nullptr)
+        which = "cannot open the X display \"" + std::string(option) + "\" of -display";
+    else if (display_env == nullptr || *display_env == '\0')
+        which = "no X display: DISPLAY is not set";
+    else
+        which = "cannot open the X display DISPLAY=" + std::string(display_env);
+    return "teldra: " + which + "; the viewer needs one (qdrender draws pictures without a display)\n";
+}

@@ -16,3 +16,11 @@ extern const char* const teldra_help;
 // or its exit status: 0 after --help or --version (printed on standard
 // output), 2 after the one line of a command line that cannot be used.
 int parse_teldra_arguments(int argc, char** argv, teldra_arguments* out);
+
+// The X display the window toolkit will open: the value of -display, or
+// nullptr for the one DISPLAY names.
+const char* toolkit_display(const teldra_arguments& args);
+
+// The one line said when that display cannot be opened: which display
+// (display_env: getenv("DISPLAY")), and that qdrender draws pictures without one.
+std::string no_display_line(const teldra_arguments& args, const char* display_env);

@@ -12,8 +12,16 @@ void reset_for_reload();
 // is loaded by the caller.
 void frame_reloaded_model();
 
-// Deletes the mesh window's display lists, resets the state, runs the loading
-// dialogue with resized allocations, builds the lists again and loads the
-// projection with the new model's parameters. Runs with the mesh window
-// current. Returns 1.
+struct typed_model;
+
+// The reload's file-name dialogue (ask_typed_model). A refusal (the end of
+// input, a name that cannot be opened, an unusable counts line) is said in
+// one line and returns false, with nothing changed.
+bool ask_reload_model(typed_model* typed);
+
+// Runs the loading dialogue first; when it is refused, returns 1 with the
+// model shown left as it was. Otherwise deletes the mesh window's display
+// lists, resets the state, loads the files with resized allocations, builds
+// the lists again and loads the projection with the new model's parameters.
+// Runs with the mesh window current. Returns 1.
 int qdGetNewMesh();

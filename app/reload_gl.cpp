@@ -6,10 +6,15 @@
 #include "app/startup.h"
 #include "meshview/mesh_window.h"
 #include "meshview/view_state.h"
+#include "model/load_steps.h"
 #include "model/model_store.h"
 
 int qdGetNewMesh()
 {
+    // The model shown stays until another one can be read: a name that leads
+    // nowhere changes nothing, and the next "g" asks again.
+    typed_model typed;
+    if (!ask_reload_model(&typed)) return 1;
     glDeleteLists(axes_list, 1);
     // The marker lists exist only if the previous model had an input file.
     if (input_flag == 1) {
@@ -20,7 +25,7 @@ int qdGetNewMesh()
     // file builds no marker lists, and GL may hand the old names out again.
     axes_list = prescribed_disp_list = force_list = 0;
     reset_for_reload();
-    load_model(true);
+    load_typed_model(typed);
     build_display_lists();
     // The old model's box would otherwise stay loaded: the new model is framed at once.
     frame_reloaded_model();

@@ -9,20 +9,15 @@
 #include "model/load_steps.h"
 #include "model/model_store.h"
 
-int load_model(bool reload, band_selection bands)
+namespace {
+
+// What every load does once the files are in the store: the meshes drawn
+// first, qdparameter and qdset.
+int finish_load(band_selection bands)
 {
-    after_flag = 1;
-    before_flag = 0;
-    wait_early_indices();  // it reads the store the files are loaded into
-    load_model_files(reload);
-    // A missing file has no mesh to show: the other one is drawn first.
-    if (post_flag == 0) {
-        after_flag = 0;
-        before_flag = 1;
-    } else if (input_flag == 0) {
-        after_flag = 1;
-        before_flag = 0;
-    }
+    // The deformed mesh first; a missing file has no mesh to show: the other one is drawn.
+    after_flag = post_flag == 0 ? 0 : 1;
+    before_flag = post_flag == 0 ? 1 : 0;
     if (!qdparameter(coords_after, nodal_strain, nodal_stress, nodal_displacements))
         std::printf(" Problems with qdparameter \n");
     if (!qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
@@ -34,6 +29,22 @@ int load_model(bool reload, band_selection bands)
     start_early_indices();  // beside the opening of the windows
     std::fflush(stdout);
     return 1;
+}
+
+}  // namespace
+
+int load_model(bool reload, band_selection bands)
+{
+    wait_early_indices();  // it reads the store the files are loaded into
+    load_model_files(reload);
+    return finish_load(bands);
+}
+
+int load_typed_model(typed_model& typed, band_selection bands)
+{
+    wait_early_indices();
+    load_typed_files(true, typed);
+    return finish_load(bands);
 }
 
 void load_model_with_answers(const teldra_arguments& args)

@@ -12,6 +12,12 @@
 // counts line is unusable; returns 1 otherwise.
 int load_model(bool reload, band_selection bands = all_bands);
 
+struct typed_model;
+
+// The same for a reload whose typed file has been accepted already
+// (ask_typed_model): the allocations are resized. Returns 1.
+int load_typed_model(typed_model& typed, band_selection bands = all_bands);
+
 struct teldra_arguments;
 
 // Start-up's load with the command line's NAME and MODE as the first answers
@@ -22,6 +28,7 @@ void load_model_with_answers(const teldra_arguments& args);
 
 // The whole program: loads the model, opens both windows, registers their
 // callbacks and runs the event loop; releases the store and returns 1 should
-// the loop ever return. Returns 0 after --help or --version and 2 for a
-// command line it cannot use, without reading or writing anything.
+// the loop ever return. Returns 0 after --help or --version, 2 for a command
+// line it cannot use and 1 when the X display cannot be opened, without
+// reading or writing anything.
 int teldra_main(int argc, char** argv);

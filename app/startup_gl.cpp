@@ -15,12 +15,24 @@
 #include "model/model_store.h"
 #include "panel/panel_state.h"
 
+#include <X11/Xlib.h>  // last: its macros (None, Status, Bool) would reach the headers above
+
 namespace {
 
 // The mesh window or the panel closed by the window manager: the run ends with status 0, as for Esc.
 void quit_on_close()
 {
     if (run_ending == 0) std::exit(0);
+}
+
+// The toolkit ends the program only once it opens its first window: by then
+// the whole model would have been read and qdview.dat written for nothing.
+bool display_opens(const teldra_arguments& args)
+{
+    Display* display = XOpenDisplay(toolkit_display(args));
+    if (display == nullptr) return false;
+    XCloseDisplay(display);
+    return true;
 }
 
 // Runs before the toolkit's own clean-up, which destroys the windows and so calls their close callbacks.
@@ -34,6 +46,10 @@ int teldra_main(int argc, char** argv)
     teldra_arguments args;
     const int status = parse_teldra_arguments(argc, argv, &args);
     if (status >= 0) return status;
+    if (!display_opens(args)) {
+        std::fputs(no_display_line(args, std::getenv("DISPLAY")).c_str(), stderr);
+        return 1;
+    }
     load_model_with_answers(args);
     reload_model = qdGetNewMesh;
     line_changed = line_window_follow;
@@ -51,6 +67,9 @@ int teldra_main(int argc, char** argv)
 
     for (int& lit : row_lit) lit = 0;
     if (!ControlDimInit()) std::printf(" Problems with ControlDimInit \n");
+    // The panel's first frame shows the state in force, not its initial texts;
+    // before_plain_flag keeps its start-up value (the mesh's first picture).
+    panel_readouts();
 
     glutDisplayFunc(mesh_display);
     glutReshapeFunc(mesh_reshape);

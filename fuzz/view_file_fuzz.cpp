@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "analysis/view_file.h"
 #include "fuzz/fuzz_support.h"
+#include "model/data_file.h"
 
 namespace {
 
@@ -50,14 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Fresh settings from the model (qdview.dat goes to memory), then the user's edit.
     qdparameter(coords_after, nodal_strain, nodal_stress, nodal_displacements);
-    // The bytes as the open file qdviewreader reads from. fmemopen wants at
-    // least one byte: an empty file is one byte already read.
-    static char nothing[1] = {0};
-    std::FILE* in = size > 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "r") : fmemopen(nothing, 1, "r");
-    if (in == nullptr) std::abort();
-    if (size == 0) static_cast<void>(std::fgetc(in));
-    read_view_stream(in);
-    std::fclose(in);
+    // The bytes as qdviewreader would find them in the file.
+    std::unique_ptr<DataFile> file(
+        DataFile::from_bytes("qdview.dat", std::string_view(reinterpret_cast<const char*>(data), size)));
+    std::string problem;
+    read_view_data(*file, &problem);
     qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
           element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements, nodal_displacement_bands);
     fuzzing::check_range("displacement band", nodal_displacement_bands, 12, 0, band_count - 1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analysis/analysis_state.h"
+#include "analysis/view_file.h"
 #include "meshview/line_tool.h"
 #include "meshview/mesh_arrays.h"
 #include "meshview/prompts.h"
@@ -31,15 +32,16 @@ void scale_ortho_box(double factor)
 
 }  // namespace
 
-void reread_view_parameters()
+bool reread_view_parameters(std::string* problem)
 {
-    qdviewreader();
+    if (problem != nullptr ? !read_view_file(view_file_name, problem) : !qdviewreader()) return false;
     if (qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors, nodal_strain,
               element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements,
               nodal_displacement_bands) == 0)
         std::printf(" Problems with qdset \n");
     ++band_generation;
     std::fflush(stdout);
+    return true;
 }
 
 key_outcome apply_key(unsigned char key)
@@ -75,9 +77,8 @@ key_outcome apply_key(unsigned char key)
     case 'f': toggle(applied_force_flag); break;
     case 'g': out.reload = true; break;
     case 'h':
-        reread_view_parameters();
         // A new orthographic box only counts once the projection is loaded again.
-        out.reshape = perspective_flag == 0;
+        out.reshape = reread_view_parameters() && perspective_flag == 0;
         break;
     case 'i':
         if (perspective_flag == 1) {

@@ -1,6 +1,7 @@
 // The mesh window's keys, arrow keys and pop-up menu as operations on the view
 // state. The GL callbacks run these and then do the GL work they ask for.
 #pragma once
+#include <string>
 
 // GL work a key leaves for its callback, in this order: exit (without the
 // closing steps), reload, reshape, mesh_init, animation, screen captures; then the closing
@@ -38,5 +39,7 @@ extern const char* const menu_labels[menu_entry_count];  // entry texts for valu
 key_outcome apply_menu(int value);
 
 // Re-reads qdview.dat and recomputes the colour bands with the arguments of
-// start-up; prints " Problems with qdset \n" when qdset fails.
-void reread_view_parameters();
+// start-up; prints " Problems with qdset \n" when qdset fails. False, with
+// the settings and bands as they were, when the file cannot be used: its
+// problem goes to *problem when given, else to the console.
+bool reread_view_parameters(std::string* problem = nullptr);

@@ -12,12 +12,42 @@ class DataFile;
 // or materials, more records than the file could hold).
 bool read_typed_counts_line(DataFile& typed, int counts[5], std::string* problem);
 
-// Start-up from the file-name prompt to the force-arrow block: dialogue,
-// counts, file resolution, allocation and layout, both readers and the
-// undeformed shape without an input file. With reload set the allocations are
-// resized (the ReGet family and its problem lines) instead of created. Ends
-// the program with status 1 after "Can't find file" for an unopenable name or
-// after the problem line of an unusable counts line; returns 1 otherwise.
+// The answer to the file-name prompt: the typed file, open, with the counts
+// of its checked counts line (not yet set in the store).
+struct typed_model {
+    std::string name;          // the word typed
+    DataFile* file = nullptr;  // owned until load_typed_files takes it
+    int counts[5] = {};        // elements, nodes, materials, modes, plane theory
+};
+
+// Why ask_typed_model found nothing to load.
+enum class typed_refusal {
+    none,        // the file opened and its counts line can size a store
+    no_name,     // the end of input came before a name
+    cannot_open, // no readable data file of that name
+    bad_counts,  // the counts line cannot size a store (*problem says why)
+};
+
+// The two prompt lines and the typed name, then the file opened and its
+// counts line checked. Touches neither the store nor the counts, so a
+// refusal leaves the model loaded as it was; *problem holds the problem
+// line of bad_counts (with its line end).
+typed_refusal ask_typed_model(typed_model* typed, std::string* problem);
+
+// The rest of the load, for a typed file ask_typed_model accepted: counts,
+// file resolution, allocation and layout, both readers and the undeformed
+// shape without an input file. With reload set the allocations are resized
+// (the ReGet family and its problem lines) instead of created. A post file
+// whose counts are not those of the typed file, or that a reader gives up
+// on, is used as if it were missing (its problem line said). With no file
+// left to show, says so in one line; start-up then ends with status 1,
+// a reload shows the store emptied (every number 0). Returns 1.
+int load_typed_files(bool reload, typed_model& typed);
+
+// Start-up from the file-name prompt to the force-arrow block:
+// ask_typed_model and load_typed_files. Ends the program with status 1
+// after "Can't find file" for an unopenable name or after the problem line
+// of an unusable counts line; returns 1 otherwise.
 int load_model_files(bool reload);
 
 // Files from this size on (their echo is larger still) are too much to

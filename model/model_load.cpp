@@ -87,17 +87,10 @@ bool read_typed_counts_line(DataFile& typed, int c[5], std::string* problem)
 
 namespace {
 
-void read_typed_counts(DataFile& typed)
-{
-    int c[5];
-    std::string problem;
-    if (!read_typed_counts_line(typed, c, &problem)) give_up(problem);
-    set_counts(c);
-}
-
 // The other file's title and counts, echoed only. A file whose counts line is
-// not five numbers has nothing readable after it: it is reported and dropped.
-bool echo_header(DataFile* file)
+// not five numbers has nothing readable after it, and one whose counts are not
+// those of the typed file belongs to another model: either is reported and dropped.
+bool echo_header(DataFile* file, const typed_model& typed)
 {
     Scanner s(*file);
     int c[5];
@@ -105,6 +98,16 @@ bool echo_header(DataFile* file)
     std::string problem;
     if (!read_counts_line(s, c, &at, &problem)) {
         std::fputs(problem.c_str(), stdout);
+        return false;
+    }
+    const int* t = typed.counts;
+    if (c[0] != t[0] || c[1] != t[1] || c[2] != t[2]) {
+        problem = format_problem(*file, at,
+                                 "the counts of " + typed.name + " (" + std::to_string(t[0]) + " elements, " +
+                                     std::to_string(t[1]) + " nodes, " + std::to_string(t[2]) + " materials)",
+                                 std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]));
+        std::fputs(problem.c_str(), stdout);
+        ++reader_problem_count;
         return false;
     }
     if (console_echo && data_echo) std::printf("%d %d %d %d %d\n ", c[0], c[1], c[2], c[3], c[4]);
@@ -117,33 +120,70 @@ void close_file(DataFile*& file)
     file = nullptr;
 }
 
+// Allocations 1 to 5 for the counts in force, zero-filled, and their layout.
+void allocate_store(bool reload)
+{
+    const std::size_t n = static_cast<std::size_t>(node_count);
+    const std::size_t m = static_cast<std::size_t>(material_count);
+    if (reload) {
+        if (!qdReGetMemory(&nodal_double_block, store_doubles_needed(), &model_int_block, store_ints_needed(),
+                           &material_props, m, &prescribed_block, n + 2, &nodal_result_block, 2 * n))
+            std::printf(" Problems with qdReGetMemory \n");
+    } else {
+        if (!qdMemory(&nodal_double_block, store_doubles_needed(), &model_int_block, store_ints_needed(),
+                      &material_props, m, &prescribed_block, n + 2, &nodal_result_block, 2 * n))
+            std::printf(" Problems with qdMemory \n");
+    }
+    layout_store();
+}
+
 }  // namespace
 
-int load_model_files(bool reload)
+typed_refusal ask_typed_model(typed_model* typed, std::string* problem)
 {
-    input_flag = 1;
-    post_flag = 1;
-    chosen_mode = 0;
-
     if (console_echo) {
         std::printf("What is the name of the input file containing the \n");
         std::printf("quad structural data? \n");
     }
-    std::string typed_name;
-    read_console_word(&typed_name);
-    DataFile* typed_file = open_data_file(typed_name);
-    if (typed_file == nullptr) {
-        std::printf("Can't find file %30s\n", typed_name.c_str());
-        std::fflush(stdout);
-        std::exit(1);
+    if (!read_console_word(&typed->name)) return typed_refusal::no_name;
+    typed->file = open_data_file(typed->name);
+    if (typed->file == nullptr) return typed_refusal::cannot_open;
+    if (!read_typed_counts_line(*typed->file, typed->counts, problem)) {
+        close_file(typed->file);
+        return typed_refusal::bad_counts;
     }
-    read_typed_counts(*typed_file);
-    keep_data_file(typed_file);
+    return typed_refusal::none;
+}
+
+int load_model_files(bool reload)
+{
+    typed_model typed;
+    std::string problem;
+    switch (ask_typed_model(&typed, &problem)) {
+    case typed_refusal::none: break;
+    case typed_refusal::no_name:
+    case typed_refusal::cannot_open:
+        problem = "Can't find file " + std::string(typed.name.size() < 30 ? 30 - typed.name.size() : 0, ' ') +
+                  typed.name + "\n";
+        [[fallthrough]];
+    case typed_refusal::bad_counts: give_up(problem);
+    }
+    return load_typed_files(reload, typed);
+}
+
+int load_typed_files(bool reload, typed_model& typed)
+{
+    input_flag = 1;
+    post_flag = 1;
+    chosen_mode = 0;
+    set_counts(typed.counts);
+    keep_data_file(typed.file);
+    typed.file = nullptr;
 
     std::string input_name;
     DataFile* input_file = nullptr;
     DataFile* post_file = nullptr;
-    if (!filecheck(&input_name, typed_name, &input_file, &post_file, ".oqd"))
+    if (!filecheck(&input_name, typed.name, &input_file, &post_file, ".oqd"))
         std::printf(" Problems with filecheck \n");
 
     // A terminal takes long to show a large echo: say how to skip it first.
@@ -152,41 +192,50 @@ int load_model_files(bool reload)
         const std::string hint = large_echo_hint(bytes);
         if (!hint.empty()) std::printf("%s\n", hint.c_str());
     }
-    if (input_flag && !echo_header(input_file)) {
+    if (input_flag && !echo_header(input_file, typed)) {
         input_flag = 0;
         close_file(input_file);
     }
-    if (post_flag && !echo_header(post_file)) {
+    if (post_flag && !echo_header(post_file, typed)) {
         post_flag = 0;
         close_file(post_file);
     }
 
     const std::size_t n = static_cast<std::size_t>(node_count);
     const std::size_t e = static_cast<std::size_t>(element_count);
-    const std::size_t m = static_cast<std::size_t>(material_count);
+    allocate_store(reload);
     if (reload) {
-        if (!qdReGetMemory(&nodal_double_block, store_doubles_needed(), &model_int_block, store_ints_needed(),
-                           &material_props, m, &prescribed_block, n + 2, &nodal_result_block, 2 * n))
-            std::printf(" Problems with qdReGetMemory \n");
         if (!qdReGetMemory_gr(&element_strain_bands, &element_stress_bands, e))
             std::printf(" Problems with qdReGetMemory_gr \n");
     } else {
-        if (!qdMemory(&nodal_double_block, store_doubles_needed(), &model_int_block, store_ints_needed(),
-                      &material_props, m, &prescribed_block, n + 2, &nodal_result_block, 2 * n))
-            std::printf(" Problems with qdMemory \n");
         if (!qdMemory_gr(&element_strain_bands, &element_stress_bands, e))
             std::printf(" Problems with qdMemory_gr \n");
     }
-    layout_store();
 
     read_nodal_stress_flag = 1;
     if (post_flag) {
-        if (!qdreader(current_boundary_set(), connectivity, coords_after, element_material, nodal_forces,
-                      material_props, post_file, nodal_stress, nodal_displacements))
-            std::printf(" Problems with qdreader \n");
+        bool read = qdreader(current_boundary_set(), connectivity, coords_after, element_material, nodal_forces,
+                             material_props, post_file, nodal_stress, nodal_displacements) == 1;
+        if (!read) std::printf(" Problems with qdreader \n");
         read_nodal_stress_flag = 0;
-        if (!qdreader_gr(post_file, nodal_strain, nodal_stress)) std::printf(" Problems with qdreader_gr \n");
+        if (!qdreader_gr(post_file, nodal_strain, nodal_stress)) {
+            std::printf(" Problems with qdreader_gr \n");
+            read = false;
+        }
         close_file(post_file);
+        // What was read of it belongs to no model: the store starts again
+        // from zeros, as if there had been no post file.
+        if (!read) {
+            post_flag = 0;
+            read_nodal_stress_flag = 1;
+            allocate_store(true);
+        }
+    }
+    // Only a typed post file that cannot be used, without an input file, leaves nothing.
+    if (input_flag == 0 && post_flag == 0) {
+        std::printf("Nothing to show: %s cannot be used and there is no input file %s%s\n", typed.name.c_str(),
+                    input_name.c_str(), reload ? "; g loads another model" : "");
+        if (!reload) give_up("");
     }
     if (input_flag) {
         if (!qdreader(current_boundary_set(), connectivity, coords_before, element_material, nodal_forces,

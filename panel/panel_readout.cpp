@@ -153,6 +153,12 @@ bool component_boundaries(int code, double (&bounds)[9])
 
 void panel_refresh()
 {
+    panel_readouts();
+    update_before_plain();
+}
+
+void panel_readouts()
+{
     write_cell(angle_cells[0], angle_x);
     write_cell(angle_cells[1], angle_y);
     write_cell(angle_cells[2], angle_z);
@@ -182,8 +188,6 @@ void panel_refresh()
         if (color_choice == code_node) show_node();
         if (color_choice == code_element) show_element();
     }
-
-    update_before_plain();
 
     row_lit[2] = solid_flag;
     row_lit[3] = node_id_flag;

@@ -73,8 +73,12 @@ int panel_hit_row(int y);
 // when the mesh window's projection must be loaded again (a reset of the
 // orthographic box).
 bool panel_click(bool is_left, bool is_press, int x, int y);
-// Rewrites the cells, the colour scale and the highlights from the view state.
+// Rewrites the cells, the colour scale and the highlights from the view
+// state (panel_readouts), then derives before_plain_flag from color_choice.
 void panel_refresh();
+// The read-outs alone: start-up computes them once before the panel's first
+// frame, which otherwise would show the initial texts until the first click.
+void panel_readouts();
 
 // The colour-scale title of a result code ("stress XX"); null for the other codes.
 const char* component_title(int code);

@@ -253,77 +253,50 @@ TEST(ViewFileReader, AcceptsHandEditedSpacingLineEndsAndNumbers)
     EXPECT_NE(echo.find("   1.000000e+03\nPerspective"), std::string::npos);
 }
 
-// A field that does not match ends its step; the next step starts where
-// matching stopped, so later groups may pick up numbers meant for others.
-TEST(ViewFileReader, MismatchEndsTheStepAndReadingGoesOnFromThere)
-{
-    ScratchDir dir;
-    make_unit_square();
-    run_qdparameter();
-    write_file("qdview.dat", replace_line(read_file("qdview.dat"), 21, " 1.0 2.0 x 4.0 5.0 6.0"));
-    set_sentinels();
-    const reader_settings before = current();
-    capture_stdout([] { qdviewreader(); });
-    EXPECT_EQ(ortho_right, 1.0);
-    EXPECT_EQ(ortho_left, 2.0);
-    EXPECT_EQ(ortho_top, before.ortho_top);
-    EXPECT_EQ(ortho_bottom, before.ortho_bottom);
-    EXPECT_EQ(ortho_near, before.ortho_near);
-    EXPECT_EQ(mesh_width, before.mesh_width);  // the skip ate the rest of line 21, the scan hit the heading
-    EXPECT_EQ(mesh_height, before.mesh_height);
-    EXPECT_EQ(step_x, 320.0);  // one heading behind from here on
-    EXPECT_EQ(step_y, 320.0);
-    EXPECT_EQ(step_z, before.step_z);
-    EXPECT_EQ(amplify_size, 0.06);
-    EXPECT_EQ(stress_max[4], -6.0);
-}
-
-TEST(ViewFileReader, FileCutShortKeepsTheRestAndEchoesUnreadNodesAsMinusOne)
+// A file that is garbage, empty, cut short or holds a word where a number
+// belongs: one line with the first field that does not match, no echo, and
+// not one setting changed (also none of those before that field).
+TEST(ViewFileReader, UnusableFileSaysWhereAndChangesNothing)
 {
     ScratchDir dir;
     make_unit_square();
     run_qdparameter();
     const std::string full = read_file("qdview.dat");
-    std::size_t cut = 0;
-    for (int i = 0; i < 12; ++i) cut = full.find('\n', cut) + 1;  // the stress rows end here
-    write_file("qdview.dat", full.substr(0, cut + 55));              // strain xx cut after its minimum
-    set_sentinels();
-    const reader_settings before = current();
-    std::string echo = capture_stdout([] { qdviewreader(); });
-    EXPECT_EQ(ux_max, 1.0e-3);
-    EXPECT_EQ(stress_max[4], -6.0);
-    EXPECT_EQ(strain_min[0], 1.0e-3);  // the cut falls after the minimum of strain xx
-    EXPECT_EQ(strain_max[0], before.strain_max[0]);
-    EXPECT_EQ(strain_min[1], before.strain_min[1]);
-    EXPECT_EQ(ortho_right, before.ortho_right);
-    EXPECT_EQ(mesh_width, before.mesh_width);
-    EXPECT_EQ(amplify_size, before.amplify_size);
-    EXPECT_NE(echo.find("strain xx                3         0    1.000000e-03  -1.017000e+03\n"), std::string::npos)
-        << echo;
-    EXPECT_NE(echo.find("strain yy               -1        -1"), std::string::npos) << echo;
-    EXPECT_NE(echo.find("\n   4242   2424\n"), std::string::npos) << echo;
-}
-
-TEST(ViewFileReader, NonsenseEmptyAndOverlongFilesChangeNothingAndEnd)
-{
-    ScratchDir dir;
-    const std::string cases[] = {
-        "",
-        "\n\n\n",
-        std::string("### this is ! not ? a view file ###\n@@ %% ^^ &&\n\x01\x02\x7f") + std::string(40, '\n'),
-        std::string(3000, '-') + "\n" + std::string(3000, 'z'),
+    std::size_t strain_rows = 0;
+    for (int i = 0; i < 13; ++i) strain_rows = full.find('\n', strain_rows) + 1;
+    struct unusable {
+        const char* what;
+        std::string text;
+        std::string said;  // before "; the view parameters in effect are kept"
     };
-    for (const std::string& text : cases) {
-        write_file("qdview.dat", text);
+    const unusable cases[] = {
+        {"empty", "", "qdview.dat:1: expected the displacement Ux row, found the end of the file"},
+        {"blank lines only", "\n\n\n", "qdview.dat:3: expected the displacement Ux row, found the end of the file"},
+        {"garbage", "### this is ! not ? a view file ###\n@@ %% ^^ &&\nrandom words here and there\n",
+         "qdview.dat:3: expected the node of the minimum of displacement Ux (a whole number), found \"here\""},
+        {"binary bytes", std::string("\x7f" "ELF\x02\x01\n\x00\x00\n\x01\x02 \x7f \x00\x01 1 2 3\n", 24),
+         "qdview.dat:3: expected the node of the minimum of displacement Ux (a whole number), found \"\\x00\\x01\""},
+        {"overlong lines", std::string(3000, '-') + "\n" + std::string(3000, 'z'),
+         "qdview.dat:2: expected the displacement Ux row, found the end of the file"},
+        {"a word for a node", replace_line(full, 3, "displacement Ux        abc     1     0.000000e+00   1.000000e-03"),
+         "qdview.dat:3: expected the node of the minimum of displacement Ux (a whole number), found \"abc\""},
+        {"cut after the minimum of strain xx", full.substr(0, strain_rows + 55),
+         "qdview.dat:14: expected the maximum of strain xx (a number), found the end of the file"},
+        {"a word in the box", replace_line(full, 21, " 1.0 2.0 x 4.0 5.0 6.0"),
+         "qdview.dat:21: expected the top of the orthographic box (a number), found \"x\""},
+        {"a fraction for the mesh width", replace_line(full, 23, "   320.5    320"),
+         "qdview.dat:23: expected the mesh width (a whole number), found 320.5"},
+        {"no amplification size", full.substr(0, full.rfind("   3.750000e+01")),
+         "qdview.dat:26: expected the amplification size (a number), found the end of the file"},
+    };
+    for (const unusable& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("qdview.dat", c.text);
         set_sentinels();
         const reader_settings before = current();
-        std::string echo = capture_stdout([] { qdviewreader(); });
+        const std::string echo = capture_stdout([] { EXPECT_FALSE(qdviewreader()); });
+        EXPECT_EQ(echo, c.said + "; the view parameters in effect are kept\n");
         expect_same(current(), before);
-        const std::string start =
-            "                            node\n"
-            "                          min  max       min            max\n"
-            "displacement Ux           -1    -1    -1.001000e+03  -1.002000e+03\n";
-        EXPECT_EQ(echo.substr(0, start.size()), start);
     }
 }
 

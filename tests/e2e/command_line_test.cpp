@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness.h"
@@ -277,8 +278,22 @@ std::string on_terminal(const std::string& dir, const std::string& command)
     return slurp(out);
 }
 
+// The viewer run as on_terminal runs a command, on the session's display;
+// it is ended with Esc once its mesh window is drawn.
+std::string viewer_on_terminal(e2e::Session& s, const std::string& dir, const std::string& args)
+{
+    const std::string out = dir + "/../tty.txt";
+    const std::string line = "cd '" + dir + "' && env DISPLAY=" + s.display() + " timeout 120 script -qec \"" +
+                             e2e::teldra_binary() + " " + args + "\" /dev/null </dev/null >" + out + " 2>&1";
+    std::thread run([&] { std::system(line.c_str()); });
+    const e2e::WindowId mesh = s.wait_for_window("TELDRA", 60s);
+    EXPECT_NE(mesh, 0u) << s.error();
+    if (mesh != 0 && s.wait_drawn(mesh, 30s)) s.key(mesh, "Escape");
+    run.join();
+    return slurp(out);
+}
+
 // A model of some 7 MB: the hint before the echo on a terminal, not in a pipe.
-// (Without a display the program stops after the load.)
 TEST(CommandLine, LargeEchoHintOnlyOnATerminal)
 {
     scratch w;
@@ -287,15 +302,63 @@ TEST(CommandLine, LargeEchoHintOnlyOnATerminal)
     ASSERT_GE(bytes, 4000000u);
     const std::string hint = "The files hold " + std::to_string((bytes + 500000) / 1000000) +
                              " MB to echo here; teldra --quiet loads them without the echo.";
-    const std::string tty = on_terminal(w.dir.string(), e2e::teldra_binary() + " large");
+    e2e::Session s;
+    ASSERT_TRUE(s.ok()) << s.error();
+    const std::string tty = viewer_on_terminal(s, w.dir.string(), "large");
     const std::string shown = "What is the name of the input file containing the \r\nquad structural data? \r\n" + hint + "\r\n";
     EXPECT_EQ(tty.substr(0, shown.size()), shown) << tty.substr(0, 300);
     EXPECT_NE(tty.find("principal strain for node: (  -1)"), std::string::npos);
-    const std::string quiet = on_terminal(w.dir.string(), e2e::teldra_binary() + " --quiet large");
+    const std::string quiet = viewer_on_terminal(s, w.dir.string(), "--quiet large");
     EXPECT_EQ(quiet.find(hint), std::string::npos);
-    const command_result piped = run_in(w.dir.string(), e2e::teldra_binary() + " large");
-    EXPECT_EQ(piped.out.find(hint), std::string::npos);
-    EXPECT_EQ(piped.out.rfind(prompt + "18000 18271", 0), 0u) << piped.out.substr(0, 200);
+    EXPECT_NE(quiet.find("What is the name of the input file"), std::string::npos) << quiet.substr(0, 300);
+    e2e::Session piped;
+    ASSERT_TRUE(piped.ok()) << piped.error();
+    std::filesystem::copy(w.dir / "large", piped.path("large"));
+    std::filesystem::copy(w.dir / "large.oqd", piped.path("large.oqd"));
+    ASSERT_TRUE(piped.start({"large"}));
+    const e2e::WindowId mesh = piped.wait_for_window("TELDRA", 60s);
+    ASSERT_NE(mesh, 0u) << piped.output().substr(0, 300);
+    EXPECT_EQ(piped.output().find(hint), std::string::npos);
+    EXPECT_EQ(piped.output().rfind(prompt + "18000 18271", 0), 0u) << piped.output().substr(0, 200);
+    piped.key(mesh, "Escape");
+    EXPECT_EQ(piped.wait_exit(), 0);
+}
+
+// Without a display the viewer says so in one line before it reads or writes
+// anything, whatever it was given; --help and --version need none.
+TEST(CommandLine, NoDisplayIsOneLineBeforeAnythingIsRead)
+{
+    scratch w;
+    const std::vector<std::string> before = w.listing();
+    const std::string answers = (w.dir / "answers").string();
+    const std::string tail = "; the viewer needs one (qdrender draws pictures without a display)\n";
+    struct no_display {
+        const char* what;
+        std::string env, args, input, said;
+    };
+    const no_display cases[] = {
+        {"DISPLAY not set, the name typed", "env -u DISPLAY", "", answers,
+         "teldra: no X display: DISPLAY is not set" + tail},
+        {"DISPLAY not set, the name given", "env -u DISPLAY", " plate", "/dev/null",
+         "teldra: no X display: DISPLAY is not set" + tail},
+        {"DISPLAY empty", "env DISPLAY=", " --quiet plate", "/dev/null", "teldra: no X display: DISPLAY is not set" + tail},
+        {"DISPLAY of no server", "env DISPLAY=:59999", " plate", "/dev/null",
+         "teldra: cannot open the X display DISPLAY=:59999" + tail},
+        {"-display of no server", "env -u DISPLAY", " -display :59998 plate", "/dev/null",
+         "teldra: cannot open the X display \":59998\" of -display" + tail},
+    };
+    for (const no_display& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = (w.top / "out.txt").string(), err = (w.top / "err.txt").string();
+        const std::string line = "cd '" + w.dir.string() + "' && " + c.env + " " + e2e::teldra_binary() + c.args +
+                                 " <" + c.input + " >" + out + " 2>" + err;
+        const int status = std::system(line.c_str());
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(slurp(out), "");
+        EXPECT_EQ(slurp(err), c.said);
+        EXPECT_EQ(w.listing(), before) << "something was written";
+    }
 }
 
 // qd2vtu on a model it takes a while to convert on one core: its progress

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "tests/e2e/harness.h"
 
@@ -107,10 +108,21 @@ TEST(PanelE2E, PictureShowsHighlightsAndSwatches)
     ASSERT_TRUE(run.start()) << run.s.error() << run.s.output();
     ASSERT_EQ(run.s.window_size(run.panel), std::make_pair(350, 700));
 
-    // Before the first click: nothing yellow, no title, eight swatches blue to red.
+    // The first frame already shows the state in force: Solid On, After and
+    // the strain column of XX yellow, the title "strain XX" and its boundaries.
     Image shot = run.s.grab(run.panel);
-    EXPECT_EQ(count_in(shot, 0, 0, 350, 700, yellow, 0) - count_in(shot, 290, 441, 320, 682, yellow, 0), 0);
-    EXPECT_EQ(count_in(shot, 170, row_top_px(27), 290, row_end_px(27), white), 0);
+    EXPECT_GT(yellow_in_a(shot, 2), 20);
+    EXPECT_GT(yellow_in_a(shot, 24), 20);
+    EXPECT_GT(yellow_in_b(shot, 29), 20);
+    EXPECT_EQ(yellow_in_a(shot, 29), 0);
+    EXPECT_EQ(yellow_in_a(shot, 23), 0);
+    EXPECT_GT(count_in(shot, 170, row_top_px(27), 290, row_end_px(27), white), 20);
+    EXPECT_GT(count_in(shot, 170, 439, 288, 450, white), 20);
+    // It is the very picture that the refresh of a click draws: a middle
+    // click changes no setting and rewrites every read-out.
+    ASSERT_TRUE(run.s.click(run.panel, 200, 300, 2));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(run.s.grab(run.panel).rgb == shot.rgb) << "the first frame differs from the refreshed one";
     for (int b = 0; b < 8; ++b) {
         // Swatch b spans drawing y 18 + 30 b to 48 + 30 b, x 290 to 320.
         EXPECT_TRUE(e2e::near(shot.at(305, 666 - 30 * b), swatch_colors[b], 2)) << "swatch " << b;
@@ -286,8 +298,12 @@ TEST(PanelE2E, DeformationButtonsWithOneFileKeepTheMeshThatExists)
         run.panel = run.s.wait_for_window("TELDRA Control Panel", 20s);
         ASSERT_TRUE(run.mesh && run.panel && run.s.wait_drawn(run.mesh, 20s) && run.s.wait_drawn(run.panel, 20s))
             << run.s.output();
-        // A click on a blank row lights the rows; then the button of the missing mesh.
-        ASSERT_TRUE(run.click_panel(col_a, click_y(9))) << run.s.error();
+        // The rows are lit from the first frame on. A click on a blank row
+        // refreshes (the plain undeformed mesh then shows as after any click);
+        // then the button of the missing mesh.
+        EXPECT_GT(yellow_in_a(run.s.grab(run.panel), post_only ? 24 : 23), 20) << "the first frame";
+        ASSERT_TRUE(run.s.click(run.panel, col_a, click_y(9))) << run.s.error();
+        ASSERT_TRUE(run.s.wait_drawn(run.mesh)) << run.s.error();
         const Image first = run.screen();
         ASSERT_FALSE(first.empty()) << run.s.error();
         ASSERT_GT(non_background(first), 1000);

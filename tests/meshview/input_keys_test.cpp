@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/view_file.h"
 #include "meshview/mesh_keys.h"
 #include "tests/meshview/input_fixture.h"
 #include "tests/support/support.h"
@@ -182,10 +183,18 @@ TEST_F(InputTest, KeysThatNeedTheWindowSystem)
     EXPECT_FALSE(out.quit || out.reshape);
 }
 
-TEST_F(InputTest, RereadKeyReshapesOnlyInOrthographicMode)
+// A box read back counts once the projection is loaded again; a file that
+// could not be read changed no box.
+TEST_F(InputTest, RereadKeyReshapesOnlyInOrthographicModeAfterARead)
 {
     testsupport::ScratchDir dir;
     key_outcome out;
+    perspective_flag = 0;
+    testsupport::capture_stdout([&] { out = press('h'); });  // no qdview.dat
+    EXPECT_FALSE(out.reshape);
+    const extreme_node_table nodes{};
+    ASSERT_TRUE(write_view_file(nodes));
+    perspective_flag = 1;
     testsupport::capture_stdout([&] { out = press('h'); });
     EXPECT_FALSE(out.reshape);
     perspective_flag = 0;

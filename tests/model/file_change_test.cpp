@@ -30,7 +30,8 @@ const std::string cut_at = "2 2.002";
 const std::size_t cut = fixtures::post_file.find(cut_at) + cut_at.size();
 
 // What the load says when the post file it read ends at `cut`: the echo up
-// to node 2's x, the cut, both problem lines, then the whole input file.
+// to node 2's x, the cut, both problem lines, then the whole input file, its
+// nodal stresses too (the cut post file counts as none).
 std::string cut_transcript()
 {
     const std::string upto = "coordinate (2) coordinates ";
@@ -39,7 +40,7 @@ std::string cut_transcript()
            "\nplate.oqd:12: expected a real number, found the end of the file\n"
            " Problems with qdreader \n"
            " Problems with qdreader_gr \n" +
-           fixtures::input_echo_without_stress;
+           fixtures::input_echo_with_stress;
 }
 
 struct Hook {
@@ -60,10 +61,12 @@ TEST(FileChange, PostFileCutShortWhileReadIsReportedWhereItEnds)
     });
     const std::string out = run_with_console("plate\n", [] { load_model_files(false); });
     EXPECT_EQ(out, cut_transcript());
-    EXPECT_EQ(coords_after[4], 2.002);
-    EXPECT_EQ(coords_after[5], 0.0);  // node 2's y was cut off
-    EXPECT_EQ(coords_before[5], 0.0);
+    // Nothing of the cut post file stays: one array for both shapes, the input file's values.
+    EXPECT_EQ(post_flag, 0);
+    EXPECT_EQ(coords_after, coords_before);
     EXPECT_EQ(coords_before[4], 2.0);
+    EXPECT_EQ(coords_before[5], 0.0);
+    EXPECT_EQ(coords_after[2], 1.0);  // node 1's deformed x of the post file, 1.001, is gone
     EXPECT_EQ(prescribed_counts[0], 2);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -204,14 +205,16 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
 
 // The typed post file's counts (with a negative mode count) size everything;
 // the input file's differing counts are only echoed, and echoed first.
+// Modes and plane theory of the other file are echoed only: the typed file's
+// counts rule.
 TEST(Load, CountsComeFromTheTypedFileOnly)
 {
     ScratchDir dir;
-    write_file("plate", replaced(fixtures::input_file, "2 6 2 0 1\n", "9 9 9 9 9\n"));
+    write_file("plate", replaced(fixtures::input_file, "2 6 2 0 1\n", "2 6 2 9 9\n"));
     write_file("plate.oqd", replaced(fixtures::post_file, "2 6 2 0 1\n", "2 6 2 -4 1\n"));
     std::string out = load("plate.oqd\n");
     const std::string modes = "modes:4 dof:12";
-    EXPECT_EQ(out, kPrompt + "name " + w30("plate") + "\n 9 9 9 9 9\n 2 6 2 -4 1\n " +
+    EXPECT_EQ(out, kPrompt + "name " + w30("plate") + "\n 2 6 2 9 9\n 2 6 2 -4 1\n " +
                        replaced(fixtures::post_echo, "modes:0 dof:12", modes) + fixtures::post_results_echo +
                        replaced(fixtures::input_echo_without_stress, "modes:0 dof:12", modes));
     EXPECT_EQ(element_count, 2);
@@ -224,28 +227,72 @@ TEST(Load, CountsComeFromTheTypedFileOnly)
     EXPECT_EQ(post_flag, 1);
 }
 
-// A post file that breaks off is reported where it breaks; both of its
-// readers give their problem lines and the input file is still read in full
-// (without its nodal stresses, as there is a post file).
-TEST(Load, BrokenPostFileStillReadsTheInputFile)
+// The five allocations of the store, byte for byte.
+std::vector<std::string> store_bytes()
+{
+    const std::size_t n = static_cast<std::size_t>(node_count);
+    const auto bytes = [](const void* p, std::size_t size) { return std::string(static_cast<const char*>(p), size); };
+    return {bytes(nodal_double_block, 8 * n * sizeof(double)),
+            bytes(model_int_block, store_ints_needed() * sizeof(int)),
+            bytes(material_props, 3 * static_cast<std::size_t>(material_count) * sizeof(double)),
+            bytes(prescribed_block, 2 * (n + 2) * sizeof(int)),
+            bytes(nodal_result_block, 10 * n * sizeof(double))};
+}
+
+// A post file that breaks off, or that belongs to another model, is reported
+// where it fails (both readers give their problem lines when they ran) and
+// then counts as missing: the store holds exactly what the input file alone
+// gives, nodal stresses included, and one array serves both shapes.
+TEST(Load, PostFileThatCannotBeUsedCountsAsMissing)
 {
     ScratchDir dir;
     write_file("plate", fixtures::input_file);
-    write_file("plate.oqd", replaced(fixtures::post_file, "2 2.002 -0.005", "2 two -0.005"));
-    std::string out = load("plate\n");
+    load("plate\n");
+    const std::vector<std::string> alone = store_bytes();
+
     const std::string upto = "coordinate (2) coordinates ";
     const std::string post_part = fixtures::post_echo.substr(0, fixtures::post_echo.find(upto) + upto.size());
-    EXPECT_EQ(out, kPrompt + "2 6 2 0 1\n 2 6 2 0 1\n " + post_part +
-                       "\nplate.oqd:12: expected a real number, found \"two\"\n"
-                       " Problems with qdreader \n"
-                       " Problems with qdreader_gr \n" +
-                       fixtures::input_echo_without_stress);
-    EXPECT_EQ(coords_before[2], 1.0);
-    EXPECT_EQ(coords_after[2], 1.001);
-    EXPECT_EQ(coords_after[4], 0.0);  // never read
-    EXPECT_EQ(nodal_stress[10], 0.0);
-    EXPECT_EQ(prescribed_counts[0], 2);
-    EXPECT_EQ(*force_count, 1);
+    const std::string readers_gave_up = " Problems with qdreader \n Problems with qdreader_gr \n";
+    const std::string cut = fixtures::post_file.substr(0, fixtures::post_file.find("principal stresses"));
+    struct broken {
+        const char* what;
+        std::string post;
+        std::string said;  // after the prompt and the input file's header echo
+    };
+    const broken cases[] = {
+        {"a word for a number", replaced(fixtures::post_file, "2 2.002 -0.005", "2 two -0.005"),
+         "2 6 2 0 1\n " + post_part + "\nplate.oqd:12: expected a real number, found \"two\"\n" + readers_gave_up},
+        {"cut short before its principal results", cut,
+         "2 6 2 0 1\n " + fixtures::post_echo + "plate.oqd:" + std::to_string(std::count(cut.begin(), cut.end(), '\n')) +
+             ": expected the principal stresses header line, found the end of the file\n Problems with qdreader_gr \n"},
+        {"another model's counts", replaced(fixtures::post_file, "2 6 2 0 1\n", "3 8 1 0 1\n"),
+         "plate.oqd:2: expected the counts of plate (2 elements, 6 nodes, 2 materials), found 3, 8, 1\n"},
+    };
+    for (const broken& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("plate.oqd", c.post);
+        const std::string out = load("plate\n");
+        EXPECT_EQ(out, kPrompt + "2 6 2 0 1\n " + c.said + fixtures::input_echo_with_stress);
+        EXPECT_EQ(post_flag, 0);
+        EXPECT_EQ(input_flag, 1);
+        EXPECT_EQ(coords_after, coords_before);
+        EXPECT_TRUE(store_bytes() == alone);
+    }
+}
+
+// A typed post file of another model keeps its own counts and drops the input file.
+TEST(Load, InputFileOfAnotherModelIsDropped)
+{
+    ScratchDir dir;
+    write_file("plate", replaced(fixtures::input_file, "2 6 2 0 1\n", "9 9 9 0 1\n"));
+    write_file("plate.oqd", fixtures::post_file);
+    const std::string out = load("plate.oqd\n");
+    EXPECT_EQ(out, kPrompt + "name " + w30("plate") +
+                       "\n plate:2: expected the counts of plate.oqd (2 elements, 6 nodes, 2 materials), found 9, 9, 9\n"
+                       "2 6 2 0 1\n " + fixtures::post_echo + fixtures::post_results_echo);
+    EXPECT_EQ(input_flag, 0);
+    EXPECT_EQ(post_flag, 1);
+    EXPECT_DOUBLE_EQ(coords_before[10], 2.0);
 }
 
 // Runs the load in a child whose stdout goes to the file "transcript".
@@ -311,6 +358,19 @@ TEST(LoadDeathTest, UnusableTypedFileEndsWithStatusOne)
         EXPECT_EXIT(load_in_child(c.name + "\n"), testing::ExitedWithCode(1), "");
         EXPECT_EQ(read_file("transcript"), kPrompt + c.message);
     }
+}
+
+// A post file named alone that cannot be used leaves nothing to show.
+TEST(LoadDeathTest, LonePostFileThatCannotBeUsedEndsWithStatusOne)
+{
+    ScratchDir dir;
+    write_file("lone.oqd", fixtures::post_file.substr(0, fixtures::post_file.find("principal stresses")));
+    EXPECT_EXIT(load_in_child("lone.oqd\n"), testing::ExitedWithCode(1), "");
+    const std::string out = read_file("transcript");
+    const std::string end = " Problems with qdreader_gr \nNothing to show: lone.oqd cannot be used and there is no "
+                            "input file lone\n";
+    ASSERT_GE(out.size(), end.size());
+    EXPECT_EQ(out.substr(out.size() - end.size()), end);
 }
 
 }  // namespace

@@ -101,10 +101,10 @@ bool check_against_model(const render_job& job, std::string* error)
 }
 
 // The parts of the view that stay the same for every picture, in the order a
-// user would press the keys.
-void set_view(const render_job& job)
+// user would press the keys. False when the --view file cannot be used.
+bool set_view(const render_job& job, std::string* error)
 {
-    if (!job.view_file.empty()) reread_view_parameters();  // key h
+    if (!job.view_file.empty() && !reread_view_parameters(error)) return false;  // key h
     if (job.lit) apply_key('r');
     if (job.amplify && post_flag == 1) {
         // As the amplify keys: the deformed mesh is shown and rebuilt.
@@ -134,6 +134,7 @@ void set_view(const render_job& job)
         angle_y = (*job.rotate)[1];
         angle_z = (*job.rotate)[2];
     }
+    return true;
 }
 
 // The colouring of one picture: the result key, the highlight, outlines and markers.
@@ -245,7 +246,7 @@ int main(int argc, char** argv)
     if (!check_against_model(job, &error)) return fail(bad_usage, error);
     console_answers.clear();
 
-    set_view(job);
+    if (!set_view(job, &error)) return fail(failed, error + "; no picture written");
 
     if (job.line) {
         // As key L and two clicks would set it, on the mesh the view shows.
