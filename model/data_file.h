@@ -24,6 +24,8 @@ public:
     static DataFile* open(const std::string& name, std::string* refusal = nullptr);
     // The same reader input from bytes in memory, under a file name for messages.
     static DataFile* from_bytes(const std::string& name, std::string_view bytes);
+    // The same over bytes that stay the caller's (no copy); they must outlive the DataFile.
+    static DataFile* view(const std::string& name, std::string_view bytes);
 
     // Called, when set, after open() has taken the file's size and before it
     // reads the bytes: lets a test change the file in between.
@@ -52,7 +54,7 @@ private:
     char* data_ = nullptr;  // owned, size_ bytes of the file (mapped: mapped_bytes_ bytes of pages)
     std::size_t size_ = 0;
     std::size_t mapped_bytes_ = 0;
-    int mapping_ = -1;  // slot of a mapped file, -1 for bytes in memory of our own
+    int mapping_ = -1;  // slot of a mapped file, -1 for bytes in memory of our own, -2 for the caller's (view)
 };
 
 // Outcome of reading one token.

@@ -40,8 +40,52 @@ void drop_kept_file() { kept_file.reset(); }
 
 void keep_data_file(DataFile* file) { kept_file.reset(file); }
 
+namespace {
+
+memory_files held_files;   // the files of the model made in memory
+bool held_in_force = false;  // open_data_file hands them out instead of files on disk
+
+DataFile* held_file(const std::string& name)
+{
+    for (const auto& [held_name, bytes] : held_files)
+        if (held_name == name) return DataFile::view(name, std::string_view(bytes.data(), bytes.size()));
+    return nullptr;
+}
+
+}  // namespace
+
+void hold_memory_files(memory_files files)
+{
+    held_files = std::move(files);
+    held_in_force = true;
+}
+
+void release_memory_files()
+{
+    memory_files().swap(held_files);
+    held_in_force = false;
+}
+
+bool memory_files_in_force() { return held_in_force; }
+
+void set_memory_files_in_force(bool in_force) { held_in_force = in_force && !held_files.empty(); }
+
+void keep_memory_step_files()
+{
+    memory_files steps;
+    for (auto& file : held_files)
+        if (file.first.find(".mod-") != std::string::npos) steps.push_back(std::move(file));
+    held_files = std::move(steps);
+}
+
+DataFile* open_side_file(const std::string& name)
+{
+    return held_in_force ? held_file(name) : DataFile::open(name);
+}
+
 DataFile* open_data_file(const std::string& name)
 {
+    if (held_in_force) return held_file(name);
     if (kept_file && kept_file->name() == name) {
         DataFile* file = kept_file.release();
         file->pos = file->begin();

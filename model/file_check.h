@@ -2,6 +2,8 @@
 // the mode of modal data, and opening both files.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/data_file.h"
 
@@ -18,6 +20,23 @@ int filecheck(std::string* input_name, const std::string& typed_name, DataFile**
 // name (from its start). filecheck drops whatever was not taken.
 DataFile* open_data_file(const std::string& name);
 void keep_data_file(DataFile* file);
+
+// The files of a model made in memory (a solver's file converted for the
+// viewer), each its name and its bytes. While they are in force,
+// open_data_file and open_side_file hand out these and nothing from disk
+// (a name not among them is a missing file); they stay with the model shown,
+// so that its other steps can be read later.
+using memory_files = std::vector<std::pair<std::string, std::vector<char>>>;
+void hold_memory_files(memory_files files);  // replaces the held files and puts them in force
+void release_memory_files();                 // drops them: files come from disk again
+bool memory_files_in_force();
+void set_memory_files_in_force(bool in_force);  // a typed name is looked for on disk while they stay held
+// Drops every held file but the post files of the modes or steps (NAME.mod-K.oqd).
+void keep_memory_step_files();
+
+// A file read only where it lies (JOB.ids): from the held files while they
+// are in force, else from disk; nothing said when there is none.
+DataFile* open_side_file(const std::string& name);
 
 // Reads one whitespace-delimited word of any length from stdin (stdout is
 // flushed first), or takes the next of console_answers while any is left.

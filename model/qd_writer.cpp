@@ -21,6 +21,15 @@ FileWriter::FileWriter(const std::string& path)
 
 FileWriter::FileWriter() : memory_(true) {}
 
+FileWriter::FileWriter(in_memory_t, const std::string& name) : memory_(true), name_(name) {}
+
+std::vector<char> FileWriter::take_bytes()
+{
+    buffer_.resize(used_);
+    used_ = 0;
+    return std::move(buffer_);
+}
+
 void FileWriter::append(FileWriter& part)
 {
     text(std::string_view(part.buffer_.data(), part.used_));
@@ -200,8 +209,9 @@ void FileWriter::end_parts(std::size_t end, const std::string& error)
 bool FileWriter::finish()
 {
     flush();
-    // A run may hold many finished files at once; their buffers are not needed any more.
-    std::vector<char>().swap(buffer_);
+    // A run may hold many finished files at once; their buffers are not
+    // needed any more, unless the buffer is the file.
+    if (name_.empty()) std::vector<char>().swap(buffer_);
     return ok();
 }
 
@@ -216,8 +226,16 @@ bool FileWriter::commit()
 
 FileWriter& OutputSet::add(const std::string& path)
 {
-    files_.push_back(std::make_unique<FileWriter>(path));
+    files_.push_back(memory_ ? std::make_unique<FileWriter>(FileWriter::in_memory_t{}, path) : std::make_unique<FileWriter>(path));
     return *files_.back();
+}
+
+std::vector<std::pair<std::string, std::vector<char>>> OutputSet::take_files()
+{
+    std::vector<std::pair<std::string, std::vector<char>>> out;
+    for (auto& f : files_) out.emplace_back(f->path(), f->take_bytes());
+    files_.clear();
+    return out;
 }
 
 std::string OutputSet::first_error() const
@@ -231,6 +249,10 @@ bool OutputSet::commit_all(std::string* error)
 {
     bool complete = true;
     for (auto& f : files_) complete = f->finish() && complete;
+    if (memory_) {  // nothing to rename: the files are complete where they are
+        if (!complete && error) *error = first_error();
+        return complete;
+    }
     if (complete) {
         for (auto& f : files_) {
             if (f->commit()) continue;

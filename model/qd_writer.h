@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/safe_write.h"
@@ -47,12 +48,16 @@ public:
     // A writer that keeps everything in memory, for parts of a file that are
     // formatted in parallel and then appended in order.
     FileWriter();
+    // A whole file kept in memory under `name` (a model converted for the
+    // viewer, read from there instead of from disk).
+    struct in_memory_t {};
+    FileWriter(in_memory_t, const std::string& name);
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
-    const std::string& path() const { return file_.path(); }
+    const std::string& path() const { return memory_ ? name_ : file_.path(); }
 
     void text(std::string_view s);
     void ch(char c)
@@ -91,6 +96,8 @@ public:
     }
     void end_parts(std::size_t end, const std::string& error);
     bool in_memory() const { return memory_; }
+    // A memory writer's bytes, taken out of it (it is empty afterwards).
+    std::vector<char> take_bytes();
 
     // Writes out what is buffered; the target is not touched yet.
     bool finish();
@@ -111,15 +118,22 @@ private:
 
     AtomicFile file_;
     bool memory_ = false;
+    std::string name_;  // a whole file's name when it is kept in memory
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     std::string error_;
 };
 
 // All files of one run: commit_all() renames them only when every one is complete.
+// A set made in_memory keeps its files in memory; take_files() hands them out.
 class OutputSet {
 public:
+    OutputSet() = default;
+    explicit OutputSet(bool in_memory) : memory_(in_memory) {}
     FileWriter& add(const std::string& path);
+    bool in_memory() const { return memory_; }
+    // The files of a set kept in memory, each its name and its bytes; the set is empty afterwards.
+    std::vector<std::pair<std::string, std::vector<char>>> take_files();
     // True when every file is written and in place; otherwise none is, and
     // *error says why.
     bool commit_all(std::string* error);
@@ -128,6 +142,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<FileWriter>> files_;
+    bool memory_ = false;  // the files stay in memory: nothing is written to disk
 };
 
 // The sections of the viewer's files. Entry k of a list is nodes[k] followed

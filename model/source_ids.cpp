@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/data_file.h"
+#include "model/file_check.h"
 #include "model/model_store.h"
 
 namespace {
@@ -56,7 +57,7 @@ void read_source_ids(const std::string& input_name)
 {
     source_node_ids.clear();
     const std::string name = input_name + ".ids";
-    std::unique_ptr<DataFile> file(DataFile::open(name));
+    std::unique_ptr<DataFile> file(open_side_file(name));
     if (!file) return;
     if (!parse_nodes(std::string_view(file->begin(), file->size()), &source_node_ids)) {
         source_node_ids.clear();
