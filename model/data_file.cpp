@@ -305,20 +305,9 @@ DataFile* DataFile::from_bytes(const std::string& name, std::string_view bytes)
     return f;
 }
 
-DataFile* DataFile::view(const std::string& name, std::string_view bytes)
-{
-    DataFile* f = new DataFile();
-    f->name_ = name;
-    f->mapping_ = -2;
-    f->data_ = const_cast<char*>(bytes.data());  // never written through: the readers only read
-    f->size_ = bytes.size();
-    f->pos = f->data_;
-    return f;
-}
 
 DataFile::~DataFile()
 {
-    if (mapping_ == -2) return;  // the bytes are the caller's
     if (mapping_ < 0) {
         std::free(data_);
         return;

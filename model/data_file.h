@@ -24,8 +24,6 @@ public:
     static DataFile* open(const std::string& name, std::string* refusal = nullptr);
     // The same reader input from bytes in memory, under a file name for messages.
     static DataFile* from_bytes(const std::string& name, std::string_view bytes);
-    // The same over bytes that stay the caller's (no copy); they must outlive the DataFile.
-    static DataFile* view(const std::string& name, std::string_view bytes);
 
     // Called, when set, after open() has taken the file's size and before it
     // reads the bytes: lets a test change the file in between.
@@ -36,6 +34,8 @@ public:
     DataFile& operator=(const DataFile&) = delete;
 
     const std::string& name() const { return name_; }
+    // The name messages give, where the file was opened under another (a file held in memory).
+    void rename(const std::string& name) { name_ = name; }
     const char* begin() const { return data_; }
     const char* end() const { return data_ + size_; }
     std::size_t size() const { return size_; }
@@ -54,7 +54,7 @@ private:
     char* data_ = nullptr;  // owned, size_ bytes of the file (mapped: mapped_bytes_ bytes of pages)
     std::size_t size_ = 0;
     std::size_t mapped_bytes_ = 0;
-    int mapping_ = -1;  // slot of a mapped file, -1 for bytes in memory of our own, -2 for the caller's (view)
+    int mapping_ = -1;  // slot of a mapped file, -1 for bytes in memory of our own
 };
 
 // Outcome of reading one token.

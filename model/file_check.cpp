@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #include "model/model_store.h"
 
@@ -47,22 +48,35 @@ bool held_in_force = false;  // open_data_file hands them out instead of files o
 
 DataFile* held_file(const std::string& name)
 {
-    for (const auto& [held_name, bytes] : held_files)
-        if (held_name == name) return DataFile::view(name, std::string_view(bytes.data(), bytes.size()));
+    for (const auto& [held_name, fd] : held_files)
+        if (held_name == name && fd >= 0) {
+            // Opened afresh through /proc: a reading of its own, mapped as a file on disk is.
+            DataFile* file = DataFile::open("/proc/self/fd/" + std::to_string(fd));
+            if (file) file->rename(name);
+            return file;
+        }
     return nullptr;
+}
+
+void close_held(memory_files& files)
+{
+    for (const auto& file : files)
+        if (file.second >= 0) ::close(file.second);
+    memory_files().swap(files);
 }
 
 }  // namespace
 
 void hold_memory_files(memory_files files)
 {
+    close_held(held_files);
     held_files = std::move(files);
     held_in_force = true;
 }
 
 void release_memory_files()
 {
-    memory_files().swap(held_files);
+    close_held(held_files);
     held_in_force = false;
 }
 
@@ -74,7 +88,8 @@ void keep_memory_step_files()
 {
     memory_files steps;
     for (auto& file : held_files)
-        if (file.first.find(".mod-") != std::string::npos) steps.push_back(std::move(file));
+        if (file.first.find(".mod-") != std::string::npos) std::swap(file, steps.emplace_back("", -1));
+    close_held(held_files);
     held_files = std::move(steps);
 }
 

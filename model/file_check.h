@@ -22,11 +22,11 @@ DataFile* open_data_file(const std::string& name);
 void keep_data_file(DataFile* file);
 
 // The files of a model made in memory (a solver's file converted for the
-// viewer), each its name and its bytes. While they are in force,
+// viewer), each its name and its descriptor (memfd; held files own theirs). While they are in force,
 // open_data_file and open_side_file hand out these and nothing from disk
 // (a name not among them is a missing file); they stay with the model shown,
 // so that its other steps can be read later.
-using memory_files = std::vector<std::pair<std::string, std::vector<char>>>;
+using memory_files = std::vector<std::pair<std::string, int>>;
 void hold_memory_files(memory_files files);  // replaces the held files and puts them in force
 void release_memory_files();                 // drops them: files come from disk again
 bool memory_files_in_force();

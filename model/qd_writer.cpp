@@ -21,13 +21,14 @@ FileWriter::FileWriter(const std::string& path)
 
 FileWriter::FileWriter() : memory_(true) {}
 
-FileWriter::FileWriter(in_memory_t, const std::string& name) : memory_(true), name_(name) {}
-
-std::vector<char> FileWriter::take_bytes()
+FileWriter::FileWriter(in_memory_t, const std::string& path)
 {
-    buffer_.resize(used_);
-    used_ = 0;
-    return std::move(buffer_);
+    file_.open_in_memory(path, &error_);
+}
+
+int FileWriter::take_fd()
+{
+    return finish() ? file_.take_fd() : -1;
 }
 
 void FileWriter::append(FileWriter& part)
@@ -209,9 +210,8 @@ void FileWriter::end_parts(std::size_t end, const std::string& error)
 bool FileWriter::finish()
 {
     flush();
-    // A run may hold many finished files at once; their buffers are not
-    // needed any more, unless the buffer is the file.
-    if (name_.empty()) std::vector<char>().swap(buffer_);
+    // A run may hold many finished files at once; their buffers are not needed any more.
+    std::vector<char>().swap(buffer_);
     return ok();
 }
 
@@ -230,10 +230,10 @@ FileWriter& OutputSet::add(const std::string& path)
     return *files_.back();
 }
 
-std::vector<std::pair<std::string, std::vector<char>>> OutputSet::take_files()
+std::vector<std::pair<std::string, int>> OutputSet::take_files()
 {
-    std::vector<std::pair<std::string, std::vector<char>>> out;
-    for (auto& f : files_) out.emplace_back(f->path(), f->take_bytes());
+    std::vector<std::pair<std::string, int>> out;
+    for (auto& f : files_) out.emplace_back(f->path(), f->take_fd());
     files_.clear();
     return out;
 }

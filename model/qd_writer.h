@@ -48,16 +48,17 @@ public:
     // A writer that keeps everything in memory, for parts of a file that are
     // formatted in parallel and then appended in order.
     FileWriter();
-    // A whole file kept in memory under `name` (a model converted for the
-    // viewer, read from there instead of from disk).
+    // A whole file made in memory only under the name `path` (a model
+    // converted for the viewer, read from there instead of from disk);
+    // written as a file is, side by side.
     struct in_memory_t {};
-    FileWriter(in_memory_t, const std::string& name);
+    FileWriter(in_memory_t, const std::string& path);
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
-    const std::string& path() const { return memory_ ? name_ : file_.path(); }
+    const std::string& path() const { return file_.path(); }
 
     void text(std::string_view s);
     void ch(char c)
@@ -96,8 +97,8 @@ public:
     }
     void end_parts(std::size_t end, const std::string& error);
     bool in_memory() const { return memory_; }
-    // A memory writer's bytes, taken out of it (it is empty afterwards).
-    std::vector<char> take_bytes();
+    // A whole file in memory, complete: its descriptor, now the caller's (-1 after a failed write).
+    int take_fd();
 
     // Writes out what is buffered; the target is not touched yet.
     bool finish();
@@ -118,7 +119,6 @@ private:
 
     AtomicFile file_;
     bool memory_ = false;
-    std::string name_;  // a whole file's name when it is kept in memory
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     std::string error_;
@@ -132,8 +132,9 @@ public:
     explicit OutputSet(bool in_memory) : memory_(in_memory) {}
     FileWriter& add(const std::string& path);
     bool in_memory() const { return memory_; }
-    // The files of a set kept in memory, each its name and its bytes; the set is empty afterwards.
-    std::vector<std::pair<std::string, std::vector<char>>> take_files();
+    // The files of a set kept in memory, each its name and its descriptor
+    // (the caller's to close); the set is empty afterwards.
+    std::vector<std::pair<std::string, int>> take_files();
     // True when every file is written and in place; otherwise none is, and
     // *error says why.
     bool commit_all(std::string* error);
