@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -221,6 +222,52 @@ TEST(OpenDirect, ReloadKeepsTheModelShownWhenTheNameDoesNotConvert)
     EXPECT_EQ(s.wait_exit(30s), 0);
     EXPECT_FALSE(s.file_exists("series"));
     EXPECT_FALSE(s.file_exists("series.mod-2.oqd"));
+}
+
+}  // namespace
+
+namespace {
+
+// qdrender and qd2vtu take a solver's file as teldra does: the same picture
+// and the same .vtu as from the converted files, and no file of the
+// conversion left behind; qd2vtu does not write over the .vtu it reads.
+TEST(OpenDirect, ToolsTakeTheSameNames)
+{
+    const std::string dir = testing::TempDir() + "open-direct-tools";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/converted");
+    const std::string qdrender = QDRENDER_BINARY, qd2vtu = QD2VTU_BINARY;
+    ASSERT_EQ(run_in(dir, ccx_deck + "--type CPS8 --step frequency job && ccx -i job && " + fenics + "p1tri plate"), 0)
+        << testsupport::read_file(dir + "/cmd.log");
+    ASSERT_EQ(run_in(dir + "/converted",
+                     "cp ../job.inp ../job.frd ../plate* . && " + qdconvert + " job.inp && " + qdconvert +
+                         " --all-steps plate.pvd && " + qdrender + " job --mode 2 -o job.png && " + qdrender +
+                         " plate --mode 1 -o plate.png && " + qd2vtu + " job --mode 3 -o job && " + qd2vtu +
+                         " plate --mode 2 -o plate"),
+              0)
+        << testsupport::read_file(dir + "/converted/cmd.log");
+    const std::set<std::string> solver_files = files_in(dir);
+    ASSERT_EQ(run_in(dir, qdrender + " job.inp --mode 2 -o job.png && " + qdrender + " plate.pvd --mode 1 -o plate.png && " +
+                              qd2vtu + " job.inp --mode 3 -o job && " + qd2vtu + " plate.pvd --mode 2 -o plate"),
+              0)
+        << testsupport::read_file(dir + "/cmd.log");
+    for (const char* made : {"job.png", "plate.png", "job.vtu", "plate.vtu"}) {
+        SCOPED_TRACE(made);
+        const std::string direct = testsupport::read_file(dir + "/" + made);
+        EXPECT_FALSE(direct.empty());
+        EXPECT_TRUE(direct == testsupport::read_file(dir + "/converted/" + made));
+    }
+    std::set<std::string> added;
+    for (const std::string& name : files_in(dir))
+        if (!solver_files.count(name)) added.insert(name);
+    EXPECT_EQ(added, (std::set<std::string>{"job.png", "plate.png", "job.vtu", "plate.vtu"}));
+
+    const std::string piece = testsupport::read_file(dir + "/plate_p0_000000.vtu");
+    ASSERT_EQ(run_in(dir, "cp plate_p0_000000.vtu one.vtu && " + qd2vtu + " one.vtu"), 256);
+    EXPECT_EQ(testsupport::read_file(dir + "/cmd.log"),
+              "qd2vtu: one.vtu: expected an output name other than the file read, found one.vtu (give one with -o OUT)\n");
+    EXPECT_EQ(testsupport::read_file(dir + "/one.vtu"), piece);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
