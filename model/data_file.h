@@ -12,8 +12,11 @@
 // looks past the end of the buffer and never relies on a terminator.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct QdSections;
 
 class DataFile {
 public:
@@ -44,6 +47,9 @@ public:
     const char* pos = nullptr;
     // Set once a reader has given up on this file: its position means nothing.
     bool broken = false;
+    // A file held in memory as its sections' values: its text is only its
+    // title and counts, and the readers take the values from here.
+    std::shared_ptr<const QdSections> sections;
 
     // 1-based line of a position in the file.
     int line_of(const char* at) const;

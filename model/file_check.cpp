@@ -48,11 +48,14 @@ bool held_in_force = false;  // open_data_file hands them out instead of files o
 
 DataFile* held_file(const std::string& name)
 {
-    for (const auto& [held_name, fd] : held_files)
-        if (held_name == name && fd >= 0) {
+    for (const HeldFile& held : held_files)
+        if (held.name == name && held.fd >= 0) {
             // Opened afresh through /proc: a reading of its own, mapped as a file on disk is.
-            DataFile* file = DataFile::open("/proc/self/fd/" + std::to_string(fd));
-            if (file) file->rename(name);
+            DataFile* file = DataFile::open("/proc/self/fd/" + std::to_string(held.fd));
+            if (file) {
+                file->rename(name);
+                file->sections = held.sections;
+            }
             return file;
         }
     return nullptr;
@@ -60,8 +63,8 @@ DataFile* held_file(const std::string& name)
 
 void close_held(memory_files& files)
 {
-    for (const auto& file : files)
-        if (file.second >= 0) ::close(file.second);
+    for (const HeldFile& file : files)
+        if (file.fd >= 0) ::close(file.fd);
     memory_files().swap(files);
 }
 
@@ -88,7 +91,7 @@ void keep_memory_step_files()
 {
     memory_files steps;
     for (auto& file : held_files)
-        if (file.first.find(".mod-") != std::string::npos) std::swap(file, steps.emplace_back("", -1));
+        if (file.name.find(".mod-") != std::string::npos) std::swap(file, steps.emplace_back());
     close_held(held_files);
     held_files = std::move(steps);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/data_file.h"
+#include "model/qd_sections.h"
 
 // Sets *input_name, opens *input_file and *post_file (nullptr where a file is
 // missing, with its flag cleared and the missing file reported). Returns 1.
@@ -22,11 +23,11 @@ DataFile* open_data_file(const std::string& name);
 void keep_data_file(DataFile* file);
 
 // The files of a model made in memory (a solver's file converted for the
-// viewer), each its name and its descriptor (memfd; held files own theirs). While they are in force,
+// viewer): held files own their descriptors. While they are in force,
 // open_data_file and open_side_file hand out these and nothing from disk
 // (a name not among them is a missing file); they stay with the model shown,
 // so that its other steps can be read later.
-using memory_files = std::vector<std::pair<std::string, int>>;
+using memory_files = std::vector<HeldFile>;
 void hold_memory_files(memory_files files);  // replaces the held files and puts them in force
 void release_memory_files();                 // drops them: files come from disk again
 bool memory_files_in_force();

@@ -73,10 +73,11 @@ bool read_typed_counts_line(DataFile& typed, int c[5], std::string* problem)
         return false;
     }
     // Every material record holds at least 4 numbers, every element record
-    // 6 and every node record 3, each number taking at least 2 bytes.
+    // 6 and every node record 3, each number taking at least 2 bytes (a file
+    // held as its sections' values has them beside its text).
     unsigned long long need = 2ull * (4ull * static_cast<unsigned>(c[2]) + 6ull * static_cast<unsigned>(c[0]) +
                                       3ull * static_cast<unsigned>(c[1]));
-    if (need > typed.size()) {
+    if (!typed.sections && need > typed.size()) {
         *problem = format_problem(typed, at, "counts that a file of " + std::to_string(typed.size()) + " bytes can hold",
                                   std::to_string(c[0]) + " elements, " + std::to_string(c[1]) + " nodes and " +
                                       std::to_string(c[2]) + " materials");

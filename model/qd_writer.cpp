@@ -21,7 +21,7 @@ FileWriter::FileWriter(const std::string& path)
 
 FileWriter::FileWriter() : memory_(true) {}
 
-FileWriter::FileWriter(in_memory_t, const std::string& path)
+FileWriter::FileWriter(in_memory_t, const std::string& path) : sections_(std::make_shared<QdSections>())
 {
     file_.open_in_memory(path, &error_);
 }
@@ -230,10 +230,14 @@ FileWriter& OutputSet::add(const std::string& path)
     return *files_.back();
 }
 
-std::vector<std::pair<std::string, int>> OutputSet::take_files()
+std::vector<HeldFile> OutputSet::take_files()
 {
-    std::vector<std::pair<std::string, int>> out;
-    for (auto& f : files_) out.emplace_back(f->path(), f->take_fd());
+    std::vector<HeldFile> out;
+    for (auto& f : files_) {
+        std::shared_ptr<QdSections> s = f->take_sections();
+        if (s && s->coords.empty() && s->lists.empty()) s.reset();  // a file of text only
+        out.push_back({f->path(), f->take_fd(), std::move(s)});
+    }
     files_.clear();
     return out;
 }
@@ -344,6 +348,10 @@ void write_coordinates(FileWriter& f, const char* text, const std::vector<double
 void write_value_list(FileWriter& f, const char* text, const std::vector<int>& nodes, const std::vector<double>& values,
                       int width)
 {
+    if (QdSections* s = f.sections()) {
+        s->lists.push_back({nodes, 0, width, std::vector<double>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(width * nodes.size()))});
+        return;
+    }
     header(f, text);
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         f.integer(nodes[k]);
@@ -502,6 +510,13 @@ void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& 
 {
     const int threads = format_threads(coords.size() / 2);
     write_title_and_counts(f, title, counts);
+    if (QdSections* s = f.sections()) {
+        s->props = props;
+        s->connectivity = connectivity;
+        s->element_material = element_material;
+        s->coords = coords;
+        return;
+    }
     write_materials(f, props);
     header(f, qd_headers::connectivity);
     write_rows_side_by_side(f, element_material.size(), threads, [&](FileWriter& part, std::size_t a, std::size_t b) {
@@ -515,6 +530,19 @@ void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& 
 void write_node_result_section(FileWriter& f, const char* text, std::size_t n, const double* values, int stride,
                                int first, int width)
 {
+    if (QdSections* s = f.sections()) {
+        QdSections::List& list = s->lists.emplace_back();
+        list.every_node = n;
+        list.width = width;
+        list.values.resize(n * static_cast<std::size_t>(width));
+        for_parts(n, 1 << 16, [&](std::size_t a, std::size_t b) {
+            for (std::size_t k = a; k < b; ++k)
+                for (int c = 0; c < width; ++c)
+                    list.values[k * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)] =
+                        values[static_cast<std::size_t>(stride) * k + static_cast<std::size_t>(first + c)];
+        });
+        return;
+    }
     header(f, text);
     write_rows_side_by_side(f, n, format_threads(n), [&](FileWriter& part, std::size_t a, std::size_t b) {
         node_result_rows(part, values, stride, first, width, a, b);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/qd_sections.h"
 #include "model/safe_write.h"
 
 // The decimal text of a row number, counted up in place from one row to the
@@ -49,10 +50,14 @@ public:
     // formatted in parallel and then appended in order.
     FileWriter();
     // A whole file made in memory only under the name `path` (a model
-    // converted for the viewer, read from there instead of from disk);
-    // written as a file is, side by side.
+    // converted for the viewer, read from there instead of from disk): the
+    // text of what is written as text (title and counts, JOB.ids), and the
+    // sections of the viewer's files as their values (sections()).
     struct in_memory_t {};
     FileWriter(in_memory_t, const std::string& path);
+    // Where the section writers below put their values instead of text; null for a writer of text.
+    QdSections* sections() { return sections_.get(); }
+    std::shared_ptr<QdSections> take_sections() { return std::move(sections_); }
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
@@ -119,6 +124,7 @@ private:
 
     AtomicFile file_;
     bool memory_ = false;
+    std::shared_ptr<QdSections> sections_;  // a file held in memory: its sections' values
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     std::string error_;
@@ -132,9 +138,10 @@ public:
     explicit OutputSet(bool in_memory) : memory_(in_memory) {}
     FileWriter& add(const std::string& path);
     bool in_memory() const { return memory_; }
-    // The files of a set kept in memory, each its name and its descriptor
-    // (the caller's to close); the set is empty afterwards.
-    std::vector<std::pair<std::string, int>> take_files();
+    // The files of a set kept in memory, each its name, its descriptor
+    // (the caller's to close) and its sections' values (null for a file
+    // with none, JOB.ids); the set is empty afterwards.
+    std::vector<HeldFile> take_files();
     // True when every file is written and in place; otherwise none is, and
     // *error says why.
     bool commit_all(std::string* error);
