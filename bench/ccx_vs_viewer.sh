@@ -14,18 +14,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
-rounds=3
-cores=${BENCH_CORES:-0-10}
-keep=
-while [ $# -gt 0 ]; do
-  case $1 in
-    --rounds) rounds=$2; shift ;;
-    --cores) cores=$2; shift ;;
-    --keep) keep=$2; shift ;;
-    *) echo "usage: $0 [--rounds R] [--cores LIST] [--keep DIR]" >&2; exit 2 ;;
-  esac
-  shift
-done
+source "$here/scripts/xvfb.sh"
+bench_options "$0" "$@"
 for tool in Xvfb taskset python3; do
   command -v "$tool" >/dev/null || { echo "ccx_vs_viewer: $tool is missing" >&2; exit 1; }
 done
@@ -33,7 +23,6 @@ for exe in "$build/tools/qdgen" "$build/tools/ccx2qd" "$build/teldra"; do
   [ -x "$exe" ] || { echo "ccx_vs_viewer: $exe is missing; build first (cmake --build $build)" >&2; exit 1; }
 done
 
-source "$here/scripts/xvfb.sh"
 use_work_folder "$keep" teldra-ccx-viewer
 start_xvfb 500 599 || { echo "ccx_vs_viewer: no Xvfb came up" >&2; exit 1; }
 cd "$work"
@@ -52,37 +41,12 @@ run_ccx2qd() {
   echo "$kind $(seconds_since "$start")" >>"$times"
 }
 
-# Appends "KIND seconds-to-first-picture frame-ms" for one start of teldra.
-run_teldra() {
-  local kind=$1 log="$work/frames.log" start frame
-  shift
-  rm -f "$log" echo.txt
-  start=$(date +%s.%N)
-  TELDRA_FRAME_LOG="$log" taskset -c "$cores" "$build/teldra" "$@" plate >echo.txt 2>&1 </dev/null &
-  teldra_pid=$!
-  local deadline=$((SECONDS + 300))
-  while [ ! -s "$log" ]; do
-    if [ $SECONDS -ge $deadline ] || ! kill -0 "$teldra_pid" 2>/dev/null; then
-      echo "ccx_vs_viewer: teldra drew no frame" >&2
-      return 1
-    fi
-    sleep 0.01
-  done
-  frame=$(head -n 1 "$log")
-  kill "$teldra_pid" 2>/dev/null || true
-  wait "$teldra_pid" 2>/dev/null || true
-  teldra_pid=
-  python3 -c "import sys; print(sys.argv[1], '%.3f' % (float(sys.argv[2]) - float(sys.argv[3])), sys.argv[4])" \
-    "$kind" "${frame##* at }" "$start" "$(echo "$frame" | awk '{print $4}')" >>"$times"
-  rm -f echo.txt
-}
-
 for r in $(seq "$rounds"); do
   rm -f plate plate.oqd plate.ids
   run_ccx2qd convert_new
   run_ccx2qd convert_replacing
-  run_teldra load_echo
-  run_teldra load_quiet --quiet
+  first_frame load_echo "$build/teldra" plate
+  first_frame load_quiet "$build/teldra" --quiet plate
 done
 
 python3 - "$times" <<'EOF'

@@ -58,8 +58,12 @@ int read_held_common(const QdSections& s, const std::string& name, boundary_set 
                     node_count, material_count, mode_count, dof_count, plane_theory);
     if (!sizes_fit(s, name, 4)) return 0;
     for (std::size_t k = 0; k < s.props.size(); ++k) material_props[k] = plain(s.props[k]);
-    std::copy(s.connectivity.begin(), s.connectivity.end(), connectivity);
-    std::copy(s.element_material.begin(), s.element_material.end(), element_material);
+    for_parts(s.element_material.size(), 1 << 16, [&](std::size_t a, std::size_t z) {
+        std::copy(s.connectivity.begin() + static_cast<std::ptrdiff_t>(4 * a),
+                  s.connectivity.begin() + static_cast<std::ptrdiff_t>(4 * z), connectivity + 4 * a);
+        std::copy(s.element_material.begin() + static_cast<std::ptrdiff_t>(a),
+                  s.element_material.begin() + static_cast<std::ptrdiff_t>(z), element_material + a);
+    });
     for_parts(s.coords.size(), 1 << 16, [&](std::size_t a, std::size_t z) {
         for (std::size_t k = a; k < z; ++k) coords[k] = plain(s.coords[k]);
     });

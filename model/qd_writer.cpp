@@ -512,9 +512,9 @@ void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& 
     write_title_and_counts(f, title, counts);
     if (QdSections* s = f.sections()) {
         s->props = props;
-        s->connectivity = connectivity;
-        s->element_material = element_material;
-        s->coords = coords;
+        s->connectivity = copy_in_parts(connectivity);
+        s->element_material = copy_in_parts(element_material);
+        s->coords = copy_in_parts(coords);
         return;
     }
     write_materials(f, props);
@@ -534,6 +534,7 @@ void write_node_result_section(FileWriter& f, const char* text, std::size_t n, c
         QdSections::List& list = s->lists.emplace_back();
         list.every_node = n;
         list.width = width;
+        reserve_in_parts(list.values, n * static_cast<std::size_t>(width));
         list.values.resize(n * static_cast<std::size_t>(width));
         for_parts(n, 1 << 16, [&](std::size_t a, std::size_t b) {
             for (std::size_t k = a; k < b; ++k)
