@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/startup.h"
 #include "import/memory_import.h"
 #include "model/model_store.h"
 
@@ -14,3 +15,14 @@ typed_import import_solver_file(std::string* name, std::string* problem)
 }
 
 void open_solver_files_directly() { import_typed_name = import_solver_file; }
+
+int load_imported_step(int step)
+{
+    typed_model typed;
+    if (!open_held_step(step, &typed)) return 0;
+    const int echo = console_echo;
+    console_echo = 0;
+    load_typed_model(typed);
+    console_echo = echo;
+    return 1;
+}

@@ -45,6 +45,7 @@ namespace {
 
 memory_files held_files;   // the files of the model made in memory
 bool held_in_force = false;  // open_data_file hands them out instead of files on disk
+std::string held_series;     // the input file's name of the held series shown; empty: none
 
 DataFile* held_file(const std::string& name)
 {
@@ -80,6 +81,7 @@ void hold_memory_files(memory_files files)
 void release_memory_files()
 {
     close_held(held_files);
+    held_series.clear();
     held_in_force = false;
 }
 
@@ -87,14 +89,15 @@ bool memory_files_in_force() { return held_in_force; }
 
 void set_memory_files_in_force(bool in_force) { held_in_force = in_force && !held_files.empty(); }
 
-void keep_memory_step_files()
+void keep_memory_files_for_steps(const std::string& name)
 {
-    memory_files steps;
-    for (auto& file : held_files)
-        if (file.name.find(".mod-") != std::string::npos) std::swap(file, steps.emplace_back());
-    close_held(held_files);
-    held_files = std::move(steps);
+    held_series.clear();
+    for (const HeldFile& file : held_files)
+        if (file.name.compare(0, name.size() + 5, name + ".mod-") == 0) held_series = name;
+    if (held_series.empty()) close_held(held_files);
 }
+
+const std::string& held_series_name() { return held_series; }
 
 DataFile* open_side_file(const std::string& name)
 {

@@ -32,8 +32,12 @@ void hold_memory_files(memory_files files);  // replaces the held files and puts
 void release_memory_files();                 // drops them: files come from disk again
 bool memory_files_in_force();
 void set_memory_files_in_force(bool in_force);  // a typed name is looked for on disk while they stay held
-// Drops every held file but the post files of the modes or steps (NAME.mod-K.oqd).
-void keep_memory_step_files();
+// After the load of held files under `name`: a series (post files
+// NAME.mod-K.oqd among them) keeps them all for its other steps; any other
+// model drops them.
+void keep_memory_files_for_steps(const std::string& name);
+// The name of the held series shown ("" when the model shown is none).
+const std::string& held_series_name();
 
 // A file read only where it lies (JOB.ids): from the held files while they
 // are in force, else from disk; nothing said when there is none.

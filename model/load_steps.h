@@ -55,6 +55,15 @@ typed_refusal ask_typed_model(typed_model* typed, std::string* problem);
 // a reload shows the store emptied (every number 0). Returns 1.
 int load_typed_files(bool reload, typed_model& typed);
 
+// Step `step` (from 1) of the series shown, when it came from a solver's
+// file of several steps (held in memory): *typed as ask_typed_model would
+// give it for that model, the step queued as the answer to its mode
+// question, for load_typed_files(true, *typed) to load that step as a load
+// of it alone would (with console_echo 0 for no prompt). False, with
+// nothing changed, when the model shown is no such series or has no such
+// step. The steps of an imported series plug in here.
+bool open_held_step(int step, typed_model* typed);
+
 // Start-up from the file-name prompt to the force-arrow block:
 // ask_typed_model and load_typed_files. Ends the program with status 1
 // after "Can't find file" for an unopenable name or after the problem line

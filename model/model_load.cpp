@@ -176,6 +176,23 @@ typed_refusal ask_typed_model(typed_model* typed, std::string* problem)
     return refusal;
 }
 
+bool open_held_step(int step, typed_model* typed)
+{
+    const std::string& name = held_series_name();
+    if (name.empty() || step < 1 || step > mode_count) return false;
+    set_memory_files_in_force(true);
+    typed->name = name;
+    typed->imported = true;
+    typed->file = open_data_file(name);
+    std::string problem;
+    if (typed->file == nullptr || !read_typed_counts_line(*typed->file, typed->counts, &problem)) {
+        close_file(typed->file);
+        return false;
+    }
+    console_answers = {std::to_string(step)};
+    return true;
+}
+
 int load_model_files(bool reload)
 {
     typed_model typed;
@@ -283,7 +300,7 @@ int load_typed_files(bool reload, typed_model& typed)
     }
     layout_force_arrows();
     read_source_ids(input_name);
-    if (typed.imported) keep_memory_step_files();  // what the steps of the series need, no more
+    if (typed.imported) keep_memory_files_for_steps(typed.name);  // what the steps of a series need, no more
     data_echo = echo;
     std::fflush(stdout);
     return 1;

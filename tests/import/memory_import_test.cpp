@@ -43,12 +43,9 @@ struct loaded {
     int input = 0, post = 0;
 };
 
-loaded load(const std::string& name, const std::string& mode)
+// The store as it is now.
+loaded snapshot()
 {
-    console_echo = 0;
-    console_answers = {name, mode};
-    import_typed_name = import_quietly;
-    load_model_files(false);
     loaded r;
     const std::size_t n = static_cast<std::size_t>(node_count), e = static_cast<std::size_t>(element_count);
     append(&r.store, nodal_double_block, store_doubles_needed());
@@ -61,11 +58,31 @@ loaded load(const std::string& name, const std::string& mode)
     const int c[5] = {element_count, node_count, material_count, mode_count, plane_theory};
     std::copy(c, c + 5, r.counts);
     r.input = input_flag, r.post = post_flag;
+    return r;
+}
+
+void start_load(const std::string& name, const std::string& mode)
+{
+    console_echo = 0;
+    console_answers = {name, mode};
+    import_typed_name = import_quietly;
+    load_model_files(false);
+}
+
+void end_load()
+{
     release_store();
     release_memory_files();
     import_typed_name = nullptr;
     console_answers.clear();
     console_echo = 1;
+}
+
+loaded load(const std::string& name, const std::string& mode)
+{
+    start_load(name, mode);
+    loaded r = snapshot();
+    end_load();
     return r;
 }
 
@@ -120,6 +137,37 @@ TEST_F(MemoryImport, FillsTheStoreAsTheConvertedFilesDo)
         ASSERT_EQ(direct.store.size(), disk.store.size());
         EXPECT_TRUE(direct.store == disk.store) << "the store differs";
     }
+}
+
+// The other steps of a series opened directly load from memory as a load of that step alone.
+TEST_F(MemoryImport, StepsOfTheSeriesShownLoadAsTheirOwnLoad)
+{
+    const std::string fenics = "/usr/bin/python3 " + std::string(TELDRA_SOURCE_DIR) + "/tests/import/fenics_models.py ";
+    ASSERT_EQ(std::system((fenics + "p1tri series >/dev/null 2>&1").c_str()), 0);
+    const loaded second = load("series.pvd", "2");
+    const loaded first = load("series.pvd", "1");
+    ASSERT_FALSE(first.store == second.store);
+
+    start_load("series.pvd", "1");
+    EXPECT_EQ(held_series_name(), "series");
+    typed_model typed;
+    EXPECT_FALSE(open_held_step(3, &typed));
+    ASSERT_TRUE(open_held_step(2, &typed));
+    load_typed_files(true, typed);
+    EXPECT_TRUE(snapshot().store == second.store) << "step 2 differs from its own load";
+    ASSERT_TRUE(open_held_step(1, &typed));
+    load_typed_files(true, typed);
+    EXPECT_TRUE(snapshot().store == first.store) << "back at step 1, the store differs";
+    end_load();
+    EXPECT_EQ(held_series_name(), "");
+
+    // A model of one step keeps nothing in memory.
+    PlateSpec spec;
+    ASSERT_TRUE(write_plate_ccx_job(spec, "single"));
+    start_load("single.inp", "0");
+    EXPECT_EQ(held_series_name(), "");
+    EXPECT_FALSE(open_held_step(1, &typed));
+    end_load();
 }
 
 TEST(HeldSections, ZerosComeInAsPlusZero)
