@@ -12,6 +12,7 @@ packages=(
   dpkg-dev file lintian man-db
   libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
   calculix-ccx paraview python3-paraview openmpi-bin hyperfine
+  paraview-dev python3-dolfinx python3-numpy
 )
 
 installed() {

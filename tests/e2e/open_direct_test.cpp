@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/e2e/harness.h"
 #include "tests/support/support.h"
 
@@ -90,7 +92,7 @@ struct opened {
     std::string convert;               // the converter's run on them
     std::vector<std::string> direct;   // teldra's command line on the solver's file
     std::vector<std::string> converted;  // ... on the converted files
-    std::string said;                  // a line of the conversion's summary the console shows
+    std::string said;                  // a line of the conversion's summary the console shows; empty: none (--quiet)
 };
 
 // The read-out of a click that picks a node (the mode's shape lies elsewhere on the screen).
@@ -109,6 +111,9 @@ TEST(OpenDirect, ShowsWhatTheConvertedFilesShow)
          {"plate.pvd", "1"}, {"plate", "1"}, "teldra: plate.mod-1.oqd: step 1 of 2, time 0.25"},
         {"FEniCSx series of 9-node quads, step 2", fenics + "q2quad plate", qdconvert + " --all-steps plate.pvd",
          {"plate.pvd", "2"}, {"plate", "2"}, "teldra: 2 steps: converted in memory, no file written"},
+        // Without the echo the console is that of the converted files, word for word.
+        {"--quiet, CalculiX frequency step, mode 3", ccx_deck + "--type CPS8 --step frequency job && ccx -i job",
+         qdconvert + " job.inp", {"--quiet", "job.inp", "3"}, {"--quiet", "job", "3"}, ""},
         {"a .vtu written by VTK (zlib)",
          fenics + "p2tri plate && /usr/bin/python3 " + source + "/tests/e2e/vtk_resave.py plate_p0_000001.vtu big.vtu",
          qdconvert + " big.vtu", {"big.vtu"}, {"big"}, "teldra: big.vtu (VTK XML unstructured grid)"},
@@ -123,7 +128,10 @@ TEST(OpenDirect, ShowsWhatTheConvertedFilesShow)
         EXPECT_TRUE(direct.screen == converted.screen) << "Screen.tga differs";
         EXPECT_TRUE(direct.panel == converted.panel) << "the control panel differs";
         EXPECT_EQ(direct.click, converted.click);
-        EXPECT_NE(direct.console.find(c.said), std::string::npos) << direct.console;
+        if (c.said.empty())
+            EXPECT_EQ(direct.console, converted.console);
+        else
+            EXPECT_NE(direct.console.find(c.said), std::string::npos) << direct.console;
         // The summary in place of the echo: no record of the converted files is echoed.
         EXPECT_EQ(direct.console.find("coordinate ("), std::string::npos) << direct.console;
         EXPECT_EQ(direct.made, (std::set<std::string>{"qdview.dat", "Screen.tga"}));
@@ -233,7 +241,7 @@ namespace {
 // conversion left behind; qd2vtu does not write over the .vtu it reads.
 TEST(OpenDirect, ToolsTakeTheSameNames)
 {
-    const std::string dir = testing::TempDir() + "open-direct-tools";
+    const std::string dir = testing::TempDir() + "open-direct-tools-" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/converted");
     const std::string qdrender = QDRENDER_BINARY, qd2vtu = QD2VTU_BINARY;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "import/memory_import.h"
 #include "model/file_check.h"
 #include "model/load_steps.h"
@@ -97,7 +99,9 @@ class MemoryImport : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = testing::TempDir() + "memory-import";
+        // A folder of each test's own: ctest runs them side by side.
+        dir_ = testing::TempDir() + "memory-import-" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "-" + std::to_string(::getpid());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         saved_ = fs::current_path();
