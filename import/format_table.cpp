@@ -1,6 +1,7 @@
 #include "import/format_table.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 
 #include "ccx/ccx_format.h"
@@ -60,6 +61,9 @@ namespace {
 
 bool read_head(const std::string& path, std::string* head)
 {
+    // Opening a named pipe would wait for a writer; a folder has no bytes to show.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     head->assign(head_size, '\0');

@@ -186,6 +186,23 @@ TEST(OpenDirect, NameThatDoesNotConvertEndsTheStartLikeAMissingFile)
     }
 }
 
+// A named pipe or a folder with a solver's extension is not waited on nor
+// read: it is refused as the viewer refuses any name that is no file.
+TEST(OpenDirect, PipeOrFolderWithASolversExtensionIsNoFile)
+{
+    for (const std::string kind : {"mkfifo", "mkdir"}) {
+        SCOPED_TRACE(kind);
+        Session s;
+        ASSERT_TRUE(s.ok()) << s.error();
+        ASSERT_EQ(run_in(s.dir(), kind + " p.vtu"), 0);
+        ASSERT_TRUE(s.start({"p.vtu"})) << s.error();
+        s.close_input();
+        EXPECT_EQ(s.wait_exit(30s), 1) << s.output();
+        EXPECT_EQ(s.output(), prompt + "p.vtu is " + (kind == "mkfifo" ? "a named pipe" : "a folder") +
+                                  ", not a data file\nCan't find file                          p.vtu\n");
+    }
+}
+
 TEST(OpenDirect, ReloadKeepsTheModelShownWhenTheNameDoesNotConvert)
 {
     Session s;
