@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,52 @@ TEST_F(MemoryImport, StepsOfTheSeriesShownLoadAsTheirOwnLoad)
     EXPECT_EQ(held_series_name(), "");
     EXPECT_FALSE(open_held_step(1, &typed));
     end_load();
+}
+
+// Only a name whose extension and first bytes both say a format converts;
+// a name with such an extension and other bytes is said as what it is.
+TEST_F(MemoryImport, NameConvertsWhenExtensionAndBytesAgree)
+{
+    PlateSpec spec;
+    ASSERT_TRUE(write_plate_ccx_job(spec, "job"));
+    ASSERT_TRUE(write_plate_model(spec, "plate.inp"));  // a viewer's input file named as a deck
+    fs::copy_file("job.inp", "deck-without-extension");
+    fs::copy_file("job.frd", "results.vtu");
+    std::ofstream("empty.vtk").flush();
+    struct named {
+        const char* name;
+        typed_import outcome;
+        std::string problem;  // what is said (own_files: only should the viewer find nothing either)
+    };
+    const named cases[] = {
+        {"job.inp", typed_import::imported, ""},
+        {"JOB.INP", typed_import::own_files, ""},  // no such file: the viewer's own refusal
+        {"deck-without-extension", typed_import::own_files, ""},
+        {"plate.inp", typed_import::own_files,
+         "plate.inp: expected a CalculiX deck and results (as its extension says) or a file of the viewer, found first "
+         "bytes that none of the formats read begins with"},
+        {"results.vtu", typed_import::own_files,
+         "results.vtu: expected a VTK XML unstructured grid (as its extension says) or a file of the viewer, found the "
+         "first bytes of a CalculiX results (beside their deck)"},
+        {"empty.vtk", typed_import::own_files,
+         "empty.vtk: expected a legacy VTK unstructured grid (as its extension says) or a file of the viewer, found an "
+         "empty file"},
+    };
+    for (const named& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = c.name, summary, problem;
+        EXPECT_EQ(import_in_memory(&name, "test", &summary, &problem), c.outcome);
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(name, c.outcome == typed_import::imported ? "job" : c.name);
+        if (c.outcome == typed_import::imported) {
+            EXPECT_NE(summary.find("test: step 1 (*STATIC), time 1: converted in memory, no file written\n"),
+                      std::string::npos)
+                << summary;
+            EXPECT_FALSE(fs::exists("job"));
+            EXPECT_FALSE(fs::exists("job.oqd"));
+        }
+    }
+    release_memory_files();
 }
 
 TEST(HeldSections, ZerosComeInAsPlusZero)
