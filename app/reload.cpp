@@ -36,6 +36,7 @@ bool ask_reload_model(typed_model* typed)
     case typed_refusal::no_name: std::printf("No file name given%s\n", kept); break;
     case typed_refusal::cannot_open: std::printf("Can't find file %s%s\n", typed->name.c_str(), kept); break;
     case typed_refusal::bad_counts:
+    case typed_refusal::not_imported:
         if (!problem.empty() && problem.back() == '\n') problem.pop_back();
         std::printf("%s%s\n", problem.c_str(), kept);
         break;

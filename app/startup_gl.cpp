@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/arguments.h"
+#include "app/import_load.h"
 #include "app/reload.h"
 #include "app/startup.h"
 #include "lineplot/line_window.h"
@@ -59,6 +60,7 @@ int teldra_main(int argc, char** argv)
         std::fputs(no_display_line(args, std::getenv("DISPLAY")).c_str(), stderr);
         return 1;
     }
+    open_solver_files_directly();
     load_model_with_answers(args);
     reload_model = qdGetNewMesh;
     line_changed = line_window_follow;

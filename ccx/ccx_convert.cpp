@@ -709,9 +709,10 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
         *error = frd_problem;
         return false;
     }
-    OutputSet files;
+    OutputSet own;
+    OutputSet& files = options.files ? *options.files : own;
     const std::string output = options.output.empty() ? job : options.output;
     if (options.progress) options.progress("converting and writing " + output + " and its post files");
     if (!convert_results(deck, frd, output, options.step, options.increment, &files, summary, error, &ahead)) return false;
-    return files.commit_all(error);
+    return options.files || files.commit_all(error);
 }

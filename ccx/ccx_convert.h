@@ -17,6 +17,7 @@ struct Ccx2qdOptions {
     int step = 0;        // step of the deck, from 1; 0: the last *STATIC step (else the last *FREQUENCY or *BUCKLE step)
     int increment = 0;   // increment of a static step as ccx numbers them, from 1; 0: the last
     std::function<void(const std::string&)> progress;  // told what the run starts to do next, when set
+    OutputSet* files = nullptr;  // where the files go, not committed (a set kept in memory); null: written to disk
 };
 
 // Reads JOB.inp and JOB.frd and writes the files. True with the lines of the

@@ -30,6 +30,7 @@ bool convert_ccx_file(const ImportJob& job, std::string* summary, std::string* e
     options.step = o.step;
     options.increment = o.increment;
     options.progress = job.progress;
+    options.files = job.files;
     std::string lines;
     if (!convert_ccx_job(options, &lines, error)) return false;
     // The conversion's lines name ccx2qd; here they name the program run.

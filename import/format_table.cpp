@@ -1,6 +1,7 @@
 #include "import/format_table.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 
 #include "ccx/ccx_format.h"
@@ -55,16 +56,55 @@ const std::vector<ImportFormat>& import_formats()
     return table;
 }
 
+namespace {
+
+bool read_head(const std::string& path, std::string* head)
+{
+    // Opening a named pipe would wait for a writer; a folder has no bytes to show.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    head->assign(head_size, '\0');
+    in.read(head->data(), static_cast<std::streamsize>(head->size()));
+    head->resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+const char* const unknown_head = "first bytes that none of the formats read begins with";
+
+}  // namespace
+
+const ImportFormat* named_format(const std::string& path, bool* agree, std::string* found)
+{
+    const std::string e = extension(path);
+    const ImportFormat* named = nullptr;
+    for (const ImportFormat& f : import_formats())
+        if (has_extension(f, e)) named = named ? named : &f;
+    std::string head;
+    if (!named || !read_head(path, &head)) return nullptr;
+    *agree = false;
+    for (const ImportFormat& f : import_formats())
+        if (has_extension(f, e) && f.probe(head)) {
+            *agree = true;
+            return &f;
+        }
+    *found = head.empty() ? "an empty file" : unknown_head;
+    for (const ImportFormat& f : import_formats())
+        if (f.probe(head)) {
+            *found = std::string("the first bytes of a ") + f.name;
+            break;
+        }
+    return named;
+}
+
 const ImportFormat* find_import_format(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string head;
+    if (!read_head(path, &head)) {
         *error = path + ": expected a readable file, found none";
         return nullptr;
     }
-    std::string head(head_size, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
     const std::string e = extension(path);
     const ImportFormat* named = nullptr;
     for (const ImportFormat& f : import_formats())
@@ -74,7 +114,7 @@ const ImportFormat* find_import_format(const std::string& path, std::string* err
         }
     for (const ImportFormat& f : import_formats())
         if (f.probe(head)) return &f;
-    const std::string found = head.empty() ? "an empty file" : "first bytes that none of the formats read begins with";
+    const std::string found = head.empty() ? "an empty file" : unknown_head;
     if (named)
         *error = path + ": expected a " + named->name + " (as its extension says), found " + found;
     else
@@ -98,21 +138,33 @@ bool convert_file(const ImportJob& job, std::string* summary, std::string* error
     const ImportFormat* f = find_import_format(job.path, error);
     if (!f) return false;
     if (f->convert) return f->convert(job, summary, error);
+    OutputSet files;
+    ImportJob into = job;
+    into.files = &files;
+    return convert_as(*f, into, false, summary, error) && files.commit_all(error);
+}
+
+bool convert_as(const ImportFormat& f, const ImportJob& job, bool series_as_steps, std::string* summary,
+                std::string* error)
+{
+    if (f.convert) return f.convert(job, summary, error);
     if (job.options.increment > 0) {
-        *error = job.path + ": --increment counts the increments of a CalculiX step; a " + f->name +
+        *error = job.path + ": --increment counts the increments of a CalculiX step; a " + f.name +
                  " has steps (--step K)";
         return false;
     }
     const AllCoresForParts all_cores_for_parts;
     if (job.progress) job.progress("reading " + job.path);
+    ImportOptions options = job.options;
+    if (series_as_steps) options.all_steps = true;
     ImportMesh mesh;
-    if (!f->read(job.path, job.options, &mesh, error)) return false;
+    if (!f.read(job.path, options, &mesh, error)) return false;
     if (mesh.source.empty()) mesh.source = job.path;
-    if (mesh.format.empty()) mesh.format = f->name;
+    if (mesh.format.empty()) mesh.format = f.name;
+    if (series_as_steps)
+        options.all_steps = (mesh.series_steps > 0 ? mesh.series_steps : static_cast<int>(mesh.steps.size())) > 1;
     if (job.progress) job.progress("converting and writing " + job.output + " and its post files");
-    OutputSet files;
-    if (!convert_import(mesh, job.options, job.output, job.program, &files, summary, error)) return false;
-    return files.commit_all(error);
+    return convert_import(mesh, options, job.output, job.program, job.files, summary, error);
 }
 
 std::string default_output(const std::string& path)

@@ -22,12 +22,24 @@ const std::vector<ImportFormat>& import_formats();
 // agree; else the one its first bytes show. Null with *error set when none.
 const ImportFormat* find_import_format(const std::string& path, std::string* error);
 
+// For a file whose extension names a format of the table: that format, with
+// *agree telling whether its first bytes say the same, and *found what they
+// are otherwise ("an empty file", "the first bytes of a legacy VTK ...").
+// Null for any other name, or a file that cannot be read.
+const ImportFormat* named_format(const std::string& path, bool* agree, std::string* found);
+
 // The one read: the file through its format's reader (for a format that
 // converts by itself, false with *error saying so).
 bool read_import(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
 
 // Reads the file and writes the viewer's files, all of them whole or none.
 bool convert_file(const ImportJob& job, std::string* summary, std::string* error);
+
+// The same with the format known, into job.files (not committed). With
+// series_as_steps a file of several steps converts as with --all-steps and
+// one of a single step as without (the options' all_steps is not looked at).
+bool convert_as(const ImportFormat& format, const ImportJob& job, bool series_as_steps, std::string* summary,
+                std::string* error);
 
 // The default output name: the path without its extension.
 std::string default_output(const std::string& path);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class OutputSet;
+
 // The kinds of cell the viewer takes, and the rest, which it counts and
 // leaves out (lines, points) or refuses (solids).
 enum class CellKind : unsigned char {
@@ -105,5 +107,6 @@ struct ImportJob {
     ImportOptions options;
     std::string program;  // for the summary's lines: "PROGRAM: ..."
     std::function<void(const std::string&)> progress;  // told what the run starts to do next, when set
+    OutputSet* files = nullptr;  // where the files go, not committed (a set kept in memory); null: written to disk
 };
 using ImportConverter = bool (*)(const ImportJob& job, std::string* summary, std::string* error);

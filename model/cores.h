@@ -102,3 +102,18 @@ void reserve_in_parts(std::vector<T>& v, std::size_t n)
     const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(v.data()) + v.size() * sizeof(T);
     populate_in_parts(reinterpret_cast<const void*>(first), (n - v.size()) * sizeof(T));
 }
+
+// A copy of `from` made side by side: its fresh memory is touched on every
+// core, not paid for by one thread alone.
+template <class T>
+std::vector<T> copy_in_parts(const std::vector<T>& from)
+{
+    std::vector<T> to;
+    reserve_in_parts(to, from.size());
+    to.resize(from.size());
+    for_parts(from.size(), 1 << 16, [&](std::size_t a, std::size_t b) {
+        std::copy(from.begin() + static_cast<std::ptrdiff_t>(a), from.begin() + static_cast<std::ptrdiff_t>(b),
+                  to.begin() + static_cast<std::ptrdiff_t>(a));
+    });
+    return to;
+}

@@ -305,6 +305,7 @@ DataFile* DataFile::from_bytes(const std::string& name, std::string_view bytes)
     return f;
 }
 
+
 DataFile::~DataFile()
 {
     if (mapping_ < 0) {

@@ -12,8 +12,11 @@
 // looks past the end of the buffer and never relies on a terminator.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct QdSections;
 
 class DataFile {
 public:
@@ -34,6 +37,8 @@ public:
     DataFile& operator=(const DataFile&) = delete;
 
     const std::string& name() const { return name_; }
+    // The name messages give, where the file was opened under another (a file held in memory).
+    void rename(const std::string& name) { name_ = name; }
     const char* begin() const { return data_; }
     const char* end() const { return data_ + size_; }
     std::size_t size() const { return size_; }
@@ -42,6 +47,9 @@ public:
     const char* pos = nullptr;
     // Set once a reader has given up on this file: its position means nothing.
     bool broken = false;
+    // A file held in memory as its sections' values: its text is only its
+    // title and counts, and the readers take the values from here.
+    std::shared_ptr<const QdSections> sections;
 
     // 1-based line of a position in the file.
     int line_of(const char* at) const;

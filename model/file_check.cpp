@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #include "model/model_store.h"
 
@@ -40,8 +41,72 @@ void drop_kept_file() { kept_file.reset(); }
 
 void keep_data_file(DataFile* file) { kept_file.reset(file); }
 
+namespace {
+
+memory_files held_files;   // the files of the model made in memory
+bool held_in_force = false;  // open_data_file hands them out instead of files on disk
+std::string held_series;     // the input file's name of the held series shown; empty: none
+
+DataFile* held_file(const std::string& name)
+{
+    for (const HeldFile& held : held_files)
+        if (held.name == name && held.fd >= 0) {
+            // Opened afresh through /proc: a reading of its own, mapped as a file on disk is.
+            DataFile* file = DataFile::open("/proc/self/fd/" + std::to_string(held.fd));
+            if (file) {
+                file->rename(name);
+                file->sections = held.sections;
+            }
+            return file;
+        }
+    return nullptr;
+}
+
+void close_held(memory_files& files)
+{
+    for (const HeldFile& file : files)
+        if (file.fd >= 0) ::close(file.fd);
+    memory_files().swap(files);
+}
+
+}  // namespace
+
+void hold_memory_files(memory_files files)
+{
+    close_held(held_files);
+    held_files = std::move(files);
+    held_in_force = true;
+}
+
+void release_memory_files()
+{
+    close_held(held_files);
+    held_series.clear();
+    held_in_force = false;
+}
+
+bool memory_files_in_force() { return held_in_force; }
+
+void set_memory_files_in_force(bool in_force) { held_in_force = in_force && !held_files.empty(); }
+
+void keep_memory_files_for_steps(const std::string& name)
+{
+    held_series.clear();
+    for (const HeldFile& file : held_files)
+        if (file.name.compare(0, name.size() + 5, name + ".mod-") == 0) held_series = name;
+    if (held_series.empty()) close_held(held_files);
+}
+
+const std::string& held_series_name() { return held_series; }
+
+DataFile* open_side_file(const std::string& name)
+{
+    return held_in_force ? held_file(name) : DataFile::open(name);
+}
+
 DataFile* open_data_file(const std::string& name)
 {
+    if (held_in_force) return held_file(name);
     if (kept_file && kept_file->name() == name) {
         DataFile* file = kept_file.release();
         file->pos = file->begin();

@@ -2,8 +2,11 @@
 // the mode of modal data, and opening both files.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/data_file.h"
+#include "model/qd_sections.h"
 
 // Sets *input_name, opens *input_file and *post_file (nullptr where a file is
 // missing, with its flag cleared and the missing file reported). Returns 1.
@@ -26,6 +29,27 @@ std::string mode_problem(const std::string& name, int mode, int modes);
 // name (from its start). filecheck drops whatever was not taken.
 DataFile* open_data_file(const std::string& name);
 void keep_data_file(DataFile* file);
+
+// The files of a model made in memory (a solver's file converted for the
+// viewer): held files own their descriptors. While they are in force,
+// open_data_file and open_side_file hand out these and nothing from disk
+// (a name not among them is a missing file); they stay with the model shown,
+// so that its other steps can be read later.
+using memory_files = std::vector<HeldFile>;
+void hold_memory_files(memory_files files);  // replaces the held files and puts them in force
+void release_memory_files();                 // drops them: files come from disk again
+bool memory_files_in_force();
+void set_memory_files_in_force(bool in_force);  // a typed name is looked for on disk while they stay held
+// After the load of held files under `name`: a series (post files
+// NAME.mod-K.oqd among them) keeps them all for its other steps; any other
+// model drops them.
+void keep_memory_files_for_steps(const std::string& name);
+// The name of the held series shown ("" when the model shown is none).
+const std::string& held_series_name();
+
+// A file read only where it lies (JOB.ids): from the held files while they
+// are in force, else from disk; nothing said when there is none.
+DataFile* open_side_file(const std::string& name);
 
 // Reads one whitespace-delimited word of any length from stdin (stdout is
 // flushed first), or takes the next of console_answers while any is left.

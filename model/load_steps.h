@@ -18,6 +18,7 @@ struct typed_model {
     std::string name;          // the word typed
     DataFile* file = nullptr;  // owned until load_typed_files takes it
     int counts[5] = {};        // elements, nodes, materials, modes, plane theory
+    bool imported = false;     // a solver's file, converted into the files held in memory under `name`
 };
 
 // Why ask_typed_model found nothing to load.
@@ -26,12 +27,22 @@ enum class typed_refusal {
     no_name,     // the end of input came before a name
     cannot_open, // no readable data file of that name
     bad_counts,  // the counts line cannot size a store (*problem says why)
+    not_imported, // a solver's file that cannot be converted, or a name that looks like one (*problem says why)
 };
+
+// What the program makes of a typed name before the viewer's own file
+// resolution (set by the programs that open solvers' files; null: nothing).
+enum class typed_import {
+    own_files, // not a solver's file: resolved as ever; a non-empty *problem is said should that find nothing
+    imported,  // converted: the viewer's files are held in memory (file_check.h) and *name is theirs
+    refused,   // a solver's file that does not convert: *problem says why
+};
+extern typed_import (*import_typed_name)(std::string* name, std::string* problem);
 
 // The two prompt lines and the typed name, then the file opened and its
 // counts line checked. Touches neither the store nor the counts, so a
 // refusal leaves the model loaded as it was; *problem holds the problem
-// line of bad_counts (with its line end).
+// line of bad_counts and not_imported (with its line end).
 typed_refusal ask_typed_model(typed_model* typed, std::string* problem);
 
 // The rest of the load, for a typed file ask_typed_model accepted: counts,
@@ -43,6 +54,15 @@ typed_refusal ask_typed_model(typed_model* typed, std::string* problem);
 // left to show, says so in one line; start-up then ends with status 1,
 // a reload shows the store emptied (every number 0). Returns 1.
 int load_typed_files(bool reload, typed_model& typed);
+
+// Step `step` (from 1) of the series shown, when it came from a solver's
+// file of several steps (held in memory): *typed as ask_typed_model would
+// give it for that model, the step queued as the answer to its mode
+// question, for load_typed_files(true, *typed) to load that step as a load
+// of it alone would (with console_echo 0 for no prompt). False, with
+// nothing changed, when the model shown is no such series or has no such
+// step. The steps of an imported series plug in here.
+bool open_held_step(int step, typed_model* typed);
 
 // Start-up from the file-name prompt to the force-arrow block:
 // ask_typed_model and load_typed_files. Ends the program with status 1

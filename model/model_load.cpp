@@ -74,10 +74,11 @@ bool read_typed_counts_line(DataFile& typed, int c[5], std::string* problem)
         return false;
     }
     // Every material record holds at least 4 numbers, every element record
-    // 6 and every node record 3, each number taking at least 2 bytes.
+    // 6 and every node record 3, each number taking at least 2 bytes (a file
+    // held as its sections' values has them beside its text).
     unsigned long long need = 2ull * (4ull * static_cast<unsigned>(c[2]) + 6ull * static_cast<unsigned>(c[0]) +
                                       3ull * static_cast<unsigned>(c[1]));
-    if (need > typed.size()) {
+    if (!typed.sections && need > typed.size()) {
         *problem = format_problem(typed, at, "counts that a file of " + std::to_string(typed.size()) + " bytes can hold",
                                   std::to_string(c[0]) + " elements, " + std::to_string(c[1]) + " nodes and " +
                                       std::to_string(c[2]) + " materials");
@@ -140,6 +141,8 @@ void allocate_store(bool reload)
 
 }  // namespace
 
+typed_import (*import_typed_name)(std::string* name, std::string* problem) = nullptr;
+
 typed_refusal ask_typed_model(typed_model* typed, std::string* problem)
 {
     if (console_echo) {
@@ -147,13 +150,48 @@ typed_refusal ask_typed_model(typed_model* typed, std::string* problem)
         std::printf("quad structural data? \n");
     }
     if (!read_console_word(&typed->name)) return typed_refusal::no_name;
-    typed->file = open_data_file(typed->name);
-    if (typed->file == nullptr) return typed_refusal::cannot_open;
-    if (!read_typed_counts_line(*typed->file, typed->counts, problem)) {
+    // The name typed is looked for on disk even while the model shown is
+    // one held in memory; that model keeps its files should nothing load.
+    const bool held = memory_files_in_force();
+    set_memory_files_in_force(false);
+    std::string foreign;
+    const typed_import import = import_typed_name ? import_typed_name(&typed->name, &foreign) : typed_import::own_files;
+    if (!foreign.empty() && foreign.back() != '\n') foreign += '\n';
+    typed->imported = import == typed_import::imported;
+    typed_refusal refusal = typed_refusal::none;
+    if (import == typed_import::refused) {
+        *problem = foreign;
+        refusal = typed_refusal::not_imported;
+    } else if ((typed->file = open_data_file(typed->name)) == nullptr) {
+        refusal = typed_refusal::cannot_open;
+    } else if (!read_typed_counts_line(*typed->file, typed->counts, problem)) {
         close_file(typed->file);
-        return typed_refusal::bad_counts;
+        refusal = typed_refusal::bad_counts;
     }
-    return typed_refusal::none;
+    // A name that looks like a solver's file, and is no file of the viewer either, is said as the former.
+    if (refusal != typed_refusal::none && refusal != typed_refusal::not_imported && !foreign.empty()) {
+        *problem = foreign;
+        refusal = typed_refusal::not_imported;
+    }
+    if (refusal != typed_refusal::none && !typed->imported) set_memory_files_in_force(held);
+    return refusal;
+}
+
+bool open_held_step(int step, typed_model* typed)
+{
+    const std::string& name = held_series_name();
+    if (name.empty() || step < 1 || step > mode_count) return false;
+    set_memory_files_in_force(true);
+    typed->name = name;
+    typed->imported = true;
+    typed->file = open_data_file(name);
+    std::string problem;
+    if (typed->file == nullptr || !read_typed_counts_line(*typed->file, typed->counts, &problem)) {
+        close_file(typed->file);
+        return false;
+    }
+    console_answers = {std::to_string(step)};
+    return true;
 }
 
 int load_model_files(bool reload)
@@ -167,13 +205,20 @@ int load_model_files(bool reload)
         problem = "Can't find file " + std::string(typed.name.size() < 30 ? 30 - typed.name.size() : 0, ' ') +
                   typed.name + "\n";
         [[fallthrough]];
-    case typed_refusal::bad_counts: give_up(problem);
+    case typed_refusal::bad_counts:
+    case typed_refusal::not_imported: give_up(problem);
     }
     return load_typed_files(reload, typed);
 }
 
 int load_typed_files(bool reload, typed_model& typed)
 {
+    // A model converted in memory has no records of the user's files to echo: its summary was said instead.
+    const int echo = data_echo;
+    if (typed.imported)
+        data_echo = 0;
+    else
+        release_memory_files();
     input_flag = 1;
     post_flag = 1;
     chosen_mode = 0;
@@ -257,6 +302,8 @@ int load_typed_files(bool reload, typed_model& typed)
     layout_force_arrows();
     read_source_ids(input_name);
     model_input_name = input_name;
+    if (typed.imported) keep_memory_files_for_steps(typed.name);  // what the steps of a series need, no more
+    data_echo = echo;
     std::fflush(stdout);
     return 1;
 }

@@ -13,6 +13,7 @@
 
 #include "model/cores.h"
 #include "model/echo_format.h"
+#include "model/qd_sections.h"
 
 
 namespace {
@@ -607,6 +608,9 @@ int qdreader(boundary_set boundaries, int* connectivity, double* coords, int* el
              double* nodal_displacements)
 {
     if (stream == nullptr || stream->broken) return 0;
+    if (stream->sections)
+        return read_held_common(*stream->sections, stream->name(), boundaries, connectivity, coords, element_material,
+                                nodal_forces, material_props, nodal_stress, nodal_displacements);
     Pass r(*stream);
     return read_common(r, boundaries, connectivity, coords, element_material, nodal_forces, material_props,
                        nodal_stress, nodal_displacements)
@@ -618,6 +622,7 @@ int qdreader_gr(DataFile* stream, double* nodal_strain, double* nodal_stress)
 {
     // A file its first reader gave up on has no trustworthy position left.
     if (stream == nullptr || stream->broken) return 0;
+    if (stream->sections) return read_held_results(*stream->sections, stream->name(), nodal_strain, nodal_stress);
     Pass r(*stream);
     r.scan.skip_space();
     if (!r.header("principal stresses")) return 0;

@@ -21,6 +21,16 @@ FileWriter::FileWriter(const std::string& path)
 
 FileWriter::FileWriter() : memory_(true) {}
 
+FileWriter::FileWriter(in_memory_t, const std::string& path) : sections_(std::make_shared<QdSections>())
+{
+    file_.open_in_memory(path, &error_);
+}
+
+int FileWriter::take_fd()
+{
+    return finish() ? file_.take_fd() : -1;
+}
+
 void FileWriter::append(FileWriter& part)
 {
     text(std::string_view(part.buffer_.data(), part.used_));
@@ -216,8 +226,20 @@ bool FileWriter::commit()
 
 FileWriter& OutputSet::add(const std::string& path)
 {
-    files_.push_back(std::make_unique<FileWriter>(path));
+    files_.push_back(memory_ ? std::make_unique<FileWriter>(FileWriter::in_memory_t{}, path) : std::make_unique<FileWriter>(path));
     return *files_.back();
+}
+
+std::vector<HeldFile> OutputSet::take_files()
+{
+    std::vector<HeldFile> out;
+    for (auto& f : files_) {
+        std::shared_ptr<QdSections> s = f->take_sections();
+        if (s && s->coords.empty() && s->lists.empty()) s.reset();  // a file of text only
+        out.push_back({f->path(), f->take_fd(), std::move(s)});
+    }
+    files_.clear();
+    return out;
 }
 
 std::string OutputSet::first_error() const
@@ -231,6 +253,10 @@ bool OutputSet::commit_all(std::string* error)
 {
     bool complete = true;
     for (auto& f : files_) complete = f->finish() && complete;
+    if (memory_) {  // nothing to rename: the files are complete where they are
+        if (!complete && error) *error = first_error();
+        return complete;
+    }
     if (complete) {
         for (auto& f : files_) {
             if (f->commit()) continue;
@@ -322,6 +348,10 @@ void write_coordinates(FileWriter& f, const char* text, const std::vector<double
 void write_value_list(FileWriter& f, const char* text, const std::vector<int>& nodes, const std::vector<double>& values,
                       int width)
 {
+    if (QdSections* s = f.sections()) {
+        s->lists.push_back({nodes, 0, width, std::vector<double>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(width * nodes.size()))});
+        return;
+    }
     header(f, text);
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         f.integer(nodes[k]);
@@ -480,6 +510,13 @@ void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& 
 {
     const int threads = format_threads(coords.size() / 2);
     write_title_and_counts(f, title, counts);
+    if (QdSections* s = f.sections()) {
+        s->props = props;
+        s->connectivity = copy_in_parts(connectivity);
+        s->element_material = copy_in_parts(element_material);
+        s->coords = copy_in_parts(coords);
+        return;
+    }
     write_materials(f, props);
     header(f, qd_headers::connectivity);
     write_rows_side_by_side(f, element_material.size(), threads, [&](FileWriter& part, std::size_t a, std::size_t b) {
@@ -493,6 +530,20 @@ void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& 
 void write_node_result_section(FileWriter& f, const char* text, std::size_t n, const double* values, int stride,
                                int first, int width)
 {
+    if (QdSections* s = f.sections()) {
+        QdSections::List& list = s->lists.emplace_back();
+        list.every_node = n;
+        list.width = width;
+        reserve_in_parts(list.values, n * static_cast<std::size_t>(width));
+        list.values.resize(n * static_cast<std::size_t>(width));
+        for_parts(n, 1 << 16, [&](std::size_t a, std::size_t b) {
+            for (std::size_t k = a; k < b; ++k)
+                for (int c = 0; c < width; ++c)
+                    list.values[k * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)] =
+                        values[static_cast<std::size_t>(stride) * k + static_cast<std::size_t>(first + c)];
+        });
+        return;
+    }
     header(f, text);
     write_rows_side_by_side(f, n, format_threads(n), [&](FileWriter& part, std::size_t a, std::size_t b) {
         node_result_rows(part, values, stride, first, width, a, b);

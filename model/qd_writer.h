@@ -14,8 +14,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "model/qd_sections.h"
 #include "model/safe_write.h"
 
 // The decimal text of a row number, counted up in place from one row to the
@@ -47,6 +49,15 @@ public:
     // A writer that keeps everything in memory, for parts of a file that are
     // formatted in parallel and then appended in order.
     FileWriter();
+    // A whole file made in memory only under the name `path` (a model
+    // converted for the viewer, read from there instead of from disk): the
+    // text of what is written as text (title and counts, JOB.ids), and the
+    // sections of the viewer's files as their values (sections()).
+    struct in_memory_t {};
+    FileWriter(in_memory_t, const std::string& path);
+    // Where the section writers below put their values instead of text; null for a writer of text.
+    QdSections* sections() { return sections_.get(); }
+    std::shared_ptr<QdSections> take_sections() { return std::move(sections_); }
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
@@ -91,6 +102,8 @@ public:
     }
     void end_parts(std::size_t end, const std::string& error);
     bool in_memory() const { return memory_; }
+    // A whole file in memory, complete: its descriptor, now the caller's (-1 after a failed write).
+    int take_fd();
 
     // Writes out what is buffered; the target is not touched yet.
     bool finish();
@@ -111,15 +124,24 @@ private:
 
     AtomicFile file_;
     bool memory_ = false;
+    std::shared_ptr<QdSections> sections_;  // a file held in memory: its sections' values
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     std::string error_;
 };
 
 // All files of one run: commit_all() renames them only when every one is complete.
+// A set made in_memory keeps its files in memory; take_files() hands them out.
 class OutputSet {
 public:
+    OutputSet() = default;
+    explicit OutputSet(bool in_memory) : memory_(in_memory) {}
     FileWriter& add(const std::string& path);
+    bool in_memory() const { return memory_; }
+    // The files of a set kept in memory, each its name, its descriptor
+    // (the caller's to close) and its sections' values (null for a file
+    // with none, JOB.ids); the set is empty afterwards.
+    std::vector<HeldFile> take_files();
     // True when every file is written and in place; otherwise none is, and
     // *error says why.
     bool commit_all(std::string* error);
@@ -128,6 +150,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<FileWriter>> files_;
+    bool memory_ = false;  // the files stay in memory: nothing is written to disk
 };
 
 // The sections of the viewer's files. Entry k of a list is nodes[k] followed

@@ -83,7 +83,7 @@ bool (*write_file_hook)(const std::string& path, std::string_view bytes, std::st
 
 AtomicFile::~AtomicFile() { discard(); }
 
-bool AtomicFile::open(const std::string& path, std::string* error)
+void AtomicFile::start(const std::string& path)
 {
     discard();
     path_ = path;
@@ -91,6 +91,11 @@ bool AtomicFile::open(const std::string& path, std::string* error)
     written_ = 0;
     map_from_ = mapped_from;
     window_ = map_window;
+}
+
+bool AtomicFile::open(const std::string& path, std::string* error)
+{
+    start(path);
     drop_clean_pages(path, drop_pages_from);
     std::string pattern = folder_of(path) + "/." + base_of(path) + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -104,6 +109,31 @@ bool AtomicFile::open(const std::string& path, std::string* error)
     temp_ = name.data();
     ::fchmod(fd_, target_mode(path));
     return true;
+}
+
+bool AtomicFile::open_in_memory(const std::string& path, std::string* error)
+{
+    start(path);
+    fd_ = ::memfd_create(base_of(path).c_str(), MFD_CLOEXEC);
+    if (fd_ < 0) {
+        failed_ = true;
+        set_error(error, "cannot make in memory", path, errno);
+        return false;
+    }
+    return true;
+}
+
+int AtomicFile::take_fd()
+{
+    unmap();
+    if (fd_ < 0 || failed_ || (reserved_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)) {
+        discard();
+        return -1;
+    }
+    reserved_ = false;
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
 }
 
 bool AtomicFile::write(std::string_view bytes, std::string* error)

@@ -17,6 +17,11 @@ public:
     // Creates the temporary file beside `path`. False with *error set when
     // the folder cannot take it.
     bool open(const std::string& path, std::string* error);
+    // The same file made in memory only (memfd), under the name `path`;
+    // take_fd() then hands it over instead of commit().
+    bool open_in_memory(const std::string& path, std::string* error);
+    // The complete file's descriptor, now the caller's; -1 when a write failed.
+    int take_fd();
     // Appends bytes; false with *error on the first failed write (later
     // writes and commit then fail too).
     bool write(std::string_view bytes, std::string* error);
@@ -58,6 +63,7 @@ public:
     static int (*write_fault)(std::size_t written);
 
 private:
+    void start(const std::string& path);  // a new file of that name: nothing written, nothing failed
     // Window k of the map: the map_window bytes from mapped_from + k *
     // map_window on, their space reserved before they are mapped, so that a
     // full disk fails the reservation (those bytes then go by pwrite, which

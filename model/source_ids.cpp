@@ -1,11 +1,14 @@
 #include "model/source_ids.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
+#include "model/cores.h"
 #include "model/data_file.h"
+#include "model/file_check.h"
 #include "model/model_store.h"
 
 namespace {
@@ -28,7 +31,26 @@ bool read_number(std::string_view s, long long* v)
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-// The node section: "nodes N", then N lines "index id" or "index -".
+// One line "index id" or "index -" (id 0). False for anything else.
+bool parse_entry(std::string_view line, long long* index, int* id)
+{
+    const std::size_t blank = line.find(' ');
+    long long value = 0;
+    if (blank == std::string_view::npos || !read_number(line.substr(0, blank), index)) return false;
+    const std::string_view rest = line.substr(blank + 1);
+    if (rest == "-") {
+        *id = 0;
+        return true;
+    }
+    if (!read_number(rest, &value) || value < 1 || value > 2147483647) return false;
+    *id = static_cast<int>(value);
+    return true;
+}
+
+// The node section: "nodes N", then N lines "index id" or "index -", the
+// k-th with index k. Millions of lines are read in parts side by side, cut
+// at line starts; each part's lines must go on from where the part before
+// ends, and whatever follows the N-th line is not looked at.
 bool parse_nodes(std::string_view text, std::vector<int>* ids)
 {
     std::size_t pos = 0;
@@ -36,18 +58,47 @@ bool parse_nodes(std::string_view text, std::vector<int>* ids)
     const std::string_view head = next_line(text, &pos);
     long long count = 0;
     if (head.substr(0, 6) != "nodes " || !read_number(head.substr(6), &count) || count != node_count) return false;
-    ids->assign(static_cast<std::size_t>(count), 0);
-    for (long long k = 0; k < count; ++k) {
-        const std::string_view line = next_line(text, &pos);
-        const std::size_t blank = line.find(' ');
-        long long index = 0, id = 0;
-        if (blank == std::string_view::npos || !read_number(line.substr(0, blank), &index) || index != k) return false;
-        const std::string_view value = line.substr(blank + 1);
-        if (value == "-") continue;
-        if (!read_number(value, &id) || id < 1 || id > 2147483647) return false;
-        (*ids)[static_cast<std::size_t>(k)] = static_cast<int>(id);
+    const std::string_view body = text.substr(std::min(pos, text.size()));
+    const std::size_t parts = part_count(static_cast<std::size_t>(count), 1 << 16);
+    std::vector<std::size_t> cut(parts + 1, body.size());
+    cut[0] = 0;
+    for (std::size_t p = 1; p < parts; ++p) {
+        const std::size_t at = body.find('\n', p * body.size() / parts);
+        cut[p] = std::max(cut[p - 1], at == std::string_view::npos ? body.size() : at + 1);
     }
-    return true;
+    struct Part {
+        long long first = -1;  // the index of its first line
+        std::vector<int> ids;  // of its lines in order, up to the first that is not an entry
+        bool stopped = false;  // a line that is not the next entry ends it
+    };
+    std::vector<Part> got(parts);
+    for_each_part(parts, parts, [&](std::size_t p, std::size_t, std::size_t) {
+        const std::string_view part = body.substr(cut[p], cut[p + 1] - cut[p]);
+        Part& g = got[p];
+        for (std::size_t at = 0; at < part.size();) {
+            long long index = 0;
+            int id = 0;
+            if (!parse_entry(next_line(part, &at), &index, &id) ||
+                (g.first >= 0 && index != g.first + static_cast<long long>(g.ids.size()))) {
+                g.stopped = true;
+                return;
+            }
+            if (g.first < 0) g.first = index;
+            g.ids.push_back(id);
+        }
+    });
+    ids->assign(static_cast<std::size_t>(count), 0);
+    long long total = 0;
+    for (const Part& g : got) {
+        if (total == count) break;
+        if (!g.ids.empty() && g.first != total) return false;
+        const long long take = std::min(static_cast<long long>(g.ids.size()), count - total);
+        std::copy(g.ids.begin(), g.ids.begin() + static_cast<std::ptrdiff_t>(take),
+                  ids->begin() + static_cast<std::ptrdiff_t>(total));
+        total += take;
+        if (g.stopped && total < count) return false;
+    }
+    return total == count;
 }
 
 }  // namespace
@@ -56,7 +107,7 @@ void read_source_ids(const std::string& input_name)
 {
     source_node_ids.clear();
     const std::string name = input_name + ".ids";
-    std::unique_ptr<DataFile> file(DataFile::open(name));
+    std::unique_ptr<DataFile> file(open_side_file(name));
     if (!file) return;
     if (!parse_nodes(std::string_view(file->begin(), file->size()), &source_node_ids)) {
         source_node_ids.clear();

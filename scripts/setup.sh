@@ -34,7 +34,7 @@ packages=(
   dpkg-dev file lintian man-db
   paraview python3-paraview openmpi-bin hyperfine
   poppler-utils librsvg2-bin ghostscript libxml2-utils
-  python3-dolfinx
+  python3-dolfinx python3-numpy
   gmsh python3-gmsh getdp python3-meshio python3-h5py
 )
 

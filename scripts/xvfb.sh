@@ -56,3 +56,52 @@ use_work_folder() {
   teldra_pid=
   trap 'stop_started; [ -z "$keep_work" ] && rm -rf "$work"; true' EXIT
 }
+
+# bench_options NAME "$@": the alternated-round timing scripts' options
+# --rounds R, --cores LIST and --keep DIR; sets rounds (default 3), cores
+# (BENCH_CORES or 0-10) and keep, or ends the script with its usage line.
+bench_options() {
+  local name=$1
+  shift
+  rounds=3
+  cores=${BENCH_CORES:-0-10}
+  keep=
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --rounds) rounds=$2; shift ;;
+      --cores) cores=$2; shift ;;
+      --keep) keep=$2; shift ;;
+      *) echo "usage: $name [--rounds R] [--cores LIST] [--keep DIR]" >&2; exit 2 ;;
+    esac
+    shift
+  done
+}
+
+# first_frame KIND TELDRA ARGS...: starts TELDRA with ARGS on the cores in
+# $cores (standard input empty, its console to echo.txt) and appends
+# "KIND seconds-to-the-end-of-the-first-frame frame-ms" to $times
+# (TELDRA_FRAME_LOG: glFinish, then the time); returns 1 when no frame came.
+first_frame() {
+  local kind=$1 exe=$2 log="$work/frames.log" start frame
+  shift 2
+  rm -f "$log" echo.txt
+  start=$(date +%s.%N)
+  TELDRA_FRAME_LOG="$log" taskset -c "$cores" "$exe" "$@" >echo.txt 2>&1 </dev/null &
+  teldra_pid=$!
+  local deadline=$((SECONDS + 300))
+  while [ ! -s "$log" ]; do
+    if [ $SECONDS -ge $deadline ] || ! kill -0 "$teldra_pid" 2>/dev/null; then
+      echo "$kind: teldra drew no frame:" >&2
+      cat echo.txt >&2
+      return 1
+    fi
+    sleep 0.01
+  done
+  frame=$(head -n 1 "$log")
+  kill "$teldra_pid" 2>/dev/null || true
+  wait "$teldra_pid" 2>/dev/null || true
+  teldra_pid=
+  python3 -c "import sys; print(sys.argv[1], '%.3f' % (float(sys.argv[2]) - float(sys.argv[3])), sys.argv[4])" \
+    "$kind" "${frame##* at }" "$start" "$(echo "$frame" | awk '{print $4}')" >>"$times"
+  rm -f echo.txt
+}

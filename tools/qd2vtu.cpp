@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "import/memory_import.h"
 #include "model/command_line.h"
 #include "model/data_file.h"
 #include "model/file_check.h"
@@ -29,7 +30,9 @@ namespace {
 const char* const usage_text =
     "usage: qd2vtu [--mode K] [--pieces N] [-o OUT] NAME\n"
     "Reads the viewer's input file NAME and post file NAME.oqd (NAME.mod-K.oqd with\n"
-    "--mode K) and writes NAME.vtu, a VTK XML unstructured grid for ParaView: the\n"
+    "--mode K), or any solver's file qdconvert takes (converted in memory; the\n"
+    "steps of a series are its modes), and writes NAME.vtu (the solver's file's\n"
+    "name without its extension), a VTK XML unstructured grid for ParaView: the\n"
     "undeformed points, the displacement vector, every stress and strain component\n"
     "(\"stress XX\" ... \"strain II\", named as the viewer's panel names them; strain XY\n"
     "is the engineering shear), the material of each cell, the prescribed\n"
@@ -129,8 +132,8 @@ constexpr int loaded = 0, unreadable = 1, bad_mode = 2;
 
 int load(const std::string& input_name, const std::string& post_name, int mode, std::string* error)
 {
-    std::unique_ptr<DataFile> post(DataFile::open(post_name));
-    std::unique_ptr<DataFile> input(DataFile::open(input_name));
+    std::unique_ptr<DataFile> post(open_side_file(post_name));
+    std::unique_ptr<DataFile> input(open_side_file(input_name));
     int c[5], ci[5];
     if (input && !counts_of(*input, ci, error)) return unreadable;
     if (!post && mode > 0 && input) {
@@ -221,18 +224,36 @@ int main(int argc, char** argv)
         name = arg;
     }
     if (name.empty()) return usage("no NAME given");
-    take_post_file_name(&name, &mode);
-    const std::string post_name = plate_post_name(name, mode);
-    std::string error;
+    const std::string given = name;
+    std::string error, summary, foreign;
     auto progress = std::make_unique<Progress>("qd2vtu");
-    progress->step("reading " + name + " and " + post_name);
+    progress->step("reading " + name);
+    const typed_import how = import_in_memory(&name, "qd2vtu", &summary, &foreign);
+    if (how == typed_import::refused) {
+        progress.reset();
+        std::fprintf(stderr, "qd2vtu: %s\n", foreign.c_str());
+        return 1;
+    }
+    if (how == typed_import::own_files) take_post_file_name(&name, &mode);
+    const std::string post_name = plate_post_name(name, mode);
+    if (how == typed_import::own_files) progress->step("reading " + name + " and " + post_name);
     if (const int status = load(name, post_name, mode, &error); status != loaded) {
+        if (!foreign.empty()) error = foreign;  // no file of the viewer either
         progress.reset();
         if (status == bad_mode) return usage(error);
         std::fprintf(stderr, "qd2vtu: %s\n", error.c_str());
         return status;
     }
     if (output.empty()) output = mode == 0 ? name : post_name.substr(0, post_name.size() - 4);
+    // A solver's .vtu converted under its own name would be written over.
+    const bool piece = given.size() > output.size() + 5 && given.compare(0, output.size() + 1, output + "_") == 0 &&
+                       given.compare(given.size() - 4, 4, ".vtu") == 0;
+    if (given == output + ".vtu" || given == output + ".pvtu" || (pieces > 1 && piece)) {
+        progress.reset();
+        std::fprintf(stderr, "qd2vtu: %s: expected an output name other than the file read, found %s (give one with -o OUT)\n",
+                     given.c_str(), given.c_str());
+        return 1;
+    }
     if (pieces > element_count) pieces = element_count;
     std::vector<unsigned char> prescribed(static_cast<std::size_t>(node_count), 0);
     // Without the input file the lists hold the computed displacements, not supports.

@@ -3,7 +3,8 @@
 # and the folders below it (model, analysis, meshview, panel, lineplot, app), model/ and
 # analysis/ include no GL header, the import layer (import/) builds on model/,
 # its front ends (ccx/, vtk/, gmsh/, xdmf/) on import/ and model/, and only the
-# format table (import/format_table.cpp) names the front ends,
+# format table (import/format_table.cpp) names the front ends, app/ alone of
+# the viewer's folders uses the import layer (a solver's file opened directly),
 # and the mesh drawing that another program may call with only a GL context
 # includes no window-toolkit header.
 #
@@ -19,7 +20,7 @@ declare -A allowed=(
   [meshview]="model analysis meshview"
   [panel]="model analysis meshview panel"
   [lineplot]="model analysis meshview panel lineplot"
-  [app]="model analysis meshview panel lineplot app"
+  [app]="model import analysis meshview panel lineplot app"
 )
 for folder in model analysis meshview panel lineplot app; do
   for file in "$folder"/*.h "$folder"/*.cpp; do
@@ -30,7 +31,7 @@ for folder in model analysis meshview panel lineplot app; do
   done
 done
 # The import layer builds on model/; its front ends build on it and model/;
-# the format table alone names the front ends; no viewer folder includes any.
+# the format table alone names the front ends; of the viewer's folders only app/ uses the layer.
 for folder in import ccx vtk gmsh xdmf; do
   for file in "$folder"/*.h "$folder"/*.cpp; do
     [ -e "$file" ] || continue

@@ -12,6 +12,7 @@
 
 #include "model/load_steps.h"
 #include "model/model_store.h"
+#include "model/source_ids.h"
 #include "tests/model/model_fixtures.h"
 #include "tests/support/support.h"
 
@@ -92,6 +93,57 @@ TEST(Load, IdsFileBesideTheModelGivesTheCalculixNodes)
     write_file("plate.ids", head + "nodes 5\n0 11\n1 12\n2 13\n3 21\n4 22\n");
     EXPECT_EQ(load("plate\n", true), plain + " plate.ids does not fit this model: CalculiX node numbers are not shown\n");
     EXPECT_TRUE(source_node_ids.empty());
+}
+
+// A JOB.ids of a million-node job is read in parts side by side: the ids
+// are those of the file's lines in order, and a line out of place in any
+// part, or a file that ends early, leaves none.
+TEST(Load, IdsOfManyNodesReadInParts)
+{
+    ScratchDir dir;
+    const int saved_workers = section_workers, saved_nodes = node_count;
+    section_workers = 4;
+    node_count = 300000;
+    std::string body;
+    std::vector<int> expected;
+    for (int k = 0; k < node_count; ++k) {
+        const int id = k % 7 == 3 ? 0 : 2 * k + 5;
+        expected.push_back(id);
+        body += std::to_string(k) + (id == 0 ? std::string(" -") : " " + std::to_string(id)) + "\n";
+    }
+    const std::string head = "CalculiX ids of big\nnodes 300000\n";
+    struct variant {
+        const char* what;
+        std::string text;
+        bool fits;
+    };
+    std::string moved = body;
+    moved.replace(moved.find("\n250000 "), 8, "\n250001 ");
+    std::string bad = body;
+    bad.replace(bad.find("\n123456 "), 9, "\n123456 x");
+    const variant cases[] = {
+        {"whole, elements after", head + body + "elements 2\n0 1\n1 2\n", true},
+        {"whole, nothing after", head + body, true},
+        {"a line out of place in a late part", head + moved, false},
+        {"a word for an id", head + bad, false},
+        {"cut short", head + body.substr(0, body.size() / 2), false},
+    };
+    for (const variant& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("big.ids", c.text);
+        testing::internal::CaptureStdout();
+        read_source_ids("big");
+        const std::string said = testing::internal::GetCapturedStdout();
+        if (c.fits) {
+            EXPECT_EQ(said, "");
+            EXPECT_TRUE(source_node_ids == expected);
+        } else {
+            EXPECT_EQ(said, " big.ids does not fit this model: CalculiX node numbers are not shown\n");
+            EXPECT_TRUE(source_node_ids.empty());
+        }
+    }
+    section_workers = saved_workers;
+    node_count = saved_nodes;
 }
 
 TEST(Load, OnlyInputFile)

@@ -20,6 +20,7 @@
 #include "meshview/prompts.h"
 #include "meshview/render.h"
 #include "meshview/view_state.h"
+#include "app/import_load.h"
 #include "app/startup.h"
 #include "lineplot/line_window.h"
 #include "lineplot/line_plot_scene.h"
@@ -316,6 +317,7 @@ int main(int argc, char** argv)
     // others would be 200 MB of fresh memory nothing reads.
     band_selection bands = 0;
     for (int r : results) bands |= r >= 0 ? 1u << r : code_bands(color_choice);
+    open_solver_files_directly();
     load_model(false, bands);
     std::fflush(stdout);
     if (reader_problem_count > 0) return fail(failed, job.name + " could not be read (see above); no picture written");
