@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "model/data_file.h"
+#include "model/file_check.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
 
@@ -101,6 +102,37 @@ private:
     file_stamp input_stamp_;  // the input file as the latest load read it
 };
 
+// The steps of a solver's series converted in memory: its post files are
+// held with the model shown, never looked for on disk (a file of the same
+// name there may be an older conversion).
+class held_files final : public step_series {
+public:
+    explicit held_files(int steps) : steps_(steps) {}
+    int count() const override { return steps_; }
+    std::string label(int k) const override
+    {
+        return "mode " + std::to_string(k) + " of " + std::to_string(steps_);
+    }
+    bool load(int k) override
+    {
+        typed_model typed;
+        if (!open_held_step(k, &typed)) {
+            std::printf(" Step %d of %s is not held in memory any more\n", k, held_series_name().c_str());
+            std::fflush(stdout);
+            return false;
+        }
+        const int echo = console_echo;
+        console_echo = 0;
+        load_typed_files(true, typed);
+        console_answers.clear();
+        console_echo = echo;
+        return true;
+    }
+
+private:
+    int steps_;  // steps of the series, N
+};
+
 }  // namespace
 
 std::unique_ptr<step_series> modal_file_steps(const std::string& input_name, int modes)
@@ -113,7 +145,10 @@ void find_model_steps()
     model_steps.reset();
     shown_step = 0;
     if (mode_count > 0 && chosen_mode >= 0 && chosen_mode <= mode_count && post_flag == 1 && input_flag == 1) {
-        model_steps = modal_file_steps(model_input_name, mode_count);
+        if (!held_series_name().empty() && held_series_name() == model_input_name)
+            model_steps = std::make_unique<held_files>(mode_count);
+        else
+            model_steps = modal_file_steps(model_input_name, mode_count);
         shown_step = chosen_mode;
     }
 }

@@ -296,3 +296,53 @@ TEST(OpenDirect, ToolsTakeTheSameNames)
 }
 
 }  // namespace
+
+// The steps of a series opened directly come from the files converted in
+// memory, never from disk: a conversion of another model lying there under
+// the same names must not be what Page Down shows.
+TEST(OpenDirect, StepKeysWalkTheSeriesHeldInMemory)
+{
+    auto screen_of = [](Session& s, WindowId mesh) {
+        std::filesystem::remove(s.path("Screen.tga"));
+        s.key(mesh, "v");
+        s.key(mesh, "y");
+        EXPECT_TRUE(s.wait_for_file("Screen.tga", 18 + 320 * 320 * 3));
+        return s.read_file("Screen.tga");
+    };
+    const std::string make = ccx_deck + "--type CPS8 --step frequency job && ccx -i job";
+    std::string mode2;
+    {
+        Session s;
+        ASSERT_TRUE(s.ok()) << s.error();
+        ASSERT_EQ(run_in(s.dir(), make), 0) << s.read_file("cmd.log");
+        ASSERT_TRUE(s.start({"job.inp", "2"})) << s.error();
+        const WindowId mesh = s.wait_for_window("TELDRA", 60s);
+        ASSERT_NE(mesh, 0u) << s.output();
+        ASSERT_TRUE(s.wait_drawn(mesh, 30s));
+        mode2 = screen_of(s, mesh);
+        s.key(mesh, "Escape");
+        EXPECT_EQ(s.wait_exit(30s), 0);
+    }
+    Session s;
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_EQ(run_in(s.dir(), make), 0) << s.read_file("cmd.log");
+    PlateSpec other;
+    other.nx = 4;
+    other.ny = 2;
+    other.modes = 3;
+    ASSERT_TRUE(s.write_model(other, "job"));  // job, job.oqd, job.mod-K.oqd of another mesh
+    ASSERT_TRUE(s.start({"job.inp", "1"})) << s.error();
+    const WindowId mesh = s.wait_for_window("TELDRA", 60s);
+    ASSERT_NE(mesh, 0u) << s.output();
+    ASSERT_TRUE(s.wait_drawn(mesh, 30s));
+    const std::string mode1 = screen_of(s, mesh);
+    const std::size_t from = s.output().size();
+    s.key(mesh, "Next");
+    ASSERT_TRUE(s.wait_for_output(" Showing mode 2 of 3\n", 30s, from)) << s.output().substr(from);
+    EXPECT_TRUE(screen_of(s, mesh) == mode2) << "Page Down does not show mode 2 as a load of it does";
+    s.key(mesh, "Prior");
+    ASSERT_TRUE(s.wait_for_output(" Showing mode 1 of 3\n", 30s, from)) << s.output().substr(from);
+    EXPECT_TRUE(screen_of(s, mesh) == mode1);
+    s.key(mesh, "Escape");
+    EXPECT_EQ(s.wait_exit(30s), 0);
+}
