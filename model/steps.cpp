@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "model/data_file.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
+#include "model/step_title.h"
 
 std::unique_ptr<step_series> model_steps;
 int shown_step = 0;
@@ -59,6 +61,20 @@ file_stamp stamp_of(const std::string& name)
             static_cast<long long>(st.st_ino)};
 }
 
+// The title line of a file (at most 511 characters), "" when it cannot be read.
+std::string title_line(const std::string& name)
+{
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return {};
+    char buf[512];
+    const bool read = std::fgets(buf, sizeof buf, f) != nullptr;
+    std::fclose(f);
+    if (!read) return {};
+    std::string line(buf);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
 class modal_files final : public step_series {
 public:
     modal_files(std::string input_name, int modes)
@@ -68,14 +84,24 @@ public:
 
     int count() const override { return modes_; }
 
+    // What step k's title says of it ("step 2 of 3, t = 0.5") when it names
+    // this very place in this series, else "mode k of N". Read once a step:
+    // the panel asks at every redraw.
     std::string label(int k) const override
     {
-        return "mode " + std::to_string(k) + " of " + std::to_string(modes_);
+        auto known = labels_.find(k);
+        if (known != labels_.end()) return known->second;
+        const std::optional<titled_step> t = step_of_title(title_line(file_of(k)));
+        std::string label = t && t->k == k && t->n == modes_
+                                ? t->label
+                                : "mode " + std::to_string(k) + " of " + std::to_string(modes_);
+        return labels_.emplace(k, std::move(label)).first->second;
     }
 
     bool load(int k) override
     {
-        if (!fits_the_model(input_) || !fits_the_model(input_ + ".mod-" + std::to_string(k) + ".oqd")) return false;
+        if (!fits_the_model(input_) || !fits_the_model(file_of(k))) return false;
+        labels_.erase(k);  // the file shown may have been written anew
         // The start-up dialogue with its answers given and its echo off: the
         // same files read into the same arrays as typing NAME and k would.
         const int echo = console_echo;
@@ -96,9 +122,12 @@ public:
     }
 
 private:
+    std::string file_of(int k) const { return input_ + ".mod-" + std::to_string(k) + ".oqd"; }
+
     std::string input_;       // the input file's name, NAME
     int modes_;               // modes of the modal data, N
     file_stamp input_stamp_;  // the input file as the latest load read it
+    mutable std::map<int, std::string> labels_;  // label of each step asked for, from its file's title
 };
 
 }  // namespace

@@ -231,10 +231,11 @@ TEST(CcxPath, FrequencyRunGivesOneFilePerModeAndTheViewerAsksForIt)
         ASSERT_TRUE(fs::exists(name)) << name;
         const std::vector<std::string> lines = lines_of(read_file(name));
         EXPECT_EQ(lines[1], "16 27 1 4 2");
-        const std::string prefix = "CalculiX job modes, step 1, mode " + std::to_string(m) + " of 4, frequency ";
+        const std::string prefix = "CalculiX job modes, step 1: mode " + std::to_string(m) + " of 4, ";
         ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
         const double f = std::stod(lines[0].substr(prefix.size()));
         EXPECT_TRUE(close_to(f, freq[static_cast<std::size_t>(m - 1)], 1e-6)) << f;
+        EXPECT_EQ(lines[0].substr(lines[0].size() - 3), " Hz") << lines[0];
     }
     EXPECT_FALSE(fs::exists("modes.oqd"));
     EXPECT_EQ(lines_of(read_file("modes"))[1], "16 27 1 4 2");
