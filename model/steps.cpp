@@ -1,6 +1,8 @@
 #include "model/steps.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -61,17 +63,21 @@ file_stamp stamp_of(const std::string& name)
             static_cast<long long>(st.st_ino)};
 }
 
-// The title line of a file (at most 511 characters), "" when it cannot be read.
+// The title line of a file (at most 511 characters), "" when it cannot be
+// read. Opened without waiting and only read when it is a regular file: a
+// named pipe in a mode file's place must not hold the window.
 std::string title_line(const std::string& name)
 {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return {};
-    char buf[512];
-    const bool read = std::fgets(buf, sizeof buf, f) != nullptr;
-    std::fclose(f);
-    if (!read) return {};
-    std::string line(buf);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st;
+    char buf[511];
+    ssize_t got = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = read(fd, buf, sizeof buf);
+    close(fd);
+    std::string line(buf, got > 0 ? static_cast<std::size_t>(got) : 0);
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
 

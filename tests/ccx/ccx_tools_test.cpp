@@ -255,7 +255,8 @@ TEST(CcxPath, FrequencyRunGivesOneFilePerModeAndTheViewerAsksForIt)
             const std::size_t from = s.output().size();
             ASSERT_TRUE(s.key(mesh, "Next") && s.wait_for_output(" Showing mode 4 of 4, ", 20s, from)) << s.output();
         }
-        const std::string title = s.window_title(mesh), prefix = "TELDRA - mode " + std::to_string(m) + " of 4, ";
+        const std::string prefix = "TELDRA - mode " + std::to_string(m) + " of 4, ";
+        const std::string title = s.wait_for_title(mesh, prefix);
         ASSERT_EQ(title.rfind(prefix, 0), 0u) << title;
         ASSERT_EQ(title.substr(title.size() - 3), " Hz") << title;
         const std::string f = title.substr(prefix.size(), title.size() - prefix.size() - 3);

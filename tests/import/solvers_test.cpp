@@ -166,14 +166,14 @@ TEST(FenicsSeries, TheViewerNamesEachStepOfTheSeriesAndItsTime)
         ASSERT_TRUE(s.start() && s.send("all\n1\n")) << s.error();
         const e2e::WindowId mesh = s.wait_for_window("TELDRA", 20s), panel = s.wait_for_window("TELDRA Control Panel", 20s);
         ASSERT_TRUE(mesh && panel && s.wait_drawn(mesh) && s.wait_drawn(panel));
-        EXPECT_EQ(s.window_title(mesh), "TELDRA - step 1 of 3, t = 0.25");
+        EXPECT_EQ(s.wait_for_title(mesh, "TELDRA - step 1 of 3, t = 0.25"), "TELDRA - step 1 of 3, t = 0.25");
         const std::vector<std::uint8_t> first = step_row(s, panel);
         for (const auto& [key, label] : {std::pair{"Next", "step 2 of 3, t = 0.5"}, {"Next", "step 3 of 3, t = 0.75"},
                                          {"Prior", "step 2 of 3, t = 0.5"}}) {
             const std::size_t from = s.output().size();
             ASSERT_TRUE(s.key(mesh, key) && s.wait_for_output(std::string(" Showing ") + label + "\n", 20s, from))
                 << s.output();
-            EXPECT_EQ(s.window_title(mesh), std::string("TELDRA - ") + label);
+            EXPECT_EQ(s.wait_for_title(mesh, std::string("TELDRA - ") + label), std::string("TELDRA - ") + label);
         }
         rows[0] = step_row(s, panel);
         EXPECT_NE(rows[0], first) << "the panel's step line follows the step";
@@ -194,7 +194,8 @@ TEST(FenicsSeries, TheViewerNamesEachStepOfTheSeriesAndItsTime)
         ASSERT_TRUE(s.start() && s.send("modes\n2\n")) << s.error();
         const e2e::WindowId mesh = s.wait_for_window("TELDRA", 20s), panel = s.wait_for_window("TELDRA Control Panel", 20s);
         ASSERT_TRUE(mesh && panel && s.wait_drawn(mesh) && s.wait_drawn(panel));
-        EXPECT_EQ(s.window_title(mesh), titled ? "TELDRA - step 2 of 3, t = 0.5" : "TELDRA - mode 2 of 3");
+        const std::string want = titled ? "TELDRA - step 2 of 3, t = 0.5" : "TELDRA - mode 2 of 3";
+        EXPECT_EQ(s.wait_for_title(mesh, want), want);
         (titled ? rows[1] : untitled) = step_row(s, panel);
         s.key(mesh, "Escape");
         EXPECT_EQ(s.wait_exit(), 0);

@@ -2,6 +2,7 @@
 // write it and the viewer reads it back; and the labels of the viewer's
 // modal files, taken from their titles where these say the step.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -96,7 +97,13 @@ TEST(StepTitle, ModalFilesAreLabelledByTheirTitles)
     // Six steps: titles saying "of 4" name another series; mode 5 has no file.
     const std::unique_ptr<step_series> six = modal_file_steps("s", 6);
     for (int k = 1; k <= 6; ++k) EXPECT_EQ(six->label(k), "mode " + std::to_string(k) + " of 6") << k;
-    // A title longer than a title line may be names no step.
-    write_file("l.mod-1.oqd", std::string(600, 'x') + ": step 1 of 1\n");
+    // A title longer than a title line may be names no step; a title line
+    // of 511 characters does.
+    write_file("l.mod-1.oqd", std::string(500, 'x') + ": step 1 of 1\n");
+    write_file("l.mod-2.oqd", std::string(498, 'x') + ": step 2 of 2\n");
     EXPECT_EQ(modal_file_steps("l", 1)->label(1), "mode 1 of 1");
+    EXPECT_EQ(modal_file_steps("l", 2)->label(2), "step 2 of 2");
+    // A named pipe in a mode file's place is not waited for.
+    ASSERT_EQ(mkfifo("p.mod-1.oqd", 0600), 0);
+    EXPECT_EQ(modal_file_steps("p", 1)->label(1), "mode 1 of 1");
 }
