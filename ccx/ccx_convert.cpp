@@ -13,6 +13,7 @@
 #include "model/cores.h"
 #include "model/data_file.h"
 #include "model/model_store.h"
+#include "model/step_title.h"
 
 namespace {
 
@@ -590,11 +591,10 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
         const int mode = modal ? static_cast<int>(m) + 1 : 0;
         const std::string name = post_file_name(output, mode);
         std::string title = "CalculiX job " + job + ", step " + std::to_string(k);
-        if (buckle)
-            title += ", mode " + std::to_string(mode) + " of " + std::to_string(modes) + ", buckling factor " + number(set.value);
-        else if (modal)
-            title += ", mode " + std::to_string(mode) + " of " + std::to_string(modes) + ", frequency " + number(set.value) +
-                     " cycles/time";
+        // A mode's title ends in the form the viewer names steps by; ccx's
+        // frequency is in cycles per unit of the deck's time, Hz in seconds.
+        if (modal)
+            title += ": " + step_title_end(buckle ? step_kind::buckling : step_kind::frequency, mode, modes, set.value);
         else
             title += (increments > 1 ? ", increment " + std::to_string(increment) + " of " + std::to_string(increments) : "") +
                      ", time " + number(set.value);

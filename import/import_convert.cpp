@@ -7,6 +7,7 @@
 #include "import/mesh_check.h"
 #include "import/quad_cut.h"
 #include "model/cores.h"
+#include "model/step_title.h"
 
 namespace {
 
@@ -67,6 +68,14 @@ std::string step_words(const ImportStep& s, int number_of, int series)
     if (s.has_time) w += ", time " + number(s.time);
     if (!s.label.empty()) w += " (" + s.label + ")";
     return w;
+}
+
+// A post file's title: the source, what the file calls the step, and its
+// place in the series in the form the viewer names steps by.
+std::string step_title(const std::string& source_name, const ImportStep& s, int number_of, int series)
+{
+    return source_name + (s.label.empty() ? "" : " (" + s.label + ")") + ": " +
+           step_title_end(s.has_time ? step_kind::time : step_kind::plain, number_of, series, s.time);
 }
 
 // The lines that say what the viewer's mesh was made from.
@@ -162,7 +171,7 @@ bool convert_import(const ImportMesh& mesh, const ImportOptions& options, const 
         });
         const std::string name = names[m + 1];
         FileWriter& post = files->add(name);
-        write_mesh_sections(post, source_name + ", " + step_words(step, k, series), counts, props, cut.connectivity,
+        write_mesh_sections(post, step_title(source_name, step, k, series), counts, props, cut.connectivity,
                             material, deformed, qd_headers::deformed);
         write_node_result_section(post, qd_headers::displacement_x, n, r.displacement.data(), 2, 0, 1);
         write_node_result_section(post, qd_headers::displacement_y, n, r.displacement.data(), 2, 1, 1);

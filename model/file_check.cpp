@@ -52,7 +52,7 @@ DataFile* held_file(const std::string& name)
     for (const HeldFile& held : held_files)
         if (held.name == name && held.fd >= 0) {
             // Opened afresh through /proc: a reading of its own, mapped as a file on disk is.
-            DataFile* file = DataFile::open("/proc/self/fd/" + std::to_string(held.fd));
+            DataFile* file = DataFile::open(held_file_path(name));
             if (file) {
                 file->rename(name);
                 file->sections = held.sections;
@@ -98,6 +98,13 @@ void keep_memory_files_for_steps(const std::string& name)
 }
 
 const std::string& held_series_name() { return held_series; }
+
+std::string held_file_path(const std::string& name)
+{
+    for (const HeldFile& held : held_files)
+        if (held.name == name && held.fd >= 0) return "/proc/self/fd/" + std::to_string(held.fd);
+    return {};
+}
 
 DataFile* open_side_file(const std::string& name)
 {

@@ -46,6 +46,8 @@ void set_memory_files_in_force(bool in_force);  // a typed name is looked for on
 void keep_memory_files_for_steps(const std::string& name);
 // The name of the held series shown ("" when the model shown is none).
 const std::string& held_series_name();
+// Where a held file can be opened by path ("/proc/self/fd/N"); "" when none is held under `name`.
+std::string held_file_path(const std::string& name);
 
 // A file read only where it lies (JOB.ids): from the held files while they
 // are in force, else from disk; nothing said when there is none.

@@ -1,14 +1,18 @@
 #include "model/steps.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "model/data_file.h"
 #include "model/file_check.h"
 #include "model/load_steps.h"
 #include "model/model_store.h"
+#include "model/step_title.h"
 
 std::unique_ptr<step_series> model_steps;
 int shown_step = 0;
@@ -60,6 +64,32 @@ file_stamp stamp_of(const std::string& name)
             static_cast<long long>(st.st_ino)};
 }
 
+// The title line of a file (at most 511 characters), "" when it cannot be
+// read. Opened without waiting and only read when it is a regular file: a
+// named pipe in a mode file's place must not hold the window.
+std::string title_line(const std::string& name)
+{
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st;
+    char buf[511];
+    ssize_t got = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = read(fd, buf, sizeof buf);
+    close(fd);
+    std::string line(buf, got > 0 ? static_cast<std::size_t>(got) : 0);
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// What step k's title says of it when it names this very place in a series
+// of n steps, else "mode k of N".
+std::string label_of_file(const std::string& title, int k, int n)
+{
+    const std::optional<titled_step> t = step_of_title(title);
+    return t && t->k == k && t->n == n ? t->label : "mode " + std::to_string(k) + " of " + std::to_string(n);
+}
+
 class modal_files final : public step_series {
 public:
     modal_files(std::string input_name, int modes)
@@ -69,14 +99,20 @@ public:
 
     int count() const override { return modes_; }
 
+    // What step k's title says of it ("step 2 of 3, t = 0.5") when it names
+    // this very place in this series, else "mode k of N". Read once a step:
+    // the panel asks at every redraw.
     std::string label(int k) const override
     {
-        return "mode " + std::to_string(k) + " of " + std::to_string(modes_);
+        auto known = labels_.find(k);
+        if (known != labels_.end()) return known->second;
+        return labels_.emplace(k, label_of_file(title_line(file_of(k)), k, modes_)).first->second;
     }
 
     bool load(int k) override
     {
-        if (!fits_the_model(input_) || !fits_the_model(input_ + ".mod-" + std::to_string(k) + ".oqd")) return false;
+        if (!fits_the_model(input_) || !fits_the_model(file_of(k))) return false;
+        labels_.erase(k);  // the file shown may have been written anew
         // The start-up dialogue with its answers given and its echo off: the
         // same files read into the same arrays as typing NAME and k would.
         const int echo = console_echo;
@@ -97,9 +133,12 @@ public:
     }
 
 private:
+    std::string file_of(int k) const { return input_ + ".mod-" + std::to_string(k) + ".oqd"; }
+
     std::string input_;       // the input file's name, NAME
     int modes_;               // modes of the modal data, N
     file_stamp input_stamp_;  // the input file as the latest load read it
+    mutable std::map<int, std::string> labels_;  // label of each step asked for, from its file's title
 };
 
 // The steps of a solver's series converted in memory: its post files are
@@ -109,9 +148,13 @@ class held_files final : public step_series {
 public:
     explicit held_files(int steps) : steps_(steps) {}
     int count() const override { return steps_; }
+    // The held files stay as they were converted: each title is read once.
     std::string label(int k) const override
     {
-        return "mode " + std::to_string(k) + " of " + std::to_string(steps_);
+        auto known = labels_.find(k);
+        if (known != labels_.end()) return known->second;
+        const std::string file = held_series_name() + ".mod-" + std::to_string(k) + ".oqd";
+        return labels_.emplace(k, label_of_file(title_line(held_file_path(file)), k, steps_)).first->second;
     }
     bool load(int k) override
     {
@@ -130,7 +173,8 @@ public:
     }
 
 private:
-    int steps_;  // steps of the series, N
+    int steps_;                                  // steps of the series, N
+    mutable std::map<int, std::string> labels_;  // label of each step asked for, from its file's title
 };
 
 }  // namespace

@@ -9,7 +9,8 @@
 struct step_series {
     virtual ~step_series() = default;
     virtual int count() const = 0;
-    // What the window title and the panel say of step k: "mode 2 of 3".
+    // What the window title and the panel say of step k: "mode 2 of 3",
+    // "step 3 of 12, t = 0.75", "mode 2 of 6, 12.35 Hz".
     virtual std::string label(int k) const = 0;
     // Fills the store with step k exactly as a load of that step alone does,
     // writing nothing on the console but the readers' problem lines. False,
@@ -33,5 +34,7 @@ void find_model_steps();
 std::string shown_step_label();
 
 // The viewer's own modal files as a series: NAME.mod-K.oqd with NAME's
-// input file, as the mode question would load them.
+// input file, as the mode question would load them. A step is named by its
+// file's title where that ends as model/step_title.h says (the converters'
+// series), else "mode K of N".
 std::unique_ptr<step_series> modal_file_steps(const std::string& input_name, int modes);

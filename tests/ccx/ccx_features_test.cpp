@@ -147,7 +147,7 @@ TEST(CcxSteps, BucklingModesWithTheirFactors)
     ASSERT_EQ(factors.size(), 2u);
     for (int m = 1; m <= 2; ++m) {
         const std::string title = lines_of(read_file("buckle.mod-" + std::to_string(m) + ".oqd"))[0];
-        const std::string prefix = "CalculiX job buckle, step 1, mode " + std::to_string(m) + " of 2, buckling factor ";
+        const std::string prefix = "CalculiX job buckle, step 1: mode " + std::to_string(m) + " of 2, factor ";
         ASSERT_EQ(title.rfind(prefix, 0), 0u) << title;
         EXPECT_NEAR(std::stod(title.substr(prefix.size())), factors[static_cast<std::size_t>(m - 1)],
                     1e-6 * factors[static_cast<std::size_t>(m - 1)]);
@@ -253,7 +253,7 @@ TEST(CcxSteps, StaticThenBuckleConvertsEitherStep)
     for (int m = 1; m <= 2; ++m) {
         const std::string name = "modes.mod-" + std::to_string(m) + ".oqd";
         const std::string title = lines_of(read_file(name))[0];
-        const std::string prefix = "CalculiX job modes, step 2, mode " + std::to_string(m) + " of 2, buckling factor ";
+        const std::string prefix = "CalculiX job modes, step 2: mode " + std::to_string(m) + " of 2, factor ";
         ASSERT_EQ(title.rfind(prefix, 0), 0u) << title;
         EXPECT_NEAR(std::stod(title.substr(prefix.size())), factors[m - 1], 1e-6 * factors[m - 1]);
         expect_printed(node_u(read_qd(name), tip), printed[1 + m].u.at(18), name);

@@ -231,10 +231,11 @@ TEST(CcxPath, FrequencyRunGivesOneFilePerModeAndTheViewerAsksForIt)
         ASSERT_TRUE(fs::exists(name)) << name;
         const std::vector<std::string> lines = lines_of(read_file(name));
         EXPECT_EQ(lines[1], "16 27 1 4 2");
-        const std::string prefix = "CalculiX job modes, step 1, mode " + std::to_string(m) + " of 4, frequency ";
+        const std::string prefix = "CalculiX job modes, step 1: mode " + std::to_string(m) + " of 4, ";
         ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
         const double f = std::stod(lines[0].substr(prefix.size()));
         EXPECT_TRUE(close_to(f, freq[static_cast<std::size_t>(m - 1)], 1e-6)) << f;
+        EXPECT_EQ(lines[0].substr(lines[0].size() - 3), " Hz") << lines[0];
     }
     EXPECT_FALSE(fs::exists("modes.oqd"));
     EXPECT_EQ(lines_of(read_file("modes"))[1], "16 27 1 4 2");
@@ -245,7 +246,25 @@ TEST(CcxPath, FrequencyRunGivesOneFilePerModeAndTheViewerAsksForIt)
     ASSERT_TRUE(s.wait_for_output("This is the post file:                modes.mod-3.oqd", 20s)) << s.output();
     ASSERT_TRUE(s.wait_for_output("principal strain for node: (  -1)", 20s)) << s.output();
     const e2e::WindowId mesh = s.wait_for_window("TELDRA", 20s);
-    ASSERT_NE(mesh, 0u);
+    ASSERT_TRUE(mesh && s.wait_drawn(mesh));
+    // The window names the mode and its frequency, to six digits, mode 3 and
+    // after Page Down mode 4.
+    for (int m = 3; m <= 4; ++m) {
+        SCOPED_TRACE("mode " + std::to_string(m));
+        if (m == 4) {
+            const std::size_t from = s.output().size();
+            ASSERT_TRUE(s.key(mesh, "Next") && s.wait_for_output(" Showing mode 4 of 4, ", 20s, from)) << s.output();
+        }
+        const std::string prefix = "TELDRA - mode " + std::to_string(m) + " of 4, ";
+        const std::string title = s.wait_for_title(mesh, prefix);
+        ASSERT_EQ(title.rfind(prefix, 0), 0u) << title;
+        ASSERT_EQ(title.substr(title.size() - 3), " Hz") << title;
+        const std::string f = title.substr(prefix.size(), title.size() - prefix.size() - 3);
+        EXPECT_TRUE(close_to(std::stod(f), freq[static_cast<std::size_t>(m - 1)], 5e-6)) << f;
+        char six[40];
+        std::snprintf(six, sizeof six, "%.6g", std::stod(f));
+        EXPECT_EQ(f, six);
+    }
     s.key(mesh, "Escape");
     EXPECT_EQ(s.wait_exit(), 0);
 }

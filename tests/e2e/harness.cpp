@@ -511,6 +511,20 @@ std::string Session::window_title(WindowId window)
     return title;
 }
 
+std::string Session::wait_for_title(WindowId window, const std::string& start, Millis timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const std::string title = window_title(window);
+        if (title.rfind(start, 0) == 0) return title;
+        if (Clock::now() > deadline) {
+            fail("wait_for_title: the title is \"" + title + "\", not \"" + start + "...\"");
+            return title;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 WindowId Session::wait_for_window(const std::string& title, Millis timeout)
 {
     const auto deadline = Clock::now() + timeout;

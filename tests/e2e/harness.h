@@ -163,6 +163,9 @@ public:
     WindowId find_window(const std::string& title);
     // The window's whole title, "" when it has none.
     std::string window_title(WindowId window);
+    // Waits until the window's title starts with `start` (the program sets
+    // it when it next draws); returns the title then, or the last one seen.
+    std::string wait_for_title(WindowId window, const std::string& start, Millis timeout = 10s);
     // Waits until a window titled `title` (as find_window) exists and is mapped
     // (viewable); returns it, or 0 on timeout.
     WindowId wait_for_window(const std::string& title, Millis timeout = 10s);

@@ -338,10 +338,12 @@ TEST(OpenDirect, StepKeysWalkTheSeriesHeldInMemory)
     const std::string mode1 = screen_of(s, mesh);
     const std::size_t from = s.output().size();
     s.key(mesh, "Next");
-    ASSERT_TRUE(s.wait_for_output(" Showing mode 2 of 3\n", 30s, from)) << s.output().substr(from);
+    // The label is the converted title's: the mode's frequency from the .frd.
+    ASSERT_TRUE(s.wait_for_output(" Showing mode 2 of 3, ", 30s, from)) << s.output().substr(from);
+    EXPECT_NE(s.output().find(" Hz\n", from), std::string::npos) << s.output().substr(from);
     EXPECT_TRUE(screen_of(s, mesh) == mode2) << "Page Down does not show mode 2 as a load of it does";
     s.key(mesh, "Prior");
-    ASSERT_TRUE(s.wait_for_output(" Showing mode 1 of 3\n", 30s, from)) << s.output().substr(from);
+    ASSERT_TRUE(s.wait_for_output(" Showing mode 1 of 3, ", 30s, from)) << s.output().substr(from);
     EXPECT_TRUE(screen_of(s, mesh) == mode1);
     s.key(mesh, "Escape");
     EXPECT_EQ(s.wait_exit(30s), 0);

@@ -1,9 +1,10 @@
 # Plane elasticity models solved by FEniCSx (DOLFINx 0.5) and written with
 # its VTKFile (.pvd + .pvtu + .vtu, one piece per MPI rank), for the
 # conversion tests: a plate clamped on its left edge, pulled down on its
-# right edge, at two load levels (two steps of the series).
+# right edge, under a load that rises to its full value in two steps of the
+# series (or STEPS).
 #
-# usage: /usr/bin/python3 fenics_models.py MODEL NAME   (MODEL: p1tri, p2tri, quad, q2quad, cube)
+# usage: /usr/bin/python3 fenics_models.py MODEL NAME [STEPS]   (MODEL: p1tri, p2tri, quad, q2quad, cube)
 #        mpirun -n 2 /usr/bin/python3 fenics_models.py p1tri NAME   (two pieces)
 import sys
 
@@ -15,6 +16,7 @@ from mpi4py import MPI
 from petsc4py import PETSc
 
 model, name = sys.argv[1], sys.argv[2]
+steps = int(sys.argv[3]) if len(sys.argv) > 3 else 2
 comm = MPI.COMM_WORLD
 cells = {"p1tri": (mesh.CellType.triangle, 1), "p2tri": (mesh.CellType.triangle, 2),
          "quad": (mesh.CellType.quadrilateral, 1), "q2quad": (mesh.CellType.quadrilateral, 2)}
@@ -72,8 +74,8 @@ stress.name = "stress"
 strain = fem.Function(T)
 strain.name = "strain"
 with io.VTKFile(comm, name + ".pvd", "w") as f:
-    for step, scale in enumerate([0.5, 1.0]):
-        load.value = (0.0, -10.0 * scale)
+    for step in range(steps):
+        load.value = (0.0, -10.0 * (step + 1) / steps)
         solved = LinearProblem(a, L, bcs=[clamp], petsc_options={"ksp_type": "preonly", "pc_type": "lu"}).solve()
         u.x.array[:] = solved.x.array
         stress.interpolate(fem.Expression(as_written(sigma(u)), T.element.interpolation_points()))

@@ -378,7 +378,7 @@ TEST(ImportConvert, WritesTheViewersFilesAndSaysWhatBecameWhat)
               "forces: node, force x, force y (ends with -1)\n-1\n"
               "nodal stresses: node, xx, yy, xy (ends with -1)\n-1\n");
     const std::string post = read_file("tri.oqd");
-    EXPECT_EQ(post.substr(0, post.find('\n')), "cell.vtu, step 1 of 1, time 0.5");
+    EXPECT_EQ(post.substr(0, post.find('\n')), "cell.vtu: step 1 of 1, t = 0.5");
     EXPECT_NE(post.find("x displacements: node, value (ends with -1)\n0 0\n1 1\n2 3\n3 0.5\n4 2\n5 1.5\n6 1.3333333333333333\n-1\n"),
               std::string::npos)
         << post;
@@ -409,7 +409,7 @@ TEST(ImportConvert, AllStepsGiveOnePostFilePerStepNamedAsModes)
               std::string::npos)
         << summary;
     EXPECT_EQ(read_file("series").substr(read_file("series").find('\n') + 1, 10), "1 4 1 3 1\n");
-    EXPECT_EQ(read_file("series.mod-3.oqd").substr(0, 40), "cell.vtu, step 3 of 3, time 3\n1 4 1 3 1\n");
+    EXPECT_EQ(read_file("series.mod-3.oqd").substr(0, 39), "cell.vtu: step 3 of 3, t = 3\n1 4 1 3 1\n");
     EXPECT_FALSE(std::filesystem::exists("series.oqd"));
 }
 

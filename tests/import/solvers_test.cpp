@@ -11,13 +11,17 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tools/qdgen.h"
 #include "tests/support/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testsupport::read_file;
 using testsupport::ScratchDir;
 
@@ -31,11 +35,12 @@ int run(const std::string& command, std::string* out)
 
 std::string source(const std::string& path) { return std::string(TELDRA_SOURCE_DIR) + "/tests/import/" + path; }
 
-// Solves MODEL into NAME.pvd (on two ranks when `ranks` is 2).
-void solve(const std::string& model, const std::string& name, int ranks)
+// Solves MODEL into NAME.pvd (on two ranks when `ranks` is 2), a series of `steps`.
+void solve(const std::string& model, const std::string& name, int ranks, int steps = 2)
 {
     std::string out;
-    std::string command = "/usr/bin/python3 " + source("fenics_models.py") + " " + model + " " + name;
+    std::string command = "/usr/bin/python3 " + source("fenics_models.py") + " " + model + " " + name + " " +
+                          std::to_string(steps);
     if (ranks > 1)
         command = "mpirun -n " + std::to_string(ranks) + (getuid() == 0 ? " --allow-run-as-root --oversubscribe " : " ") + command;
     ASSERT_EQ(run(command, &out), 0) << command << "\n" << out;
@@ -119,6 +124,84 @@ TEST(FenicsModels, ThreeDimensionalMeshIsRefused)
     EXPECT_EQ(out, "qdconvert: cube.pvd: expected triangles and quadrilaterals, found 48 VTK type 71 (vtkLagrangeTetra) "
                    "cells of a 3-D kind (the viewer shows plane models only)\n");
     EXPECT_FALSE(fs::exists("cube"));
+}
+
+// The panel's text row under ANALYSIS OPTIONS, where the step shown is named.
+std::vector<std::uint8_t> step_row(e2e::Session& s, e2e::WindowId panel)
+{
+    s.wait_drawn(panel);
+    const e2e::Image all = s.grab(panel);
+    std::vector<std::uint8_t> row;
+    for (int y = 339; y < 352; ++y)
+        for (int x = 0; x < all.width; ++x) {
+            const e2e::Rgb c = all.at(x, y);
+            row.insert(row.end(), {c.r, c.g, c.b});
+        }
+    return row;
+}
+
+struct InFolder {
+    fs::path previous = fs::current_path();
+    explicit InFolder(const std::string& folder) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(previous); }
+};
+
+// A series of three steps converted with --all-steps and stepped through in
+// the viewer: the window title and the panel name each step and its time.
+TEST(FenicsSeries, TheViewerNamesEachStepOfTheSeriesAndItsTime)
+{
+    std::vector<std::uint8_t> rows[2];  // the panel's step row at step 2: the series', a hand-titled mode file's
+    std::vector<std::uint8_t> untitled;  // the row of a mode file whose title names no step
+    {
+        e2e::Session s;
+        ASSERT_TRUE(s.ok()) << s.error();
+        {
+            InFolder here(s.dir());
+            solve("quad", "plate", 1, 3);
+            std::string out;
+            ASSERT_EQ(run(std::string(QDCONVERT_BINARY) + " --all-steps -o all plate.pvd", &out), 0) << out;
+        }
+        const std::string title = s.read_file("all.mod-2.oqd");
+        EXPECT_EQ(title.substr(0, title.find('\n')), "plate.pvd: step 2 of 3, t = 0.5");
+        ASSERT_TRUE(s.start() && s.send("all\n1\n")) << s.error();
+        const e2e::WindowId mesh = s.wait_for_window("TELDRA", 20s), panel = s.wait_for_window("TELDRA Control Panel", 20s);
+        ASSERT_TRUE(mesh && panel && s.wait_drawn(mesh) && s.wait_drawn(panel));
+        EXPECT_EQ(s.wait_for_title(mesh, "TELDRA - step 1 of 3, t = 0.25"), "TELDRA - step 1 of 3, t = 0.25");
+        const std::vector<std::uint8_t> first = step_row(s, panel);
+        for (const auto& [key, label] : {std::pair{"Next", "step 2 of 3, t = 0.5"}, {"Next", "step 3 of 3, t = 0.75"},
+                                         {"Prior", "step 2 of 3, t = 0.5"}}) {
+            const std::size_t from = s.output().size();
+            ASSERT_TRUE(s.key(mesh, key) && s.wait_for_output(std::string(" Showing ") + label + "\n", 20s, from))
+                << s.output();
+            EXPECT_EQ(s.wait_for_title(mesh, std::string("TELDRA - ") + label), std::string("TELDRA - ") + label);
+        }
+        rows[0] = step_row(s, panel);
+        EXPECT_NE(rows[0], first) << "the panel's step line follows the step";
+        s.key(mesh, "Escape");
+        EXPECT_EQ(s.wait_exit(), 0);
+    }
+    // The viewer's own modal files: a title that names the step gives the
+    // panel the very row of the series' step 2; one that does not, "mode 2 of 3".
+    for (const bool titled : {true, false}) {
+        e2e::Session s;
+        PlateSpec spec;
+        spec.modes = 3;
+        ASSERT_TRUE(s.ok() && s.write_model(spec, "modes")) << s.error();
+        const std::string post = s.read_file("modes.mod-2.oqd");
+        if (titled) {
+            ASSERT_TRUE(s.write_file("modes.mod-2.oqd", "edited: step 2 of 3, t = 0.5" + post.substr(post.find('\n'))));
+        }
+        ASSERT_TRUE(s.start() && s.send("modes\n2\n")) << s.error();
+        const e2e::WindowId mesh = s.wait_for_window("TELDRA", 20s), panel = s.wait_for_window("TELDRA Control Panel", 20s);
+        ASSERT_TRUE(mesh && panel && s.wait_drawn(mesh) && s.wait_drawn(panel));
+        const std::string want = titled ? "TELDRA - step 2 of 3, t = 0.5" : "TELDRA - mode 2 of 3";
+        EXPECT_EQ(s.wait_for_title(mesh, want), want);
+        (titled ? rows[1] : untitled) = step_row(s, panel);
+        s.key(mesh, "Escape");
+        EXPECT_EQ(s.wait_exit(), 0);
+    }
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_NE(rows[0], untitled);
 }
 
 }  // namespace
