@@ -1,9 +1,12 @@
 #include "meshview/sample_cull.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
+
+#include "model/cores.h"
 
 namespace {
 
@@ -249,33 +252,46 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
             stretch = std::max(stretch, std::sqrt(sx * sx + sy * sy));
         }
     const double reach = 1.25 * centre_margin * stretch;
-    thread_local std::vector<std::uint64_t> marked;
+    thread_local std::vector<std::uint64_t> marks;
+    std::vector<std::uint64_t>& marked = marks;  // this thread's, for the helpers too
     marked.assign((buckets.triangles + 63) / 64, 0);
+    std::atomic<bool> lost{false};  // a centre that could not be taken back
     const float* node = xy;
-    for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i) {
-            double px, py;
-            if (!back(i + 0.5, j + 0.5, px, py)) return false;
-            const double gx = (px - buckets.x0) / buckets.side, gy = (py - buckets.y0) / buckets.side;
-            const double r = reach / buckets.side;
-            if (gx + r < 0 || gy + r < 0 || gx - r >= buckets.columns || gy - r >= buckets.rows) continue;
-            const int c0 = std::max(0, static_cast<int>(std::floor(gx - r)));
-            const int c1 = std::min(buckets.columns - 1, static_cast<int>(std::floor(gx + r)));
-            const int r0 = std::max(0, static_cast<int>(std::floor(gy - r)));
-            const int r1 = std::min(buckets.rows - 1, static_cast<int>(std::floor(gy + r)));
-            for (int br = r0; br <= r1; ++br)
-                for (int bc = c0; bc <= c1; ++bc) {
-                    const std::size_t b = static_cast<std::size_t>(br) * buckets.columns + bc;
-                    for (unsigned q = buckets.start[b]; q < buckets.start[b + 1]; ++q) {
-                        const std::size_t pair = buckets.pairs[q];
-                        for (std::size_t t = 2 * pair; t < std::min(2 * pair + 2, buckets.triangles); ++t) {
-                            const unsigned* c = triangles.data() + 3 * t;
-                            if (near_triangle(node + 2 * c[0], node + 2 * c[1], node + 2 * c[2], px, py, reach))
-                                marked[t / 64] |= std::uint64_t(1) << (t % 64);
+    // Rows of centres side by side: the renderer waits for the fill anyway.
+    for_parts(static_cast<std::size_t>(j1 - j0 + 1), 24, [&](std::size_t first, std::size_t last) {
+        for (int j = j0 + static_cast<int>(first); j < j0 + static_cast<int>(last); ++j)
+            for (int i = i0; i <= i1; ++i) {
+                double px, py;
+                if (!back(i + 0.5, j + 0.5, px, py)) {
+                    lost = true;
+                    return;
+                }
+                const double gx = (px - buckets.x0) / buckets.side, gy = (py - buckets.y0) / buckets.side;
+                const double r = reach / buckets.side;
+                if (gx + r < 0 || gy + r < 0 || gx - r >= buckets.columns || gy - r >= buckets.rows) continue;
+                const int c0 = std::max(0, static_cast<int>(std::floor(gx - r)));
+                const int c1 = std::min(buckets.columns - 1, static_cast<int>(std::floor(gx + r)));
+                const int r0 = std::max(0, static_cast<int>(std::floor(gy - r)));
+                const int r1 = std::min(buckets.rows - 1, static_cast<int>(std::floor(gy + r)));
+                for (int br = r0; br <= r1; ++br)
+                    for (int bc = c0; bc <= c1; ++bc) {
+                        const std::size_t b = static_cast<std::size_t>(br) * buckets.columns + bc;
+                        for (unsigned q = buckets.start[b]; q < buckets.start[b + 1]; ++q) {
+                            const std::size_t pair = buckets.pairs[q];
+                            for (std::size_t t = 2 * pair; t < std::min(2 * pair + 2, buckets.triangles); ++t) {
+                                const unsigned* c = triangles.data() + 3 * t;
+                                if (!near_triangle(node + 2 * c[0], node + 2 * c[1], node + 2 * c[2], px, py, reach))
+                                    continue;
+                                const std::uint64_t bit = std::uint64_t(1) << (t % 64);
+                                std::atomic_ref<std::uint64_t> word(marked[t / 64]);
+                                if ((word.load(std::memory_order_relaxed) & bit) == 0)
+                                    word.fetch_or(bit, std::memory_order_relaxed);
+                            }
                         }
                     }
-                }
-        }
+            }
+    });
+    if (lost) return false;
     // The marked triangles of every run, in order.
     for (const colour_run& run : runs) {
         const std::size_t before = kept.size();
