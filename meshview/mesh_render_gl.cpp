@@ -351,7 +351,7 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
             f.buckets_stamp = shape.stamp;
         }
         if (!from_pixels ||
-            !centre_triangles(idx.triangles, f.buckets, shape.xy.data(), runs, mvp, width, height, f.kept, f.runs)) {
+            !centre_triangles(idx.triangles, f.buckets, runs, mvp, width, height, f.kept, f.runs)) {
             project_nodes(shape.xy.data(), node_count, mvp, width, height, f.screen);
             covering_triangles(idx.triangles, runs, f.screen, f.kept, f.runs);
         }
@@ -435,6 +435,7 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
         }
         if (how == fill::by_node) glDisableClientState(GL_COLOR_ARRAY);
     }
+    if (solid_flag == 1 && outline_mode == outline_none) return;  // no outline at all: no pass over the elements for one
     glColor3fv(line_color);
     // Every edge once from the shape's joined lines, unless the outline choice keeps
     // only some elements' outlines; those change with the view and stay client-side.

@@ -127,9 +127,11 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
     out.triangles = 0;
     out.start.clear();
     out.pairs.clear();
+    out.corners.clear();
     if (count == 0) return;
     // Each pair's box, and the whole box; a coordinate that is not finite leaves the buckets unable to serve.
     std::vector<float> boxes(4 * pairs);
+    out.corners.resize(12 * pairs);
     float spoilt = 0;
     double area = 0;
     for (std::size_t k = 0; k < pairs; ++k) {
@@ -139,6 +141,11 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
         for (std::size_t j = 1; j < n; ++j) {
             const float x = xy[2 * t[j]], y = xy[2 * t[j] + 1];
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        float* corner = &out.corners[12 * k];
+        for (std::size_t j = 0; j < 6; ++j) {
+            const unsigned m = t[j < n ? j : j - 3];
+            corner[2 * j] = xy[2 * m], corner[2 * j + 1] = xy[2 * m + 1];
         }
         spoilt += (x0 - x0) + (x1 - x1) + (y0 - y0) + (y1 - y1);
         float* b = &boxes[4 * k];
@@ -207,7 +214,7 @@ bool near_triangle(const float* a, const float* b, const float* c, double px, do
 
 }  // namespace
 
-bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buckets& buckets, const float* xy,
+bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buckets& buckets,
                       const std::vector<colour_run>& runs, const double mvp[16], int width, int height,
                       std::vector<unsigned>& kept, std::vector<colour_run>& kept_runs)
 {
@@ -256,7 +263,6 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
     std::vector<std::uint64_t>& marked = marks;  // this thread's, for the helpers too
     marked.assign((buckets.triangles + 63) / 64, 0);
     std::atomic<bool> lost{false};  // a centre that could not be taken back
-    const float* node = xy;
     // Rows of centres side by side: the renderer waits for the fill anyway.
     for_parts(static_cast<std::size_t>(j1 - j0 + 1), 24, [&](std::size_t first, std::size_t last) {
         for (int j = j0 + static_cast<int>(first); j < j0 + static_cast<int>(last); ++j)
@@ -278,10 +284,9 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
                         const std::size_t b = static_cast<std::size_t>(br) * buckets.columns + bc;
                         for (unsigned q = buckets.start[b]; q < buckets.start[b + 1]; ++q) {
                             const std::size_t pair = buckets.pairs[q];
-                            for (std::size_t t = 2 * pair; t < std::min(2 * pair + 2, buckets.triangles); ++t) {
-                                const unsigned* c = triangles.data() + 3 * t;
-                                if (!near_triangle(node + 2 * c[0], node + 2 * c[1], node + 2 * c[2], px, py, reach))
-                                    continue;
+                            const float* corner = &buckets.corners[12 * pair];
+                            for (std::size_t t = 2 * pair; t < std::min(2 * pair + 2, buckets.triangles); ++t, corner += 6) {
+                                if (!near_triangle(corner, corner + 2, corner + 4, px, py, reach)) continue;
                                 const std::uint64_t bit = std::uint64_t(1) << (t % 64);
                                 std::atomic_ref<std::uint64_t> word(marked[t / 64]);
                                 if ((word.load(std::memory_order_relaxed) & bit) == 0)

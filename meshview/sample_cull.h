@@ -48,6 +48,10 @@ struct triangle_buckets {
     float box[4] = {0, 0, 0, 0};  // x0, x1, y0, y1 of every node of the triangles
     std::vector<unsigned> start;  // pairs of bucket b: pairs[start[b]] to pairs[start[b + 1]]
     std::vector<unsigned> pairs;  // pair k: triangles 2k and 2k + 1
+    // x, y of the three corners of both triangles of every pair, 12 floats a
+    // pair: the test of a centre reads one place, not the index list and the
+    // nodes scattered over memory (a lone last triangle is its own second).
+    std::vector<float> corners;
     std::size_t triangles = 0;    // triangles they were built over; 0 when they cannot serve
 };
 // Leaves `out` unable to serve (triangles 0) for coordinates that are not
@@ -63,7 +67,7 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
 // nothing kept, where it cannot serve: buckets
 // that cannot, or a shape that reaches behind the eye or out of the depth
 // range; covering_triangles is then the way.
-bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buckets& buckets, const float* xy,
+bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buckets& buckets,
                       const std::vector<colour_run>& runs, const double mvp[16], int width, int height,
                       std::vector<unsigned>& kept, std::vector<colour_run>& kept_runs);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST(SampleCull, TrianglesFoundFromThePixelCentresHoldEveryTriangleThatColoursOn
         start_view(v.tx, v.ty, v.tz, v.turn_x, v.turn_z, m);
         std::vector<unsigned> kept, full;
         std::vector<colour_run> kept_runs, full_runs;
-        ASSERT_TRUE(centre_triangles(p.triangles, buckets, p.xy.data(), v.runs, m, 320, 320, kept, kept_runs))
+        ASSERT_TRUE(centre_triangles(p.triangles, buckets, v.runs, m, 320, 320, kept, kept_runs))
             << v.what;
         screen_nodes s;
         project_nodes(p.xy.data(), static_cast<int>(p.xy.size() / 2), m, 320, 320, s);
@@ -269,27 +270,31 @@ TEST(SampleCull, TrianglesFoundFromThePixelCentresHoldEveryTriangleThatColoursOn
             colouring += colours[t];
         }
         ASSERT_GT(colouring, 0) << v.what;
-        // Kept triangles by their place in the list: triangles are told apart by their first index pair.
+        // Kept triangles by their place in the list (no two have the same corners).
+        const auto key = [](const unsigned* c) { return (std::uint64_t(c[0]) << 42) | (std::uint64_t(c[1]) << 21) | c[2]; };
+        std::unordered_map<std::uint64_t, int> number;
+        for (int t = 0; t < count; ++t) number[key(&p.triangles[3 * t])] = t;
         std::vector<int> kept_numbers;
         for (std::size_t k = 0; k < kept.size(); k += 3) {
             const colour_run* run = nullptr;
             for (const colour_run& r : kept_runs)
                 if (int(k / 3) >= r.first && int(k / 3) < r.first + r.count) run = &r;
             ASSERT_NE(run, nullptr) << v.what;
-            kept_numbers.push_back(-1);
+            const auto found = number.find(key(&kept[k]));
+            kept_numbers.push_back(found == number.end() ? -1 : found->second);
+            // The run it is kept in has the band of the run it came from.
             for (const colour_run& r : v.runs) {
-                if (r.band != run->band) continue;
-                for (int t = r.first; t < r.first + r.count; ++t)
-                    if (p.triangles[3 * t] == kept[k] && p.triangles[3 * t + 1] == kept[k + 1] &&
-                        p.triangles[3 * t + 2] == kept[k + 2])
-                        kept_numbers.back() = t;
+                if (kept_numbers.back() >= r.first && kept_numbers.back() < r.first + r.count) {
+                    EXPECT_EQ(r.band, run->band) << v.what;
+                }
             }
             ASSERT_GE(kept_numbers.back(), 0) << v.what;
         }
         EXPECT_TRUE(std::is_sorted(kept_numbers.begin(), kept_numbers.end())) << v.what;
         for (int t = 0; t < count; ++t) {
-            if (colours[t])
+            if (colours[t]) {
                 EXPECT_TRUE(std::binary_search(kept_numbers.begin(), kept_numbers.end(), t)) << v.what << ": triangle " << t;
+            }
         }
         // Among those of the full pass: a full pass keeps a triangle its list holds before the next.
         std::size_t at = 0;
@@ -316,15 +321,15 @@ TEST(SampleCull, CentresLeaveToAFullPassWhatTheyCannotServe)
     std::vector<colour_run> kept_runs;
     double m[16];
     start_view(-5, -1, -1.5, 1.2, 0, m);  // tilted so steeply that part of the plate lies behind the eye
-    EXPECT_FALSE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
+    EXPECT_FALSE(centre_triangles(p.triangles, buckets, runs, m, 320, 320, kept, kept_runs));
     EXPECT_TRUE(kept.empty());
     start_view(-5, -1, -14, 0, 0, m);
-    EXPECT_TRUE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
+    EXPECT_TRUE(centre_triangles(p.triangles, buckets, runs, m, 320, 320, kept, kept_runs));
     EXPECT_FALSE(kept.empty());
     p.xy[7] = std::numeric_limits<float>::quiet_NaN();  // a node without a place
     build_triangle_buckets(p.triangles, p.xy.data(), buckets);
     EXPECT_EQ(buckets.triangles, 0u);
-    EXPECT_FALSE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
+    EXPECT_FALSE(centre_triangles(p.triangles, buckets, runs, m, 320, 320, kept, kept_runs));
 }
 
 }  // namespace
