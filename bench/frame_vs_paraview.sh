@@ -211,8 +211,8 @@ show("teldra frame, arrow keys, deformed mesh", "arrow_deformed")
 show("teldra frame, arrow keys, deformed, no outlines", "arrow_deformed_bare")
 show("teldra frame, arrow keys, both meshes", "arrow_both")
 show("teldra frame, arrow keys, both, no outlines", "arrow_both_bare")
-show("teldra frame, arrow keys, all colour codes", "arrow_codes")
-show("teldra frame after a colour-code key", "code_change")
+show("teldra frame, arrow keys, all codes, both", "arrow_codes")
+show("teldra frame after a colour-code key, both", "code_change")
 show("ParaView render after a pan, start view", "pv_render")
 show("ParaView render, both shapes, start view", "pv_render_both")
 show("ParaView render, framed by itself, turned", "pv_render_fit")
@@ -225,12 +225,13 @@ for key, label in (("peak", "teldra peak memory"), ("pv_peak", "pvbatch peak mem
     if key in values:
         print("  %-44s %9.1f MB (largest of %d)" % (label, max(values[key]), len(values[key])))
 if "pv_render" in med:
-    for key, label in (("arrow_deformed", "deformed"), ("arrow_deformed_bare", "deformed, no outlines"),
-                       ("arrow_codes", "all codes"), ("code_change", "code change")):
+    for key, label in (("arrow_deformed", "deformed"), ("arrow_deformed_bare", "deformed, no outlines")):
         if key in med:
             print("  ratio teldra / ParaView, %-24s %6.3f" % (label, med[key] / med["pv_render"]))
 if "pv_render_both" in med:
-    for key, label in (("arrow_both", "both meshes"), ("arrow_both_bare", "both, no outlines")):
+    # The colour codes are run on both meshes.
+    for key, label in (("arrow_both", "both meshes"), ("arrow_both_bare", "both, no outlines"),
+                       ("arrow_codes", "all codes, both meshes"), ("code_change", "code change, both")):
         if key in med:
             print("  ratio teldra / ParaView, %-24s %6.3f" % (label, med[key] / med["pv_render_both"]))
 if "pv_render_fit" in med and "arrow_deformed" in med:

@@ -128,10 +128,10 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
     out.start.clear();
     out.pairs.clear();
     out.corners.clear();
+    out.pair_of.clear();
     if (count == 0) return;
     // Each pair's box, and the whole box; a coordinate that is not finite leaves the buckets unable to serve.
     std::vector<float> boxes(4 * pairs);
-    out.corners.resize(12 * pairs);
     float spoilt = 0;
     double area = 0;
     for (std::size_t k = 0; k < pairs; ++k) {
@@ -141,11 +141,6 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
         for (std::size_t j = 1; j < n; ++j) {
             const float x = xy[2 * t[j]], y = xy[2 * t[j] + 1];
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-        float* corner = &out.corners[12 * k];
-        for (std::size_t j = 0; j < 6; ++j) {
-            const unsigned m = t[j < n ? j : j - 3];
-            corner[2 * j] = xy[2 * m], corner[2 * j + 1] = xy[2 * m + 1];
         }
         spoilt += (x0 - x0) + (x1 - x1) + (y0 - y0) + (y1 - y1);
         float* b = &boxes[4 * k];
@@ -167,15 +162,42 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
     out.columns = static_cast<int>(width / side) + 1, out.rows = static_cast<int>(height / side) + 1;
     const auto column = [&](float x) { return std::min(out.columns - 1, static_cast<int>((x - out.x0) / side)); };
     const auto row = [&](float y) { return std::min(out.rows - 1, static_cast<int>((y - out.y0) / side)); };
-    // Counted, then placed: each pair in every bucket its box overlaps, in pair order.
     const std::size_t buckets = static_cast<std::size_t>(out.columns) * static_cast<std::size_t>(out.rows);
+    // The pairs' corners in the order of the buckets holding their middles, so
+    // that the pairs a centre tests lie close together in memory.
+    std::vector<unsigned> place(pairs);
+    {
+        std::vector<unsigned> at(buckets + 1, 0);
+        const auto home = [&](const float* b) {
+            return static_cast<std::size_t>(row(0.5f * (b[2] + b[3]))) * out.columns + column(0.5f * (b[0] + b[1]));
+        };
+        for (std::size_t k = 0; k < pairs; ++k) ++at[home(&boxes[4 * k]) + 1];
+        for (std::size_t b = 0; b < buckets; ++b) at[b + 1] += at[b];
+        for (std::size_t k = 0; k < pairs; ++k) place[k] = at[home(&boxes[4 * k])]++;
+    }
+    out.corners.resize(12 * pairs);
+    out.pair_of.resize(pairs);
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const unsigned* t = triangles.data() + 6 * k;
+        const std::size_t n = std::min<std::size_t>(6, 3 * count - 6 * k);
+        float* corner = &out.corners[12 * static_cast<std::size_t>(place[k])];
+        for (std::size_t j = 0; j < 6; ++j) {
+            const unsigned m = t[j < n ? j : j - 3];
+            corner[2 * j] = xy[2 * m], corner[2 * j + 1] = xy[2 * m + 1];
+        }
+        out.pair_of[place[k]] = static_cast<unsigned>(k);
+    }
+    // Counted, then placed: each pair in every bucket its box overlaps, in pair order.
     out.start.assign(buckets + 1, 0);
     std::size_t listed = 0;
     for (std::size_t k = 0; k < pairs; ++k) {
         const float* b = &boxes[4 * k];
         const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
         listed += (c1 - c0 + 1) * (r1 - r0 + 1);
-        if (listed > 16 * pairs + 1024) return;  // pairs far larger than buckets: a full pass does better
+        if (listed > 16 * pairs + 1024) {  // pairs far larger than buckets: a full pass does better
+            out.corners.clear(), out.pair_of.clear();
+            return;
+        }
         for (std::size_t r = r0; r <= r1; ++r)
             for (std::size_t c = c0; c <= c1; ++c) ++out.start[r * out.columns + c + 1];
     }
@@ -186,7 +208,7 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
         const float* b = &boxes[4 * k];
         const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
         for (std::size_t r = r0; r <= r1; ++r)
-            for (std::size_t c = c0; c <= c1; ++c) out.pairs[at[r * out.columns + c]++] = static_cast<unsigned>(k);
+            for (std::size_t c = c0; c <= c1; ++c) out.pairs[at[r * out.columns + c]++] = place[k];
     }
     out.triangles = count;
 }
@@ -283,8 +305,8 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
                     for (int bc = c0; bc <= c1; ++bc) {
                         const std::size_t b = static_cast<std::size_t>(br) * buckets.columns + bc;
                         for (unsigned q = buckets.start[b]; q < buckets.start[b + 1]; ++q) {
-                            const std::size_t pair = buckets.pairs[q];
-                            const float* corner = &buckets.corners[12 * pair];
+                            const std::size_t placed = buckets.pairs[q], pair = buckets.pair_of[placed];
+                            const float* corner = &buckets.corners[12 * placed];
                             for (std::size_t t = 2 * pair; t < std::min(2 * pair + 2, buckets.triangles); ++t, corner += 6) {
                                 if (!near_triangle(corner, corner + 2, corner + 4, px, py, reach)) continue;
                                 const std::uint64_t bit = std::uint64_t(1) << (t % 64);

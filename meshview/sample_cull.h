@@ -47,11 +47,13 @@ struct triangle_buckets {
     int columns = 0, rows = 0;
     float box[4] = {0, 0, 0, 0};  // x0, x1, y0, y1 of every node of the triangles
     std::vector<unsigned> start;  // pairs of bucket b: pairs[start[b]] to pairs[start[b + 1]]
-    std::vector<unsigned> pairs;  // pair k: triangles 2k and 2k + 1
+    std::vector<unsigned> pairs;  // places (below) of the pairs in each bucket
     // x, y of the three corners of both triangles of every pair, 12 floats a
-    // pair: the test of a centre reads one place, not the index list and the
-    // nodes scattered over memory (a lone last triangle is its own second).
+    // pair, placed in the order of the buckets holding the pairs' middles:
+    // the test of a centre reads a few places close together, not the index
+    // list and nodes scattered over memory (a lone last triangle is its own second).
     std::vector<float> corners;
+    std::vector<unsigned> pair_of;  // the pair at each place: pair k is triangles 2k and 2k + 1
     std::size_t triangles = 0;    // triangles they were built over; 0 when they cannot serve
 };
 // Leaves `out` unable to serve (triangles 0) for coordinates that are not
