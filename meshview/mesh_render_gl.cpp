@@ -351,7 +351,7 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
             f.buckets_stamp = shape.stamp;
         }
         if (!from_pixels ||
-            !centre_triangles(idx.triangles, f.buckets, runs, mvp, width, height, f.kept, f.runs)) {
+            !centre_triangles(idx.triangles, f.buckets, shape.xy.data(), runs, mvp, width, height, f.kept, f.runs)) {
             project_nodes(shape.xy.data(), node_count, mvp, width, height, f.screen);
             covering_triangles(idx.triangles, runs, f.screen, f.kept, f.runs);
         }

@@ -127,8 +127,6 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
     out.triangles = 0;
     out.start.clear();
     out.pairs.clear();
-    out.corners.clear();
-    out.pair_of.clear();
     if (count == 0) return;
     // Each pair's box, and the whole box; a coordinate that is not finite leaves the buckets unable to serve.
     std::vector<float> boxes(4 * pairs);
@@ -162,42 +160,15 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
     out.columns = static_cast<int>(width / side) + 1, out.rows = static_cast<int>(height / side) + 1;
     const auto column = [&](float x) { return std::min(out.columns - 1, static_cast<int>((x - out.x0) / side)); };
     const auto row = [&](float y) { return std::min(out.rows - 1, static_cast<int>((y - out.y0) / side)); };
-    const std::size_t buckets = static_cast<std::size_t>(out.columns) * static_cast<std::size_t>(out.rows);
-    // The pairs' corners in the order of the buckets holding their middles, so
-    // that the pairs a centre tests lie close together in memory.
-    std::vector<unsigned> place(pairs);
-    {
-        std::vector<unsigned> at(buckets + 1, 0);
-        const auto home = [&](const float* b) {
-            return static_cast<std::size_t>(row(0.5f * (b[2] + b[3]))) * out.columns + column(0.5f * (b[0] + b[1]));
-        };
-        for (std::size_t k = 0; k < pairs; ++k) ++at[home(&boxes[4 * k]) + 1];
-        for (std::size_t b = 0; b < buckets; ++b) at[b + 1] += at[b];
-        for (std::size_t k = 0; k < pairs; ++k) place[k] = at[home(&boxes[4 * k])]++;
-    }
-    out.corners.resize(12 * pairs);
-    out.pair_of.resize(pairs);
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const unsigned* t = triangles.data() + 6 * k;
-        const std::size_t n = std::min<std::size_t>(6, 3 * count - 6 * k);
-        float* corner = &out.corners[12 * static_cast<std::size_t>(place[k])];
-        for (std::size_t j = 0; j < 6; ++j) {
-            const unsigned m = t[j < n ? j : j - 3];
-            corner[2 * j] = xy[2 * m], corner[2 * j + 1] = xy[2 * m + 1];
-        }
-        out.pair_of[place[k]] = static_cast<unsigned>(k);
-    }
     // Counted, then placed: each pair in every bucket its box overlaps, in pair order.
+    const std::size_t buckets = static_cast<std::size_t>(out.columns) * static_cast<std::size_t>(out.rows);
     out.start.assign(buckets + 1, 0);
     std::size_t listed = 0;
     for (std::size_t k = 0; k < pairs; ++k) {
         const float* b = &boxes[4 * k];
         const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
         listed += (c1 - c0 + 1) * (r1 - r0 + 1);
-        if (listed > 16 * pairs + 1024) {  // pairs far larger than buckets: a full pass does better
-            out.corners.clear(), out.pair_of.clear();
-            return;
-        }
+        if (listed > 16 * pairs + 1024) return;  // pairs far larger than buckets: a full pass does better
         for (std::size_t r = r0; r <= r1; ++r)
             for (std::size_t c = c0; c <= c1; ++c) ++out.start[r * out.columns + c + 1];
     }
@@ -208,7 +179,7 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
         const float* b = &boxes[4 * k];
         const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
         for (std::size_t r = r0; r <= r1; ++r)
-            for (std::size_t c = c0; c <= c1; ++c) out.pairs[at[r * out.columns + c]++] = place[k];
+            for (std::size_t c = c0; c <= c1; ++c) out.pairs[at[r * out.columns + c]++] = static_cast<unsigned>(k);
     }
     out.triangles = count;
 }
@@ -236,7 +207,7 @@ bool near_triangle(const float* a, const float* b, const float* c, double px, do
 
 }  // namespace
 
-bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buckets& buckets,
+bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buckets& buckets, const float* xy,
                       const std::vector<colour_run>& runs, const double mvp[16], int width, int height,
                       std::vector<unsigned>& kept, std::vector<colour_run>& kept_runs)
 {
@@ -285,6 +256,7 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
     std::vector<std::uint64_t>& marked = marks;  // this thread's, for the helpers too
     marked.assign((buckets.triangles + 63) / 64, 0);
     std::atomic<bool> lost{false};  // a centre that could not be taken back
+    const float* node = xy;
     // Rows of centres side by side: the renderer waits for the fill anyway.
     for_parts(static_cast<std::size_t>(j1 - j0 + 1), 24, [&](std::size_t first, std::size_t last) {
         for (int j = j0 + static_cast<int>(first); j < j0 + static_cast<int>(last); ++j)
@@ -305,10 +277,11 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
                     for (int bc = c0; bc <= c1; ++bc) {
                         const std::size_t b = static_cast<std::size_t>(br) * buckets.columns + bc;
                         for (unsigned q = buckets.start[b]; q < buckets.start[b + 1]; ++q) {
-                            const std::size_t placed = buckets.pairs[q], pair = buckets.pair_of[placed];
-                            const float* corner = &buckets.corners[12 * placed];
-                            for (std::size_t t = 2 * pair; t < std::min(2 * pair + 2, buckets.triangles); ++t, corner += 6) {
-                                if (!near_triangle(corner, corner + 2, corner + 4, px, py, reach)) continue;
+                            const std::size_t pair = buckets.pairs[q];
+                            for (std::size_t t = 2 * pair; t < std::min(2 * pair + 2, buckets.triangles); ++t) {
+                                const unsigned* c = triangles.data() + 3 * t;
+                                if (!near_triangle(node + 2 * c[0], node + 2 * c[1], node + 2 * c[2], px, py, reach))
+                                    continue;
                                 const std::uint64_t bit = std::uint64_t(1) << (t % 64);
                                 std::atomic_ref<std::uint64_t> word(marked[t / 64]);
                                 if ((word.load(std::memory_order_relaxed) & bit) == 0)

@@ -240,7 +240,7 @@ TEST(SampleCull, TrianglesFoundFromThePixelCentresHoldEveryTriangleThatColoursOn
         start_view(v.tx, v.ty, v.tz, v.turn_x, v.turn_z, m);
         std::vector<unsigned> kept, full;
         std::vector<colour_run> kept_runs, full_runs;
-        ASSERT_TRUE(centre_triangles(p.triangles, buckets, v.runs, m, 320, 320, kept, kept_runs))
+        ASSERT_TRUE(centre_triangles(p.triangles, buckets, p.xy.data(), v.runs, m, 320, 320, kept, kept_runs))
             << v.what;
         screen_nodes s;
         project_nodes(p.xy.data(), static_cast<int>(p.xy.size() / 2), m, 320, 320, s);
@@ -321,15 +321,15 @@ TEST(SampleCull, CentresLeaveToAFullPassWhatTheyCannotServe)
     std::vector<colour_run> kept_runs;
     double m[16];
     start_view(-5, -1, -1.5, 1.2, 0, m);  // tilted so steeply that part of the plate lies behind the eye
-    EXPECT_FALSE(centre_triangles(p.triangles, buckets, runs, m, 320, 320, kept, kept_runs));
+    EXPECT_FALSE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
     EXPECT_TRUE(kept.empty());
     start_view(-5, -1, -14, 0, 0, m);
-    EXPECT_TRUE(centre_triangles(p.triangles, buckets, runs, m, 320, 320, kept, kept_runs));
+    EXPECT_TRUE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
     EXPECT_FALSE(kept.empty());
     p.xy[7] = std::numeric_limits<float>::quiet_NaN();  // a node without a place
     build_triangle_buckets(p.triangles, p.xy.data(), buckets);
     EXPECT_EQ(buckets.triangles, 0u);
-    EXPECT_FALSE(centre_triangles(p.triangles, buckets, runs, m, 320, 320, kept, kept_runs));
+    EXPECT_FALSE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
 }
 
 }  // namespace
