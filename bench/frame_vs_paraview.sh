@@ -44,7 +44,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-for tool in Xvfb xdotool taskset python3; do
+for tool in Xvfb xdotool taskset python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "frame_vs_paraview: $tool is missing" >&2; exit 1; }
 done
 for exe in "$build/teldra" "$build/tools/qdgen" "$build/bench/plate_vtk"; do

@@ -47,7 +47,7 @@ struct triangle_buckets {
     int columns = 0, rows = 0;
     float box[4] = {0, 0, 0, 0};  // x0, x1, y0, y1 of every node of the triangles
     std::vector<unsigned> start;  // pairs of bucket b: pairs[start[b]] to pairs[start[b + 1]]
-    std::vector<unsigned> pairs;  // pair k: triangles 2k and 2k + 1
+    std::vector<unsigned> pairs;  // pair numbers; pair k is triangles 2k and 2k + 1
     std::size_t triangles = 0;    // triangles they were built over; 0 when they cannot serve
 };
 // Leaves `out` unable to serve (triangles 0) for coordinates that are not
@@ -60,9 +60,9 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
 // triangle of its bucket that it lies in or within a 128th of a pixel of:
 // every triangle that colours a pixel, and where the elements are smaller
 // than the pixels far fewer than covering_triangles keeps. False, with
-// nothing kept, where it cannot serve: buckets
-// that cannot, or a shape that reaches behind the eye or out of the depth
-// range; covering_triangles is then the way.
+// nothing kept, where it cannot serve (buckets that cannot, a shape that
+// reaches behind the eye or out of the depth range): covering_triangles is
+// then the way.
 bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buckets& buckets, const float* xy,
                       const std::vector<colour_run>& runs, const double mvp[16], int width, int height,
                       std::vector<unsigned>& kept, std::vector<colour_run>& kept_runs);

@@ -11,7 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev valgrind
   dpkg-dev file lintian man-db
   libegl-dev libegl-mesa0 libfreetype-dev fonts-dejavu-core
-  calculix-ccx paraview python3-paraview openmpi-bin hyperfine
+  calculix-ccx paraview python3-paraview openmpi-bin hyperfine time
 )
 
 installed() {
