@@ -2,19 +2,25 @@
 # Redraw and load-to-picture of the real program against ParaView on the same
 # generated plates, paired in one run on the same cores.
 #
-#   bench/frame_vs_paraview.sh [--install] [--sizes "100k 1m"] [--rounds R]
+#   bench/frame_vs_paraview.sh [--install] [--sizes "100k 1m 10m"] [--rounds R]
 #                              [--cores LIST] [--renders N] [--keep DIR]
 #
 # For each size and round: qdgen writes the model, plate_vtk the same mesh and
 # point data as VTK files; the real teldra runs under a private Xvfb with two
-# llvmpipe threads and TELDRA_FRAME_LOG set, is given the file name on its
-# console, and gets redraw-causing keys through xdotool: arrow keys on the
-# deformed mesh, "b" for both meshes and arrow keys again, then every colour
-# code key each followed by two arrow keys; the frame log gives each frame's
-# time. Then pvbatch draws the same mesh (surface with edges, strain xx,
-# 320 x 320) after camera changes, alone and beside its undeformed shape. Both are pinned to the same cores.
-# Prints the medians over all rounds and their ratios. --install installs
-# ParaView first when pvbatch is missing.
+# llvmpipe threads and TELDRA_FRAME_LOG set (each frame timed from its first
+# clear to the end of a glFinish before the swap), is given the file name on
+# its console, saves its start picture (Y), and gets redraw-causing keys
+# through xdotool: arrow keys on the deformed mesh with outlines and without
+# (l twice), "b" for both meshes and arrow keys again, with and without
+# outlines, then every colour code key each followed by two arrow keys. Then
+# pvbatch draws the same mesh (surface with edges, strain xx in 8 bands,
+# 320 x 320) from the viewer's start view (its perspective and position from
+# the mesh's bounds) after pans of the viewer's arrow-key step, alone and
+# beside its undeformed shape, and checks that its start picture covers the
+# viewer's pixels; ParaView framing the mesh itself and turning it is the
+# second figure. Both are pinned to the same cores, in alternated rounds.
+# Prints the medians over all rounds, their ratios, and both programs' peak
+# memory. --install installs ParaView first when pvbatch is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -32,13 +38,13 @@ while [ $# -gt 0 ]; do
     --cores) cores=$2; shift ;;
     --renders) renders=$2; shift ;;
     --keep) keep=$2; shift ;;
-    *) echo "usage: $0 [--install] [--sizes \"100k 1m\"] [--rounds R] [--cores LIST] [--renders N] [--keep DIR]" >&2
+    *) echo "usage: $0 [--install] [--sizes \"100k 1m 10m\"] [--rounds R] [--cores LIST] [--renders N] [--keep DIR]" >&2
        exit 2 ;;
   esac
   shift
 done
 
-for tool in Xvfb xdotool taskset python3; do
+for tool in Xvfb xdotool taskset python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "frame_vs_paraview: $tool is missing" >&2; exit 1; }
 done
 for exe in "$build/teldra" "$build/tools/qdgen" "$build/bench/plate_vtk"; do
@@ -63,7 +69,8 @@ plate_args() {
   case $1 in
     100k) echo "--nx 500 --ny 200 --length 10 --height 4" ;;
     1m) echo "--nx 2000 --ny 500 --length 10 --height 2.5" ;;
-    *) echo "frame_vs_paraview: unknown size $1 (100k or 1m)" >&2; exit 2 ;;
+    10m) echo "--nx 6325 --ny 1581 --length 10 --height 2.5" ;;
+    *) echo "frame_vs_paraview: unknown size $1 (100k, 1m or 10m)" >&2; exit 2 ;;
   esac
 }
 
@@ -111,20 +118,37 @@ run_teldra() {
   # Frames of the window's first exposure settle before the keys start.
   local settled=$(lines "$log")
   while sleep 0.5; [ "$(lines "$log")" -ne "$settled" ]; do settled=$(lines "$log"); done
-  local i kind
-  for i in 1 2 3 4 5 6; do
-    key_frame "$log" "$window" $([ $((i % 2)) -eq 0 ] && echo Left || echo Right) | sed 's/^frame [0-9]* /arrow_deformed /' >>"$out"
-  done
+  # The start picture, for the check that ParaView covers the same pixels.
+  rm -f "$work/Screen.png"
+  xdotool windowfocus --sync "$window" key Y >/dev/null 2>&1
+  for _ in $(seq 100); do [ -s "$work/Screen.png" ] && break; sleep 0.05; done
+  sleep 0.2
+  local i key kind
+  # Six arrow keys, right and left in turn, timed as kind $1.
+  arrows() {
+    for i in 1 2 3 4 5 6; do
+      key_frame "$log" "$window" $([ $((i % 2)) -eq 0 ] && echo Left || echo Right) | sed "s/^frame [0-9]* /$1 /" >>"$out"
+    done
+  }
+  arrows arrow_deformed
+  key_frame "$log" "$window" l >/dev/null
+  key_frame "$log" "$window" l >/dev/null  # all, where visible, none
+  arrows arrow_deformed_bare
+  key_frame "$log" "$window" l >/dev/null
   key_frame "$log" "$window" b >/dev/null
-  for i in 1 2 3 4 5 6; do
-    key_frame "$log" "$window" $([ $((i % 2)) -eq 0 ] && echo Left || echo Right) | sed 's/^frame [0-9]* /arrow_both /' >>"$out"
-  done
+  arrows arrow_both
+  key_frame "$log" "$window" l >/dev/null
+  key_frame "$log" "$window" l >/dev/null
+  arrows arrow_both_bare
+  key_frame "$log" "$window" l >/dev/null
   for key in 1 2 3 4 5 exclam at numbersign dollar percent 0 minus; do
     key_frame "$log" "$window" "$key" | sed 's/^frame [0-9]* /code_change /' >>"$out"
     for i in 1 2; do
       key_frame "$log" "$window" $([ $i -eq 1 ] && echo Left || echo Right) | sed 's/^frame [0-9]* /arrow_codes /' >>"$out"
     done
   done
+  # Peak memory of the viewer after all of it.
+  awk '/^VmHWM/ {printf "peak MB %.1f\n", $2 / 1024}' "/proc/$teldra_pid/status" >>"$out" 2>/dev/null || true
   xdotool windowfocus --sync "$window" key Escape >/dev/null 2>&1 || true
   local deadline=$((SECONDS + 30))
   while kill -0 "$teldra_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
@@ -136,13 +160,20 @@ run_teldra() {
 run_paraview() {
   local vtk=$1 out=$2
   command -v pvbatch >/dev/null || return 0
-  taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$vtk" "$renders" "$work/pv.txt" >/dev/null 2>&1 ||
+  rm -f "$work/pv.png"
+  PV_CAMERA=start PV_SHOT="$work/pv.png" PV_COMPARE="$work/Screen.png" \
+    /usr/bin/time -f "pv_peak MB %M" -o "$work/pv-time.txt" \
+    taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$vtk" "$renders" "$work/pv.txt" >/dev/null 2>&1 ||
     { echo "frame_vs_paraview: pvbatch failed on $vtk" >&2; return 1; }
   sed 's/^load /pv_load /; s/^render /pv_render /' "$work/pv.txt" >>"$out"
+  awk '{printf "pv_peak MB %.1f\n", $3 / 1024}' "$work/pv-time.txt" >>"$out"
   # Both shapes, as the viewer draws them after "b".
-  taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$vtk" "$renders" "$work/pv2.txt" "${vtk%.vtk}-undeformed.vtk" \
-    >/dev/null 2>&1 || { echo "frame_vs_paraview: pvbatch failed on both shapes" >&2; return 1; }
+  PV_CAMERA=start taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$vtk" "$renders" "$work/pv2.txt" \
+    "${vtk%.vtk}-undeformed.vtk" >/dev/null 2>&1 || { echo "frame_vs_paraview: pvbatch failed on both shapes" >&2; return 1; }
   sed -n 's/^render /pv_render_both /p' "$work/pv2.txt" >>"$out"
+  # The second figure: ParaView framing the mesh itself and turning it.
+  PV_CAMERA=fit taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$vtk" "$renders" "$work/pv3.txt" \
+    >/dev/null 2>&1 && sed -n 's/^render /pv_render_fit /p' "$work/pv3.txt" >>"$out" || true
 }
 
 echo "renderer: llvmpipe, LP_NUM_THREADS=2, cores $cores, window 320 x 320, $rounds rounds"
@@ -150,25 +181,26 @@ for size in $sizes; do
   args=$(plate_args "$size")
   results="$work/results-$size.txt"
   : >"$results"
+  # No text copy of the largest plate: several gigabytes for ParaView's text load alone.
   (cd "$work" && "$build/tools/qdgen" $args "plate$size" && "$build/bench/plate_vtk" $args "plate$size.vtk" &&
      "$build/bench/plate_vtk" --undeformed $args "plate$size-undeformed.vtk" &&
-     "$build/bench/plate_vtk" --ascii $args "plate$size-ascii.vtk")
+     { [ "$size" = 10m ] || "$build/bench/plate_vtk" --ascii $args "plate$size-ascii.vtk"; })
   for round in $(seq "$rounds"); do
     run_teldra "plate$size" "$results"
     run_paraview "$work/plate$size.vtk" "$results"
     # ParaView's load from a text file, like the viewer's.
-    if command -v pvbatch >/dev/null; then
+    if command -v pvbatch >/dev/null && [ -f "$work/plate$size-ascii.vtk" ]; then
       taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$work/plate$size-ascii.vtk" 1 "$work/pva.txt" \
         >/dev/null 2>&1 && sed -n 's/^load /pv_load_text /p' "$work/pva.txt" >>"$results"
     fi
   done
-  python3 - "$size" "$results" <<'EOF'
+  python3 - "$size" "$results" <<'PYEOF'
 import statistics, sys
 size, path = sys.argv[1], sys.argv[2]
 values = {}
 for line in open(path):
     parts = line.split()
-    if len(parts) >= 3 and parts[1] == "ms":
+    if len(parts) >= 3 and parts[1] in ("ms", "pct", "MB"):
         values.setdefault(parts[0], []).append(float(parts[2]))
 med = {k: statistics.median(v) for k, v in values.items()}
 def show(label, key):
@@ -176,23 +208,56 @@ def show(label, key):
         print("  %-44s %9.1f ms  (median of %d)" % (label, med[key], len(values[key])))
 print("%s elements:" % size)
 show("teldra frame, arrow keys, deformed mesh", "arrow_deformed")
+show("teldra frame, arrow keys, deformed, no outlines", "arrow_deformed_bare")
 show("teldra frame, arrow keys, both meshes", "arrow_both")
-show("teldra frame, arrow keys, all colour codes", "arrow_codes")
-show("teldra frame after a colour-code key", "code_change")
-show("ParaView render after a camera change", "pv_render")
-show("ParaView render, both shapes", "pv_render_both")
+show("teldra frame, arrow keys, both, no outlines", "arrow_both_bare")
+show("teldra frame, arrow keys, all codes, both", "arrow_codes")
+show("teldra frame after a colour-code key, both", "code_change")
+show("ParaView render after a pan, start view", "pv_render")
+show("ParaView render, both shapes, start view", "pv_render_both")
+show("ParaView render, framed by itself, turned", "pv_render_fit")
 show("teldra start to first picture", "load")
 show("ParaView load, colour, first render (binary)", "pv_load")
 show("ParaView load, colour, first render (text)", "pv_load_text")
+if "cover_mismatch" in values:
+    print("  %-44s %9.2f %%  (pixels covered by one picture only)" % ("start pictures: mesh cover differs", max(values["cover_mismatch"])))
+for key, label in (("peak", "teldra peak memory"), ("pv_peak", "pvbatch peak memory")):
+    if key in values:
+        print("  %-44s %9.1f MB (largest of %d)" % (label, max(values[key]), len(values[key])))
 if "pv_render" in med:
-    for key, label in (("arrow_deformed", "deformed"), ("arrow_both", "both meshes"),
-                       ("arrow_codes", "all codes"), ("code_change", "code change")):
+    for key, label in (("arrow_deformed", "deformed"), ("arrow_deformed_bare", "deformed, no outlines")):
         if key in med:
-            print("  ratio teldra / ParaView, %-20s %6.3f" % (label, med[key] / med["pv_render"]))
-if "pv_render_both" in med and "arrow_both" in med:
-    print("  ratio teldra / ParaView, both meshes each   %6.3f" % (med["arrow_both"] / med["pv_render_both"]))
+            print("  ratio teldra / ParaView, %-24s %6.3f" % (label, med[key] / med["pv_render"]))
+if "pv_render_both" in med:
+    # The colour codes are run on both meshes.
+    for key, label in (("arrow_both", "both meshes"), ("arrow_both_bare", "both, no outlines"),
+                       ("arrow_codes", "all codes, both meshes"), ("code_change", "code change, both")):
+        if key in med:
+            print("  ratio teldra / ParaView, %-24s %6.3f" % (label, med[key] / med["pv_render_both"]))
+if "pv_render_fit" in med and "arrow_deformed" in med:
+    print("  ratio teldra / ParaView framed by itself    %6.3f" % (med["arrow_deformed"] / med["pv_render_fit"]))
 for key in ("pv_load", "pv_load_text"):
     if "load" in med and key in med:
         print("  ratio teldra / ParaView load (%s) %6.3f" % ("binary" if key == "pv_load" else "text", med["load"] / med[key]))
-EOF
+with open(path + ".medians", "w") as f:
+    for k, v in med.items():
+        f.write("%s %.3f\n" % (k, v))
+PYEOF
 done
+# How the viewer's frames grow with the model: each size against the smallest.
+python3 - "$work" $sizes <<'PYEOF'
+import os, sys
+work, sizes = sys.argv[1], sys.argv[2:]
+med = {}
+for size in sizes:
+    path = os.path.join(work, "results-%s.txt.medians" % size)
+    if os.path.exists(path):
+        med[size] = dict((k, float(v)) for k, v in (line.split() for line in open(path)))
+if len(med) > 1:
+    base = sizes[0]
+    print("teldra frame against %s elements:" % base)
+    for size in sizes[1:]:
+        for key in ("arrow_deformed", "arrow_deformed_bare", "arrow_both", "arrow_both_bare", "arrow_codes"):
+            if key in med.get(size, {}) and key in med[base]:
+                print("  %-5s %-22s %6.2f" % (size, key, med[size][key] / med[base][key]))
+PYEOF

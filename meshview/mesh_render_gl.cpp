@@ -21,6 +21,7 @@
 #include "model/cores.h"
 
 int immediate_mesh_path = 0;
+int centre_cull = 1;
 long flush_batch_primitives = 75000;
 std::size_t join_thread_edges = 200000;
 
@@ -178,13 +179,16 @@ void upload(GLenum target, gl_buffer& b, const void* data, GLsizeiptr bytes)
 // The fill triangles of one mesh that can colour a pixel in the current view,
 // with the runs over them, remade when the view or what they come from changes.
 struct fill_filter {
-    screen_nodes screen;
+    screen_nodes screen;        // the nodes' pixel centres, for a pass over every triangle
+    triangle_buckets buckets;   // the shape's triangles by place, for finding the kept ones from the pixels
+    unsigned buckets_stamp = 0; // the shape upload they were built from
     std::vector<unsigned> kept;
     std::vector<colour_run> runs;
     gl_buffer buffer;
     double mvp[16] = {};
     int width = -1, height = -1;
     unsigned shape_stamp = 0, colour_stamp = 0;
+    int cull = -1;  // centre_cull they were found with
 };
 
 // Node positions of one mesh as floats, the precision GL draws them in.
@@ -350,10 +354,10 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
     const bool at_origin = frame_transform(mvp, width, height);
     const unsigned colour_stamp = by_runs ? gpu.colour_stamp : 0;
     if (f.buffer.id != 0 && std::equal(mvp, mvp + 16, f.mvp) && width == f.width && height == f.height &&
-        shape.stamp == f.shape_stamp && colour_stamp == f.colour_stamp)
+        shape.stamp == f.shape_stamp && colour_stamp == f.colour_stamp && centre_cull == f.cull)
         return;
     std::copy(mvp, mvp + 16, f.mvp);
-    f.width = width, f.height = height, f.shape_stamp = shape.stamp, f.colour_stamp = colour_stamp;
+    f.width = width, f.height = height, f.shape_stamp = shape.stamp, f.colour_stamp = colour_stamp, f.cull = centre_cull;
     // Runs of triangles, two per drawn element.
     std::vector<colour_run> runs;
     if (by_runs)
@@ -361,8 +365,18 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
     else
         runs.push_back(colour_run{0, 2 * static_cast<int>(idx.elements.size()), 0});
     if (at_origin && width > 0 && height > 0) {
-        project_nodes(shape.xy.data(), node_count, mvp, width, height, f.screen);
-        covering_triangles(idx.triangles, runs, f.screen, f.kept, f.runs);
+        // Where the triangles outnumber the pixels, they are found from the pixels.
+        const bool from_pixels =
+            centre_cull == 1 && idx.triangles.size() / 3 > static_cast<std::size_t>(width) * height;
+        if (from_pixels && f.buckets_stamp != shape.stamp) {
+            build_triangle_buckets(idx.triangles, shape.xy.data(), f.buckets);
+            f.buckets_stamp = shape.stamp;
+        }
+        if (!from_pixels ||
+            !centre_triangles(idx.triangles, f.buckets, shape.xy.data(), runs, mvp, width, height, f.kept, f.runs)) {
+            project_nodes(shape.xy.data(), node_count, mvp, width, height, f.screen);
+            covering_triangles(idx.triangles, runs, f.screen, f.kept, f.runs);
+        }
     } else {
         f.kept = idx.triangles;
         f.runs = runs;
@@ -443,6 +457,7 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
         }
         if (how == fill::by_node) glDisableClientState(GL_COLOR_ARRAY);
     }
+    if (solid_flag == 1 && outline_mode == outline_none) return;  // no outline at all: no pass over the elements for one
     const over_the_fill over;
     glColor3fv(line_color);
     // Every edge once from the shape's joined lines, unless the outline choice keeps

@@ -32,7 +32,7 @@ void mesh_display()
     follow_title();
     const double started = frame_log_start();
     draw_mesh_frame();
+    frame_log_end(started);  // the drawing alone, without the copy to the window
     glutSwapBuffers();
-    frame_log_end(started);
     if (line_changed != nullptr) line_changed();  // the line window follows what the frame shows
 }

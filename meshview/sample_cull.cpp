@@ -1,13 +1,23 @@
 #include "meshview/sample_cull.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <limits>
+
+#include "model/cores.h"
 
 namespace {
 
 // Sub-pixel snapping of the rasteriser (1/256 pixel) and the difference between
 // this double arithmetic and GL's float arithmetic stay far below this.
 constexpr double margin = 1.0 / 32.0;
+// A centre taken back to the plane keeps the triangles within this of it: GL
+// snaps corners to a 256th of a pixel, which moves an edge by less than a
+// 180th, and the float transform far less; the triangles of an element
+// smaller than a pixel are few enough that this margin matters.
+constexpr double centre_margin = 1.0 / 128.0;
 
 // Pixel centres k + 0.5 of 0 <= k < size: the first at or above `at` - margin
 // (size when none) and the last at or below `at` + margin (-1 when none).
@@ -25,38 +35,65 @@ std::int16_t last_centre(double at, int size)
     return static_cast<std::int16_t>(static_cast<int>(v) - 1);
 }
 
+struct node_reach {
+    std::int16_t first_x, last_x, first_y, last_y;
+};
+
+constexpr double node_room = 0.999;  // share of w a node keeps from the near and far planes
+// A box whose corners keep this larger room has every point inside keep
+// node_room, rounding included.
+constexpr double box_room = 0.998;
+
+// One frame's projection of z = 0 model points into the viewport.
+struct frame_projection {
+    const double* m;
+    int width, height;  // clamped to what 16-bit spans hold
+    double hw, hh;
+    frame_projection(const double* mvp, int w, int h)
+        : m(mvp), width(std::clamp(w, 0, 32000)), height(std::clamp(h, 0, 32000)), hw(0.5 * width), hh(0.5 * height)
+    {
+    }
+    // The window position of (px, py), false where GL might clip it. In front
+    // of the eye and between the near and far planes with room to spare:
+    // clipping at the window's sides only takes pixels away, so a triangle of
+    // such corners colours at most the pixels projected here. The room is a
+    // share of w, so the points that have it make a convex region of the plane.
+    bool window(double px, double py, double share, double& x, double& y) const
+    {
+        const double cx = m[0] * px + m[4] * py + m[12];
+        const double cy = m[1] * px + m[5] * py + m[13];
+        const double cz = m[2] * px + m[6] * py + m[14];
+        const double cw = m[3] * px + m[7] * py + m[15];
+        const double room = share * cw;
+        if (!(cw > 0 && cz >= -room && cz <= room)) return false;
+        const double inv = 1.0 / cw;
+        x = (cx * inv + 1.0) * hw, y = (cy * inv + 1.0) * hh;
+        return true;
+    }
+    // A node's reach in pixel centres; the whole viewport where GL might clip it.
+    node_reach reach(double px, double py) const
+    {
+        double x = 0, y = 0;
+        if (!window(px, py, node_room, x, y))
+            return {0, static_cast<std::int16_t>(width - 1), 0, static_cast<std::int16_t>(height - 1)};
+        return {first_centre(x, width), last_centre(x, width), first_centre(y, height), last_centre(y, height)};
+    }
+};
+
 }  // namespace
 
 void project_nodes(const float* xy, int nodes, const double m[16], int width, int height, screen_nodes& out)
 {
     const std::size_t n = nodes > 0 ? static_cast<std::size_t>(nodes) : 0;
-    // Spans are 16-bit: a larger viewport is clamped to a size they hold.
-    width = std::clamp(width, 0, 32000), height = std::clamp(height, 0, 32000);
+    const frame_projection f(m, width, height);
     out.first_x.resize(n);
     out.last_x.resize(n);
     out.first_y.resize(n);
     out.last_y.resize(n);
-    out.width = width, out.height = height;
-    const double hw = 0.5 * width, hh = 0.5 * height;
+    out.width = f.width, out.height = f.height;
     for (std::size_t i = 0; i < n; ++i) {
-        const double px = xy[2 * i], py = xy[2 * i + 1];
-        const double cx = m[0] * px + m[4] * py + m[12];
-        const double cy = m[1] * px + m[5] * py + m[13];
-        const double cz = m[2] * px + m[6] * py + m[14];
-        const double cw = m[3] * px + m[7] * py + m[15];
-        // In front of the eye and between the near and far planes with room to
-        // spare: clipping at the window's sides only takes pixels away, so a
-        // triangle of such corners colours at most the pixels projected here.
-        const double room = 0.999 * cw;
-        if (cw > 0 && cz >= -room && cz <= room) {
-            const double inv = 1.0 / cw;
-            const double x = (cx * inv + 1.0) * hw, y = (cy * inv + 1.0) * hh;
-            out.first_x[i] = first_centre(x, width), out.last_x[i] = last_centre(x, width);
-            out.first_y[i] = first_centre(y, height), out.last_y[i] = last_centre(y, height);
-        } else {
-            out.first_x[i] = out.first_y[i] = 0;
-            out.last_x[i] = static_cast<std::int16_t>(width - 1), out.last_y[i] = static_cast<std::int16_t>(height - 1);
-        }
+        const node_reach r = f.reach(xy[2 * i], xy[2 * i + 1]);
+        out.first_x[i] = r.first_x, out.last_x[i] = r.last_x, out.first_y[i] = r.first_y, out.last_y[i] = r.last_y;
     }
 }
 
@@ -82,6 +119,200 @@ void covering_triangles(const std::vector<unsigned>& triangles, const std::vecto
         const int count = static_cast<int>((kept.size() - before) / 3);
         if (count > 0) kept_runs.push_back(colour_run{static_cast<int>(before / 3), count, r.band});
     }
+}
+
+void build_triangle_buckets(const std::vector<unsigned>& triangles, const float* xy, triangle_buckets& out)
+{
+    const std::size_t count = triangles.size() / 3, pairs = (count + 1) / 2;
+    out.triangles = 0;
+    out.start.clear();
+    out.pairs.clear();
+    if (count == 0) return;
+    // Each pair's box, and the whole box; a coordinate that is not finite leaves the buckets unable to serve.
+    std::vector<float> boxes(4 * pairs);
+    float spoilt = 0;
+    double area = 0;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const unsigned* t = triangles.data() + 6 * k;
+        const std::size_t n = std::min<std::size_t>(6, 3 * count - 6 * k);
+        float x0 = xy[2 * t[0]], x1 = x0, y0 = xy[2 * t[0] + 1], y1 = y0;
+        for (std::size_t j = 1; j < n; ++j) {
+            const float x = xy[2 * t[j]], y = xy[2 * t[j] + 1];
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        spoilt += (x0 - x0) + (x1 - x1) + (y0 - y0) + (y1 - y1);
+        float* b = &boxes[4 * k];
+        b[0] = x0, b[1] = x1, b[2] = y0, b[3] = y1;
+        area += (double(x1) - x0) * (double(y1) - y0);
+        if (k == 0) std::copy(b, b + 4, out.box);
+        out.box[0] = std::min(out.box[0], x0), out.box[1] = std::max(out.box[1], x1);
+        out.box[2] = std::min(out.box[2], y0), out.box[3] = std::max(out.box[3], y1);
+    }
+    if (spoilt != 0 || spoilt != spoilt) return;
+    // Buckets about twice a pair's box in area: a pair overlaps few of them and a bucket holds few pairs.
+    const double width = double(out.box[1]) - out.box[0], height = double(out.box[3]) - out.box[2];
+    double side = std::sqrt(2.0 * area / double(pairs));
+    if (!(side > 0)) side = std::max(width, height) / std::sqrt(double(pairs));
+    if (!(side > 0)) side = 1.0;
+    const double most = 4.0 * double(pairs) + 16.0;  // buckets at most
+    if ((width / side + 1) * (height / side + 1) > most) side = std::sqrt(width * height / most) * 1.01 + side * 1e-9;
+    out.x0 = out.box[0], out.y0 = out.box[2], out.side = side;
+    out.columns = static_cast<int>(width / side) + 1, out.rows = static_cast<int>(height / side) + 1;
+    const auto column = [&](float x) { return std::min(out.columns - 1, static_cast<int>((x - out.x0) / side)); };
+    const auto row = [&](float y) { return std::min(out.rows - 1, static_cast<int>((y - out.y0) / side)); };
+    // Counted, then placed: each pair in every bucket its box overlaps, in pair order.
+    const std::size_t buckets = static_cast<std::size_t>(out.columns) * static_cast<std::size_t>(out.rows);
+    out.start.assign(buckets + 1, 0);
+    std::size_t listed = 0;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const float* b = &boxes[4 * k];
+        const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
+        listed += (c1 - c0 + 1) * (r1 - r0 + 1);
+        if (listed > 16 * pairs + 1024) return;  // pairs far larger than buckets: a full pass does better
+        for (std::size_t r = r0; r <= r1; ++r)
+            for (std::size_t c = c0; c <= c1; ++c) ++out.start[r * out.columns + c + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) out.start[b + 1] += out.start[b];
+    out.pairs.resize(listed);
+    std::vector<unsigned> at(out.start.begin(), out.start.end() - 1);
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const float* b = &boxes[4 * k];
+        const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
+        for (std::size_t r = r0; r <= r1; ++r)
+            for (std::size_t c = c0; c <= c1; ++c) out.pairs[at[r * out.columns + c]++] = static_cast<unsigned>(k);
+    }
+    out.triangles = count;
+}
+
+namespace {
+
+// True when (px, py) lies in the triangle abc or within `reach` of it (a
+// little farther along its corners' bisectors, which errs on the side of keeping).
+bool near_triangle(const float* a, const float* b, const float* c, double px, double py, double reach)
+{
+    if (px < std::min({a[0], b[0], c[0]}) - reach || px > std::max({a[0], b[0], c[0]}) + reach ||
+        py < std::min({a[1], b[1], c[1]}) - reach || py > std::max({a[1], b[1], c[1]}) + reach)
+        return false;
+    const double area = (double(b[0]) - a[0]) * (double(c[1]) - a[1]) - (double(b[1]) - a[1]) * (double(c[0]) - a[0]);
+    if (area == 0) return true;  // a sliver: its box, widened, decides
+    const double sign = area > 0 ? 1.0 : -1.0;
+    const float* corner[4] = {a, b, c, a};
+    for (int e = 0; e < 3; ++e) {
+        const double ex = double(corner[e + 1][0]) - corner[e][0], ey = double(corner[e + 1][1]) - corner[e][1];
+        const double side = sign * (ex * (py - corner[e][1]) - ey * (px - corner[e][0]));
+        if (side < 0 && side * side > reach * reach * (ex * ex + ey * ey)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buckets& buckets, const float* xy,
+                      const std::vector<colour_run>& runs, const double mvp[16], int width, int height,
+                      std::vector<unsigned>& kept, std::vector<colour_run>& kept_runs)
+{
+    kept.clear();
+    kept_runs.clear();
+    if (buckets.triangles == 0 || buckets.triangles != triangles.size() / 3) return false;
+    const frame_projection f(mvp, width, height);
+    if (f.width <= 0 || f.height <= 0) return true;
+    // The shape's box in the window: every corner in front with room (so all of it is), else no way back.
+    double wx0 = 1e300, wx1 = -1e300, wy0 = 1e300, wy1 = -1e300;
+    for (int corner = 0; corner < 4; ++corner) {
+        double x = 0, y = 0;
+        if (!f.window(buckets.box[corner & 1], buckets.box[2 + (corner >> 1)], box_room, x, y)) return false;
+        wx0 = std::min(wx0, x), wx1 = std::max(wx1, x), wy0 = std::min(wy0, y), wy1 = std::max(wy1, y);
+    }
+    // The plane's map to normalised window coordinates, (px, py, 1) -> (X, Y, W), and its inverse.
+    const double* m = mvp;
+    const double h[9] = {m[0], m[4], m[12], m[1], m[5], m[13], m[3], m[7], m[15]};
+    const double inv[9] = {h[4] * h[8] - h[5] * h[7], h[2] * h[7] - h[1] * h[8], h[1] * h[5] - h[2] * h[4],
+                           h[5] * h[6] - h[3] * h[8], h[0] * h[8] - h[2] * h[6], h[2] * h[3] - h[0] * h[5],
+                           h[3] * h[7] - h[4] * h[6], h[1] * h[6] - h[0] * h[7], h[0] * h[4] - h[1] * h[3]};
+    const auto back = [&](double x, double y, double& px, double& py) {
+        const double u = x / f.hw - 1.0, v = y / f.hh - 1.0;
+        const double w = inv[6] * u + inv[7] * v + inv[8];
+        if (!(w != 0)) return false;
+        px = (inv[0] * u + inv[1] * v + inv[2]) / w, py = (inv[3] * u + inv[4] * v + inv[5]) / w;
+        return std::isfinite(px) && std::isfinite(py);
+    };
+    const int i0 = first_centre(wx0, f.width), i1 = last_centre(wx1, f.width);
+    const int j0 = first_centre(wy0, f.height), j1 = last_centre(wy1, f.height);
+    if (i0 > i1 || j0 > j1) return true;
+    // How far in the plane centre_margin reaches: the model lengths of a
+    // pixel's steps in x and y, whose root sum of squares bounds the stretch
+    // of any step, largest at a corner of the box's window (the plane's map
+    // stretches most where it is nearest the horizon), with a quarter to spare.
+    double stretch = 0;
+    for (double x : {wx0, wx1})
+        for (double y : {wy0, wy1}) {
+            double ax, ay, bx, by, cx, cy;
+            if (!back(x, y, ax, ay) || !back(x + 1, y, bx, by) || !back(x, y + 1, cx, cy)) return false;
+            const double sx = std::hypot(bx - ax, by - ay), sy = std::hypot(cx - ax, cy - ay);
+            stretch = std::max(stretch, std::sqrt(sx * sx + sy * sy));
+        }
+    const double reach = 1.25 * centre_margin * stretch;
+    thread_local std::vector<std::uint64_t> marks;
+    std::vector<std::uint64_t>& marked = marks;  // this thread's, for the helpers too
+    marked.assign((buckets.triangles + 63) / 64, 0);
+    std::atomic<bool> lost{false};  // a centre that could not be taken back
+    const float* node = xy;
+    // Rows of centres side by side: the renderer waits for the fill anyway.
+    for_parts(static_cast<std::size_t>(j1 - j0 + 1), 24, [&](std::size_t first, std::size_t last) {
+        for (int j = j0 + static_cast<int>(first); j < j0 + static_cast<int>(last); ++j)
+            for (int i = i0; i <= i1; ++i) {
+                double px, py;
+                if (!back(i + 0.5, j + 0.5, px, py)) {
+                    lost = true;
+                    return;
+                }
+                const double gx = (px - buckets.x0) / buckets.side, gy = (py - buckets.y0) / buckets.side;
+                const double r = reach / buckets.side;
+                if (gx + r < 0 || gy + r < 0 || gx - r >= buckets.columns || gy - r >= buckets.rows) continue;
+                const int c0 = std::max(0, static_cast<int>(std::floor(gx - r)));
+                const int c1 = std::min(buckets.columns - 1, static_cast<int>(std::floor(gx + r)));
+                const int r0 = std::max(0, static_cast<int>(std::floor(gy - r)));
+                const int r1 = std::min(buckets.rows - 1, static_cast<int>(std::floor(gy + r)));
+                for (int br = r0; br <= r1; ++br)
+                    for (int bc = c0; bc <= c1; ++bc) {
+                        const std::size_t b = static_cast<std::size_t>(br) * buckets.columns + bc;
+                        for (unsigned q = buckets.start[b]; q < buckets.start[b + 1]; ++q) {
+                            const std::size_t pair = buckets.pairs[q];
+                            for (std::size_t t = 2 * pair; t < std::min(2 * pair + 2, buckets.triangles); ++t) {
+                                const unsigned* c = triangles.data() + 3 * t;
+                                if (!near_triangle(node + 2 * c[0], node + 2 * c[1], node + 2 * c[2], px, py, reach))
+                                    continue;
+                                const std::uint64_t bit = std::uint64_t(1) << (t % 64);
+                                std::atomic_ref<std::uint64_t> word(marked[t / 64]);
+                                if ((word.load(std::memory_order_relaxed) & bit) == 0)
+                                    word.fetch_or(bit, std::memory_order_relaxed);
+                            }
+                        }
+                    }
+            }
+    });
+    if (lost) return false;
+    // The marked triangles of every run, in order.
+    for (const colour_run& run : runs) {
+        const std::size_t before = kept.size();
+        const std::size_t lo = static_cast<std::size_t>(run.first);
+        const std::size_t hi = std::min(lo + static_cast<std::size_t>(run.count), buckets.triangles);
+        for (std::size_t t = lo; t < hi;) {
+            const std::uint64_t word = marked[t / 64] >> (t % 64);
+            if (word == 0) {
+                t = (t / 64 + 1) * 64;
+                continue;
+            }
+            t += static_cast<std::size_t>(std::countr_zero(word));
+            if (t >= hi) break;
+            const unsigned* c = triangles.data() + 3 * t;
+            kept.insert(kept.end(), {c[0], c[1], c[2]});
+            ++t;
+        }
+        const int count = static_cast<int>((kept.size() - before) / 3);
+        if (count > 0) kept_runs.push_back(colour_run{static_cast<int>(before / 3), count, run.band});
+    }
+    return true;
 }
 
 double pixel_length(const double m[16], int width, int height, double x0, double x1, double y0, double y1)

@@ -4,6 +4,7 @@
 // the renderer work that shows nowhere. Leaving exactly those out changes no
 // pixel.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,37 @@ void project_nodes(const float* xy, int node_count, const double mvp[16], int wi
 void covering_triangles(const std::vector<unsigned>& triangles, const std::vector<colour_run>& runs,
                         const screen_nodes& nodes, std::vector<unsigned>& kept,
                         std::vector<colour_run>& kept_runs);
+
+// A grid of square buckets in model space over a shape's triangles, taken two
+// by two (the two triangles of an element), each pair listed in every bucket
+// its box overlaps; built once for a shape. A frame then finds the triangles
+// that can colour a pixel from the pixel centres: each centre is taken back
+// to the mesh's plane and tested against the pairs of its bucket only, so the
+// work follows the pixels the mesh covers, not the model's size.
+struct triangle_buckets {
+    double x0 = 0, y0 = 0, side = 1;  // the grid's lower left corner and its buckets' side
+    int columns = 0, rows = 0;
+    float box[4] = {0, 0, 0, 0};  // x0, x1, y0, y1 of every node of the triangles
+    std::vector<unsigned> start;  // pairs of bucket b: pairs[start[b]] to pairs[start[b + 1]]
+    std::vector<unsigned> pairs;  // pair numbers; pair k is triangles 2k and 2k + 1
+    std::size_t triangles = 0;    // triangles they were built over; 0 when they cannot serve
+};
+// Leaves `out` unable to serve (triangles 0) for coordinates that are not
+// finite or pairs spread over too many buckets.
+void build_triangle_buckets(const std::vector<unsigned>& triangles, const float* xy, triangle_buckets& out);
+
+// The triangles that can colour a pixel centre, in order and by runs as
+// covering_triangles gives them (first triangle and count), found through the
+// buckets: each centre over the shape, taken back to the plane, keeps every
+// triangle of its bucket that it lies in or within a 128th of a pixel of:
+// every triangle that colours a pixel, and where the elements are smaller
+// than the pixels far fewer than covering_triangles keeps. False, with
+// nothing kept, where it cannot serve (buckets that cannot, a shape that
+// reaches behind the eye or out of the depth range): covering_triangles is
+// then the way.
+bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buckets& buckets, const float* xy,
+                      const std::vector<colour_run>& runs, const double mvp[16], int width, int height,
+                      std::vector<unsigned>& kept, std::vector<colour_run>& kept_runs);
 
 // The shortest model length that a pixel spans anywhere over the box
 // [x0, x1] x [y0, y1] (z = 0) under `mvp` into a width x height viewport: no

@@ -84,6 +84,11 @@ extern int click_flag;  // 1 while a left press may still end as a click (pointe
 // tests and the frame benchmark); 0 = vertex arrays over the shared nodes.
 extern int immediate_mesh_path;
 
+// 1 = a mesh with more fill triangles than the viewport has pixels finds the
+// ones it draws from the pixel centres (meshview/sample_cull.h); 0 = always by
+// a pass over every triangle. The same picture either way; tests compare them.
+extern int centre_cull;
+
 // Primitives the array drawing hands to GL between flushes (0: one batch per
 // frame). A software renderer bins on this thread and rasterizes on its own:
 // batches let the two overlap. Measured on llvmpipe with two threads.

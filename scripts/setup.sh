@@ -32,7 +32,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   clang-14 libclang-rt-14-dev valgrind
   dpkg-dev file lintian man-db
-  paraview python3-paraview openmpi-bin hyperfine
+  paraview python3-paraview openmpi-bin hyperfine time
   poppler-utils librsvg2-bin ghostscript libxml2-utils
   python3-dolfinx python3-numpy
   gmsh python3-gmsh getdp python3-meshio python3-h5py

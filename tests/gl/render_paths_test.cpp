@@ -152,4 +152,59 @@ TEST(MeshPaths, LinesJoinedBesideTheFrameGiveTheFramesOfLinesJoinedInIt)
     join_thread_edges = kept;
 }
 
+// The fill found from the pixel centres against the pass over every
+// triangle: frames byte for byte the same on a crowded plate and on a plate
+// of a million elements, from the start view, panned, zoomed in until the
+// elements span several pixels, and turned, under a result, a nodal and a
+// highlight code, each mesh and both, outlines on and off.
+TEST(MeshPaths, FillFoundFromThePixelCentresGivesTheFramesOfAFullPass)
+{
+    gl_session();
+    plate million;
+    million.nx = 2000, million.ny = 500, million.length = 10, million.height = 2.5, million.skew = 0.5,
+    million.uy = 1.0;
+    for (const plate& p : {mesh_cases()[3].p, million}) {
+        fill_plate(p);
+        reset_view();
+        rebuild_lists();
+        amplify_up();  // a deformed shape apart from the undeformed one
+        struct view {
+            const char* what;
+            double dx, dy;
+            double half;  // half the side of an orthographic box about the middle, 0 for the start's perspective
+            double turn_x, turn_z;
+        };
+        const view views[] = {{"start", 0, 0, 0, 0, 0},
+                              {"panned", 0.6, -0.2, 0, 0, 0},
+                              {"zoomed in", 0.3, 0.1, 0.05, 0, 0},
+                              {"turned", 0, 0, 0, 35, 20}};
+        for (const view& v : views)
+            for (int meshes : {1, 3})
+                for (int code : {1, 19, 30})
+                    for (int outline : {outline_all, outline_none}) {
+                        reset_view_state();
+                        after_flag = meshes & 1, before_flag = (meshes >> 1) & 1;
+                        color_choice = code, matl_choice = 1, outline_mode = outline;
+                        update_before_plain();
+                        pos_x += v.dx, pos_y += v.dy;
+                        if (v.half > 0) {
+                            perspective_flag = 0;
+                            ortho_left = -pos_x - v.half, ortho_right = -pos_x + v.half;
+                            ortho_bottom = -pos_y - v.half, ortho_top = -pos_y + v.half;
+                            pos_x = pos_y = 0, pos_z = -5;
+                        }
+                        angle_x = v.turn_x, angle_z = v.turn_z;
+                        centre_cull = 0;
+                        const frame full = draw_frame();
+                        centre_cull = 1;
+                        const frame centres = draw_frame();
+                        EXPECT_TRUE(full.bytes == centres.bytes)
+                            << p.nx * p.ny << " elements, " << v.what << ", meshes " << meshes << ", code " << code
+                            << ", outline mode " << outline;
+                    }
+    }
+    reset_view_state();
+    perspective_flag = 1;
+}
+
 }  // namespace

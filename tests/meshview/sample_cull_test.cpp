@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -158,6 +160,176 @@ TEST(SampleCull, PixelLengthIsTheShortestPixelOverTheBox)
         EXPECT_LE(got, 1.0 / most * (1 + 1e-6)) << k.what;
         EXPECT_GE(got, 0.25 / most) << k.what;
     }
+}
+
+// A bent plate of nx x ny elements (two triangles each, as the index arrays
+// give them) of 10 x 2.5 units, bent down as a loaded cantilever.
+struct bent_plate {
+    std::vector<float> xy;
+    std::vector<unsigned> triangles;
+};
+bent_plate make_bent_plate(int nx, int ny)
+{
+    bent_plate p;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            const double x = 10.0 * i / nx, y = 2.5 * j / ny, u = x / 10.0;
+            p.xy.push_back(static_cast<float>(x - 0.23 * (y - 1.25) / 1.25 * u));
+            p.xy.push_back(static_cast<float>(y - 0.64 * u * u * (3 - u)));
+        }
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const unsigned c0 = j * (nx + 1) + i, c1 = c0 + 1, c2 = c1 + nx + 1, c3 = c0 + nx + 1;
+            p.triangles.insert(p.triangles.end(), {c0, c3, c1, c2, c1, c3});
+        }
+    return p;
+}
+
+// Column-major frustum (-1, 1, -1, 1, 2, 1000) times a translation and turns about x and z.
+void start_view(double tx, double ty, double tz, double turn_x, double turn_z, double m[16])
+{
+    const double n = 2, f = 1000, cx = std::cos(turn_x), sx = std::sin(turn_x), cz = std::cos(turn_z),
+                 sz = std::sin(turn_z);
+    const double p[16] = {n, 0, 0, 0, 0, n, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    // translate * rotate_x * rotate_z
+    const double rz[16] = {cz, sz, 0, 0, -sz, cz, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double rx[16] = {1, 0, 0, 0, 0, cx, sx, 0, 0, -sx, cx, 0, 0, 0, 0, 1};
+    const double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, tx, ty, tz, 1};
+    auto times = [](const double* a, const double* b, double* out) {
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k) sum += a[4 * k + r] * b[4 * c + k];
+                out[4 * c + r] = sum;
+            }
+    };
+    double a[16], b[16];
+    times(rx, rz, a);
+    times(t, a, b);
+    times(p, b, m);
+}
+
+// The triangles found from the pixel centres, against every triangle whose
+// window image holds a pixel centre (found by testing all of them): each of
+// those is kept, the kept ones are among those a full pass keeps, in the
+// same order and runs; from a start view to a view zoomed in until elements
+// span many pixels, turned, and with the runs of a highlight.
+TEST(SampleCull, TrianglesFoundFromThePixelCentresHoldEveryTriangleThatColoursOne)
+{
+    const bent_plate p = make_bent_plate(400, 100);
+    triangle_buckets buckets;
+    build_triangle_buckets(p.triangles, p.xy.data(), buckets);
+    ASSERT_EQ(buckets.triangles, p.triangles.size() / 3);
+    const int count = static_cast<int>(p.triangles.size() / 3);
+    struct view_case {
+        const char* what;
+        double tx, ty, tz, turn_x, turn_z;
+        std::vector<colour_run> runs;
+    };
+    const std::vector<colour_run> all = {{0, count, 0}};
+    const std::vector<colour_run> highlight = {{0, 301, 0}, {301, 2, 7}, {303, count - 303, 0}};
+    const view_case views[] = {
+        {"the start view", -5, -1.0, -14, 0, 0, all},
+        {"panned by a step", -5.6, -1.0, -14, 0, 0, highlight},
+        {"zoomed in: elements of several pixels", -0.4, -0.3, -2.3, 0, 0, all},
+        {"turned and tilted", -5, -1.0, -12, 0.7, 0.4, highlight},
+        {"far away: the plate in a few pixels", -5, -1.0, -400, 0, 0, all},
+    };
+    for (const view_case& v : views) {
+        double m[16];
+        start_view(v.tx, v.ty, v.tz, v.turn_x, v.turn_z, m);
+        std::vector<unsigned> kept, full;
+        std::vector<colour_run> kept_runs, full_runs;
+        ASSERT_TRUE(centre_triangles(p.triangles, buckets, p.xy.data(), v.runs, m, 320, 320, kept, kept_runs))
+            << v.what;
+        screen_nodes s;
+        project_nodes(p.xy.data(), static_cast<int>(p.xy.size() / 2), m, 320, 320, s);
+        covering_triangles(p.triangles, v.runs, s, full, full_runs);
+        // Every triangle whose window image holds a centre, in double precision.
+        std::vector<double> wx(p.xy.size() / 2), wy(p.xy.size() / 2);
+        for (std::size_t i = 0; i < wx.size(); ++i) {
+            const double x = p.xy[2 * i], y = p.xy[2 * i + 1];
+            const double w = m[3] * x + m[7] * y + m[15];
+            wx[i] = ((m[0] * x + m[4] * y + m[12]) / w + 1) * 160, wy[i] = ((m[1] * x + m[5] * y + m[13]) / w + 1) * 160;
+        }
+        std::vector<char> colours(count, 0);
+        int colouring = 0;
+        for (int t = 0; t < count; ++t) {
+            const unsigned* c = &p.triangles[3 * t];
+            const double ax = wx[c[0]], ay = wy[c[0]], bx = wx[c[1]], by = wy[c[1]], cx = wx[c[2]], cy = wy[c[2]];
+            const int i0 = std::max(0, int(std::floor(std::min({ax, bx, cx}) - 0.5))), i1 = std::min(319, int(std::max({ax, bx, cx})));
+            const int j0 = std::max(0, int(std::floor(std::min({ay, by, cy}) - 0.5))), j1 = std::min(319, int(std::max({ay, by, cy})));
+            for (int j = j0; j <= j1 && !colours[t]; ++j)
+                for (int i = i0; i <= i1 && !colours[t]; ++i) {
+                    const double px = i + 0.5, py = j + 0.5;
+                    const double d0 = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+                    const double d1 = (cx - bx) * (py - by) - (cy - by) * (px - bx);
+                    const double d2 = (ax - cx) * (py - cy) - (ay - cy) * (px - cx);
+                    if ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0)) colours[t] = 1;
+                }
+            colouring += colours[t];
+        }
+        ASSERT_GT(colouring, 0) << v.what;
+        // Kept triangles by their place in the list (no two have the same corners).
+        const auto key = [](const unsigned* c) { return (std::uint64_t(c[0]) << 42) | (std::uint64_t(c[1]) << 21) | c[2]; };
+        std::unordered_map<std::uint64_t, int> number;
+        for (int t = 0; t < count; ++t) number[key(&p.triangles[3 * t])] = t;
+        std::vector<int> kept_numbers;
+        for (std::size_t k = 0; k < kept.size(); k += 3) {
+            const colour_run* run = nullptr;
+            for (const colour_run& r : kept_runs)
+                if (int(k / 3) >= r.first && int(k / 3) < r.first + r.count) run = &r;
+            ASSERT_NE(run, nullptr) << v.what;
+            const auto found = number.find(key(&kept[k]));
+            kept_numbers.push_back(found == number.end() ? -1 : found->second);
+            // The run it is kept in has the band of the run it came from.
+            for (const colour_run& r : v.runs) {
+                if (kept_numbers.back() >= r.first && kept_numbers.back() < r.first + r.count) {
+                    EXPECT_EQ(r.band, run->band) << v.what;
+                }
+            }
+            ASSERT_GE(kept_numbers.back(), 0) << v.what;
+        }
+        EXPECT_TRUE(std::is_sorted(kept_numbers.begin(), kept_numbers.end())) << v.what;
+        for (int t = 0; t < count; ++t) {
+            if (colours[t]) {
+                EXPECT_TRUE(std::binary_search(kept_numbers.begin(), kept_numbers.end(), t)) << v.what << ": triangle " << t;
+            }
+        }
+        // Among those of the full pass: a full pass keeps a triangle its list holds before the next.
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < kept.size(); k += 3) {
+            while (at < full.size() && !std::equal(&kept[k], &kept[k] + 3, &full[at])) at += 3;
+            EXPECT_LT(at, full.size()) << v.what << ": kept triangle " << k / 3 << " is not in the full pass";
+        }
+        EXPECT_LE(kept.size(), full.size()) << v.what;
+        int runs_kept = 0;
+        for (const colour_run& r : kept_runs) runs_kept += r.count;
+        EXPECT_EQ(runs_kept * 3, static_cast<int>(kept.size())) << v.what;
+    }
+}
+
+// Where the pixel centres cannot be taken back to the plane, or the buckets
+// cannot serve, the caller is told so and makes a full pass.
+TEST(SampleCull, CentresLeaveToAFullPassWhatTheyCannotServe)
+{
+    bent_plate p = make_bent_plate(40, 10);
+    triangle_buckets buckets;
+    build_triangle_buckets(p.triangles, p.xy.data(), buckets);
+    const std::vector<colour_run> runs = {{0, static_cast<int>(p.triangles.size() / 3), 0}};
+    std::vector<unsigned> kept;
+    std::vector<colour_run> kept_runs;
+    double m[16];
+    start_view(-5, -1, -1.5, 1.2, 0, m);  // tilted so steeply that part of the plate lies behind the eye
+    EXPECT_FALSE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
+    EXPECT_TRUE(kept.empty());
+    start_view(-5, -1, -14, 0, 0, m);
+    EXPECT_TRUE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
+    EXPECT_FALSE(kept.empty());
+    p.xy[7] = std::numeric_limits<float>::quiet_NaN();  // a node without a place
+    build_triangle_buckets(p.triangles, p.xy.data(), buckets);
+    EXPECT_EQ(buckets.triangles, 0u);
+    EXPECT_FALSE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
 }
 
 }  // namespace
