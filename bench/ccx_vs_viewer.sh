@@ -75,31 +75,6 @@ run_against() {
   fi
 }
 
-# Appends "KIND seconds-to-first-picture frame-ms" for one start of teldra.
-run_teldra() {
-  local kind=$1 log="$work/frames.log" start frame
-  shift
-  rm -f "$log" echo.txt
-  start=$(date +%s.%N)
-  TELDRA_FRAME_LOG="$log" taskset -c "$cores" "$build/teldra" "$@" plate >echo.txt 2>&1 </dev/null &
-  teldra_pid=$!
-  local deadline=$((SECONDS + 300))
-  while [ ! -s "$log" ]; do
-    if [ $SECONDS -ge $deadline ] || ! kill -0 "$teldra_pid" 2>/dev/null; then
-      echo "ccx_vs_viewer: teldra drew no frame" >&2
-      return 1
-    fi
-    sleep 0.01
-  done
-  frame=$(head -n 1 "$log")
-  kill "$teldra_pid" 2>/dev/null || true
-  wait "$teldra_pid" 2>/dev/null || true
-  teldra_pid=
-  python3 -c "import sys; print(sys.argv[1], '%.3f' % (float(sys.argv[2]) - float(sys.argv[3])), sys.argv[4])" \
-    "$kind" "${frame##* at }" "$start" "$(echo "$frame" | awk '{print $4}')" >>"$times"
-  rm -f echo.txt
-}
-
 for r in $(seq "$rounds"); do
   rm -f plate plate.oqd plate.ids
   if [ -n "$against" ] && [ $((r % 2)) -eq 0 ]; then run_against "$r"; fi
@@ -107,8 +82,8 @@ for r in $(seq "$rounds"); do
   if [ -n "$against" ] && [ $((r % 2)) -eq 1 ]; then run_against "$r"; fi
   run_ccx2qd convert_replacing
   [ -n "$convert_only" ] && continue
-  run_teldra load_echo
-  run_teldra load_quiet --quiet
+  first_frame load_echo "$build/teldra" plate
+  first_frame load_quiet "$build/teldra" --quiet plate
 done
 
 python3 - "$times" <<'EOF'

@@ -25,21 +25,10 @@ for tool in pvbatch pvpython hyperfine; do
 done
 
 out=$root/out/bench
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 mkdir -p "$out"
-
 . "$root/scripts/xvfb.sh"
-start_xvfb 160 259 || { echo "bench: could not start Xvfb for pvbatch" >&2; exit 1; }
-pv_display=$DISPLAY
-unset DISPLAY
-
-export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2
+use_work_folder "" teldra-bench
+pvbatch_display 160 259
 cd "$work"
 "$build/bench/plate_vtu" --results --nx 1000 --ny 1000 raw.vtu
 pvpython "$root/bench/vtu_zlib.py" raw.vtu plate.vtu

@@ -25,21 +25,10 @@ command -v pvbatch >/dev/null || { echo "bench: pvbatch (Debian paraview, python
 command -v hyperfine >/dev/null || { echo "bench: hyperfine is missing" >&2; exit 2; }
 
 out=$root/out/bench
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 mkdir -p "$out"
-
 . "$root/scripts/xvfb.sh"
-start_xvfb 150 249 || { echo "bench: could not start Xvfb for pvbatch" >&2; exit 1; }
-pv_display=$DISPLAY
-unset DISPLAY
-
-export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2
+use_work_folder "" teldra-bench
+pvbatch_display 150 249
 cd "$work"
 for size in "100k 500 200" "1m 1000 1000"; do
   set -- $size

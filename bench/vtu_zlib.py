@@ -1,7 +1,9 @@
-# Rewrites a .vtu as VTK's own writer writes a compressed one: appended raw
-# binary data, zlib-compressed blocks. For bench/qdconvert_vs_pvbatch.sh.
+# Rewrites a .vtu as VTK's own writer writes a compressed one, the form
+# ParaView saves by default: appended raw binary data, zlib-compressed
+# blocks. For bench/qdconvert_vs_pvbatch.sh and the tests that open such a
+# file directly.
 #
-# usage: pvpython vtu_zlib.py IN.vtu OUT.vtu
+# usage: pvpython vtu_zlib.py IN.vtu OUT.vtu   (or /usr/bin/python3 with ParaView's VTK modules)
 import sys
 
 from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader, vtkXMLUnstructuredGridWriter

@@ -105,3 +105,14 @@ first_frame() {
     "$kind" "${frame##* at }" "$start" "$(echo "$frame" | awk '{print $4}')" >>"$times"
   rm -f echo.txt
 }
+
+# pvbatch_display FIRST LAST: a private X server (FIRST..LAST) for pvbatch,
+# whose Debian build draws through X, named in pv_display; DISPLAY is unset
+# again so that nothing else uses it, and Mesa's llvmpipe draws on 2 threads.
+# Ends the script when no server came up.
+pvbatch_display() {
+  start_xvfb "$1" "$2" || { echo "bench: could not start Xvfb for pvbatch" >&2; exit 1; }
+  pv_display=$DISPLAY
+  unset DISPLAY
+  export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2
+}

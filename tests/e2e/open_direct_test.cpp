@@ -115,7 +115,7 @@ TEST(OpenDirect, ShowsWhatTheConvertedFilesShow)
         {"--quiet, CalculiX frequency step, mode 3", ccx_deck + "--type CPS8 --step frequency job && ccx -i job",
          qdconvert + " job.inp", {"--quiet", "job.inp", "3"}, {"--quiet", "job", "3"}, ""},
         {"a .vtu written by VTK (zlib)",
-         fenics + "p2tri plate && /usr/bin/python3 " + source + "/tests/e2e/vtk_resave.py plate_p0_000001.vtu big.vtu",
+         fenics + "p2tri plate && /usr/bin/python3 " + source + "/bench/vtu_zlib.py plate_p0_000001.vtu big.vtu",
          qdconvert + " big.vtu", {"big.vtu"}, {"big"}, "teldra: big.vtu (VTK XML unstructured grid)"},
     };
     int picked = 0;
