@@ -32,8 +32,13 @@ FIELDS = {"u": ("u", "U", "displacement", "Displacement"), "stress": ("stress", 
 def pieces_of(path):
     base = os.path.dirname(path)
     if path.endswith(".pvd"):
-        sets = ET.parse(path).getroot().find("Collection").findall("DataSet")
-        return pieces_of(os.path.join(base, sets[step - 1 if step else -1].get("file")))
+        steps = []  # the DataSets of each timestep (its parts)
+        for d in ET.parse(path).getroot().find("Collection").findall("DataSet"):
+            if steps and d.get("timestep") == steps[-1][0].get("timestep") and (d.get("timestep") or d.get("part")):
+                steps[-1].append(d)
+            else:
+                steps.append([d])
+        return [f for d in steps[step - 1 if step else -1] for f in pieces_of(os.path.join(base, d.get("file")))]
     if path.endswith(".pvtu"):
         files = []
         for p in ET.parse(path).getroot().find("PUnstructuredGrid").findall("Piece"):
