@@ -552,8 +552,14 @@ bool read_legacy_vtk(const std::string& path, const ImportOptions&, ImportMesh* 
                         "unstructured grids are converted)";
         return false;
     }
-    return read_one<vtkUnstructuredGridReader>(path, "a legacy VTK unstructured grid", "legacy VTK unstructured grid",
-                                               false, mesh, error);
+    if (read_one<vtkUnstructuredGridReader>(path, "a legacy VTK unstructured grid", "legacy VTK unstructured grid",
+                                            false, mesh, error))
+        return true;
+    // meshio (and so SfePy) writes integer arrays of version 5.1 files with
+    // type names that this VTK's legacy reader does not know.
+    if (error->find("Unsupported data type: vtktype") != std::string::npos)
+        *error += " (write the file as .vtu, or as a legacy file of version 4.2: meshio.write(..., fmt_version=\"4.2\"))";
+    return false;
 }
 
 bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error)
