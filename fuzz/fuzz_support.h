@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,16 @@ inline void enter_scratch_folder()
             if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
         }
     });
+}
+
+// The input as the file `name` in the scratch folder, for readers that open
+// a path; false when it cannot be written.
+inline bool write_input(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(name, "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
 }
 
 // Long sections in blocks of a few bytes, read one after the other: the

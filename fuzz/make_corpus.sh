@@ -8,7 +8,7 @@ qdgen=${1:?usage: fuzz/make_corpus.sh QDGEN_BINARY}
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=$here/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{input_reader,post_reader,reload,view_file,file_names,ccx_deck,ccx_frd,ccx_frd_binary,xdmf}
+mkdir -p "$corpus"/{input_reader,post_reader,reload,view_file,file_names,ccx_deck,ccx_frd,ccx_frd_binary,xdmf,gmsh_wire}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -171,4 +171,51 @@ printf "$head$mesh"'<Attribute Name="id" Center="Cell"><DataItem Dimensions="2" 
 printf "$head$mesh</Grid><Grid Name=\"u\" GridType=\"Collection\" CollectionType=\"Temporal\">$step$step</Grid></Domain></Xdmf>\n" 0.5 1e-3 > "$x/series"
 printf "$head"'<Grid Name="mesh" GridType="Uniform"><Topology TopologyType="Triangle_6" NumberOfElements="1" NodesPerElement="6"><DataItem Dimensions="1 6" NumberType="Int" Format="XML">0 1 2 3 4 5</DataItem></Topology><Geometry GeometryType="XYZ"><DataItem Dimensions="6 3" Format="XML">0 0 0 1 0 0 0 1 0 0.5 0 0 0.5 0.5 0 0 0.5 0</DataItem></Geometry></Grid>\n<Grid Name="left" GridType="Uniform"><xi:include xpointer="xpointer(/Xdmf/Domain/Grid/Geometry)" /><Topology TopologyType="PolyLine" NumberOfElements="1" NodesPerElement="2"><DataItem Dimensions="1 2" NumberType="Int" Format="XML">0 2</DataItem></Topology></Grid></Domain></Xdmf>\n' > "$x/quadratic-tags"
 printf "$head$mesh"'</Grid><Grid Name="h" GridType="Uniform"><Topology TopologyType="Triangle"><DataItem Dimensions="1 3" Format="HDF">missing.h5:/t</DataItem></Topology><Geometry><DataItem Dimensions="3 3" Format="XML">0 0 0 1 0 0 0 1 0</DataItem></Geometry></Grid></Domain></Xdmf>\n' > "$x/heavy-missing"
+# The Gmsh front end's pipe, in the layout of gmsh/mesh_wire.cpp (values as
+# in memory on x86-64): a refusal, two quads with a series of two steps, a
+# 6-node triangle with a cell array and a note, and that stream cut short.
+/usr/bin/python3 - "$corpus/gmsh_wire" <<'PY'
+import struct
+import sys
+
+out = sys.argv[1]
+MAGIC = struct.pack("<Q", 0x54454C4452414D31)
+
+
+def text(s):
+    return struct.pack("<Q", len(s)) + s.encode()
+
+
+def doubles(v):
+    return struct.pack("<Q%dd" % len(v), len(v), *v)
+
+
+def mesh(points, blocks, steps, notes):
+    b = MAGIC + b"\x01" + text("in.msh") + text("Gmsh 4.1 ASCII") + doubles(points)
+    b += struct.pack("<Q", len(blocks))
+    for kind, per_cell, nodes, name in blocks:
+        b += struct.pack("<Bi", kind, per_cell) + struct.pack("<Q%dq" % len(nodes), len(nodes), *nodes) + text(name)
+    b += struct.pack("<Q", len(steps))
+    for time, has_time, label, arrays in steps:
+        b += struct.pack("<dB", time, has_time) + text(label) + struct.pack("<Q", len(arrays))
+        for name, location, components, values in arrays:
+            b += text(name) + struct.pack("<Bi", location, components) + doubles(values)
+    b += struct.pack("<Q", len(notes)) + b"".join(text(n) for n in notes)
+    return b + MAGIC
+
+
+quads = mesh([0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0],
+             [(2, 4, [0, 1, 4, 3, 1, 2, 5, 4], "Gmsh type 3 (Quadrilateral 4)"), (5, 2, [0, 1], "Gmsh type 1 (Line 2)")],
+             [(0.5, 1, "", [("u", 0, 3, [0.0, 0, 0, 0.1, 0, 0, 0.2, 0, 0, 0, -0.1, 0, 0.1, -0.1, 0, 0.2, -0.1, 0])]),
+              (1.0, 1, "", [("u", 0, 3, [0.0, 0, 0, 0.2, 0, 0, 0.4, 0, 0, 0, -0.2, 0, 0.2, -0.2, 0, 0.4, -0.2, 0])])],
+             [])
+triangle = mesh([0, 0, 0, 1, 0, 0, 0, 1, 0, 0.5, 0, 0, 0.5, 0.5, 0, 0, 0.5, 0],
+                [(1, 6, [0, 1, 2, 3, 4, 5], "Gmsh type 9 (Triangle 6)")],
+                [(0, 0, "", [("stress", 1, 9, [1.0, 2, 0, 2, 3, 0, 0, 0, 0])])],
+                ["view stress: values per element node averaged at each node"])
+files = {"refusal": MAGIC + b"\x00" + text("in.msh: Gmsh failed: unknown element type"), "quads": quads,
+         "triangle6": triangle, "quads-cut": quads[:len(quads) // 2]}
+for name, data in files.items():
+    open(out + "/" + name, "wb").write(data)
+PY
 echo "fuzz corpus written to $corpus"

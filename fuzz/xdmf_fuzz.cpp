@@ -14,10 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool entered = (fuzzing::enter_scratch_folder(), true);
     (void)entered;
-    std::FILE* file = std::fopen("in.xdmf", "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    if (!fuzzing::write_input("in.xdmf", data, size)) return 0;
     ImportMesh mesh;
     std::string error;
     if (!read_xdmf("in.xdmf", {}, &mesh, &error)) {

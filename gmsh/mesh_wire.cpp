@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <type_traits>
@@ -73,17 +74,38 @@ public:
         return ok_ ? static_cast<std::size_t>(n) : 0;
     }
     std::string text() {
-        std::string s(count(1), '\0');
-        bytes(s.data(), s.size());
+        std::string s;
+        fill(&s, count(1));
         return s;
     }
     template <typename T>
     void list(std::vector<T>* v) {
-        v->resize(count(sizeof(T)));
-        bytes(v->data(), v->size() * sizeof(T));
+        fill(v, count(sizeof(T)));
+    }
+    // `n` records, each read by `one`, stopping at the first that breaks:
+    // memory grows with what the stream holds, not with what its counts say.
+    template <typename T, typename Read>
+    bool records(std::vector<T>* v, Read one) {
+        v->clear();
+        for (std::size_t k = 0, n = count(1); ok_ && k < n; ++k)
+            if (!one(v->emplace_back())) return false;
+        return ok_;
     }
 
 private:
+    // Reads `n` items in slices of at most 1 MiB, for the same reason.
+    template <typename Container>
+    void fill(Container* v, std::size_t n) {
+        using T = typename Container::value_type;
+        const std::size_t slice = (std::size_t{1} << 20) / sizeof(T);
+        v->clear();
+        while (ok_ && v->size() < n) {
+            const std::size_t at = v->size();
+            v->resize(at + std::min(slice, n - at));
+            bytes(v->data() + at, (v->size() - at) * sizeof(T));
+        }
+    }
+
     int fd_;
     bool ok_ = true;
 };
@@ -138,31 +160,31 @@ bool receive_mesh(int fd, bool* ok, ImportMesh* mesh, std::string* error) {
     mesh->source = in.text();
     mesh->format = in.text();
     in.list(&mesh->points);
-    mesh->blocks.resize(in.count(sizeof(CellBlock)));
-    for (CellBlock& block : mesh->blocks) {
+    const bool read = in.records(&mesh->blocks, [&](CellBlock& block) {
         const auto kind = in.value<std::uint8_t>();
         if (kind > static_cast<std::uint8_t>(CellKind::solid)) return false;
         block.kind = static_cast<CellKind>(kind);
         block.nodes_per_cell = in.value<int>();
         in.list(&block.connectivity);
         block.source_type = in.text();
-    }
-    mesh->steps.resize(in.count(sizeof(ImportStep)));
-    for (ImportStep& step : mesh->steps) {
+        return true;
+    }) && in.records(&mesh->steps, [&](ImportStep& step) {
         step.time = in.value<double>();
         step.has_time = in.value<std::uint8_t>() != 0;
         step.label = in.text();
-        step.arrays.resize(in.count(sizeof(DataArray)));
-        for (DataArray& array : step.arrays) {
+        return in.records(&step.arrays, [&](DataArray& array) {
             array.name = in.text();
             const auto location = in.value<std::uint8_t>();
             if (location > static_cast<std::uint8_t>(DataLocation::cells)) return false;
             array.location = static_cast<DataLocation>(location);
             array.components = in.value<int>();
             in.list(&array.values);
-        }
-    }
-    mesh->notes.resize(in.count(sizeof(std::string)));
-    for (std::string& note : mesh->notes) note = in.text();
+            return true;
+        });
+    }) && in.records(&mesh->notes, [&](std::string& note) {
+        note = in.text();
+        return true;
+    });
+    if (!read) return false;
     return in.value<std::uint64_t>() == magic && in.ok();
 }

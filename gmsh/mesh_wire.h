@@ -12,5 +12,6 @@
 bool send_mesh(int fd, bool ok, const ImportMesh& mesh, const std::string& error);
 
 // Reads what send_mesh wrote into *ok and *mesh or *error; false when the
-// stream ended early (the sender died) or holds something else.
+// stream ended early (the sender died) or holds something else. Memory
+// grows with the bytes received, whatever counts a broken stream gives.
 bool receive_mesh(int fd, bool* ok, ImportMesh* mesh, std::string* error);

@@ -77,7 +77,7 @@ run_asan() {
 }
 
 # --- 2. fuzz targets ------------------------------------------------------------
-fuzz_targets=(input_reader post_reader reload view_file file_names ccx_deck ccx_frd ccx_frd_binary xdmf)
+fuzz_targets=(input_reader post_reader reload view_file file_names ccx_deck ccx_frd ccx_frd_binary xdmf gmsh_wire)
 run_fuzz() {
   say "building the fuzz targets with clang-14 in build-fuzz"
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELDRA_FUZZ=ON \

@@ -22,6 +22,7 @@
 #include <vtkXMLDataParser.h>
 #include <vtkXMLUnstructuredGridReader.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -133,6 +134,24 @@ vtkSmartPointer<vtkUnstructuredGrid> run_reader(const std::string& path, const c
     return vtkSmartPointer<vtkUnstructuredGrid>(grid);
 }
 
+// The grids as one, appended by VTK's filter (`what` names them in a
+// message: "pieces", "parts of step 2").
+vtkSmartPointer<vtkUnstructuredGrid> append_grids(const std::vector<vtkSmartPointer<vtkUnstructuredGrid>>& grids,
+                                                  const std::string& path, const std::string& what, std::string* error)
+{
+    if (grids.size() == 1) return grids.front();
+    auto append = vtkSmartPointer<vtkAppendFilter>::New();
+    for (const auto& grid : grids) append->AddInputData(grid);
+    CaptureWindow* window = capture();
+    window->clear();
+    append->Update();
+    if (!window->first_error.empty()) {
+        *error = path + ": expected " + what + " that VTK can append, found: " + window->first_error;
+        return nullptr;
+    }
+    return vtkSmartPointer<vtkUnstructuredGrid>(append->GetOutput());
+}
+
 // The pieces of a .pvtu, each read once: DOLFINx 0.5.2 lists its one piece
 // once per function written, and VTK's reader would read it that many times.
 // The pieces are read by VTK's reader and appended by VTK's filter.
@@ -178,23 +197,14 @@ vtkSmartPointer<vtkUnstructuredGrid> read_pieces(const std::string& path, std::s
         *error = path + ": expected Piece elements naming the pieces, found none";
         return nullptr;
     }
-    auto append = vtkSmartPointer<vtkAppendFilter>::New();
     std::vector<vtkSmartPointer<vtkUnstructuredGrid>> pieces;
     for (const std::string& file : sources) {
         vtkSmartPointer<vtkUnstructuredGrid> piece = run_reader<vtkXMLUnstructuredGridReader>(
             file, ("a VTK XML unstructured grid, a piece of " + file_name(path)).c_str(), error);
         if (!piece) return nullptr;
         pieces.push_back(piece);
-        append->AddInputData(piece);
     }
-    if (pieces.size() == 1) return pieces.front();
-    window->clear();
-    append->Update();
-    if (!window->first_error.empty()) {
-        *error = path + ": expected pieces that VTK can append, found: " + window->first_error;
-        return nullptr;
-    }
-    return vtkSmartPointer<vtkUnstructuredGrid>(append->GetOutput());
+    return append_grids(pieces, path, "pieces", error);
 }
 
 // What a VTK cell type becomes. Lagrange cells of degree 1 and 2 have the
@@ -542,8 +552,14 @@ bool read_legacy_vtk(const std::string& path, const ImportOptions&, ImportMesh* 
                         "unstructured grids are converted)";
         return false;
     }
-    return read_one<vtkUnstructuredGridReader>(path, "a legacy VTK unstructured grid", "legacy VTK unstructured grid",
-                                               false, mesh, error);
+    if (read_one<vtkUnstructuredGridReader>(path, "a legacy VTK unstructured grid", "legacy VTK unstructured grid",
+                                            false, mesh, error))
+        return true;
+    // meshio (and so SfePy) writes integer arrays of version 5.1 files with
+    // type names that this VTK's legacy reader does not know.
+    if (error->find("Unsupported data type: vtktype") != std::string::npos)
+        *error += " (write the file as .vtu, or as a legacy file of version 4.2: meshio.write(..., fmt_version=\"4.2\"))";
+    return false;
 }
 
 bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error)
@@ -574,7 +590,7 @@ bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh*
         std::string file;
         double time = 0;
         bool has_time = false;
-        int line = 0;
+        bool part = false;  // has a part attribute
     };
     std::vector<std::vector<Entry>> steps;
     for (int k = 0; k < collection->GetNumberOfNestedElements(); ++k) {
@@ -590,7 +606,10 @@ bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh*
         double t = 0;
         entry.has_time = e->GetScalarAttribute("timestep", t) != 0;
         entry.time = t;
-        if (!steps.empty() && entry.has_time && steps.back().front().has_time && steps.back().front().time == t)
+        entry.part = e->GetAttribute("part") != nullptr;
+        // The parts of a step share its timestep (parts of a collection without times: one step).
+        const Entry* last = steps.empty() ? nullptr : &steps.back().front();
+        if (last && entry.has_time == last->has_time && (entry.has_time ? last->time == t : entry.part && last->part))
             steps.back().push_back(entry);
         else
             steps.push_back({entry});
@@ -610,6 +629,7 @@ bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh*
     mesh->series_steps = series;
     GridRead read;
     bool first = true;
+    std::size_t most_parts = 1;  // DataSets of the step with the most
     const int only = options.all_steps ? 0 : (options.step > 0 ? options.step : series);
     for (int s = 1; s <= series; ++s) {
         if (only != 0 && s != only) continue;
@@ -618,43 +638,54 @@ bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh*
         step.number = s;
         step.time = parts.front().time;
         step.has_time = parts.front().has_time;
-        if (parts.size() > 1) {
-            *error = path + ": expected one DataSet per timestep, found " + std::to_string(parts.size()) +
-                     " at the timestep of step " + std::to_string(s) + " (a series of .pvtu files holds the pieces)";
-            return false;
-        }
-        const Entry& e = parts.front();
-        std::string head(4096, '\0');
-        std::ifstream in(e.file, std::ios::binary);
-        if (!in) {
-            *error = path + ": the DataSet of step " + std::to_string(s) + " names " + e.file +
-                     ", expected a readable file, found none";
-            return false;
-        }
-        in.read(head.data(), static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<std::size_t>(in.gcount()));
-        vtkSmartPointer<vtkUnstructuredGrid> grid;
-        const bool pieces = looks_like_pvtu(head);
+        // Each part a .vtu or a .pvtu of pieces; several parts are merged as pieces are.
+        std::vector<vtkSmartPointer<vtkUnstructuredGrid>> grids;
+        bool pieces = parts.size() > 1;
         std::size_t repeated = 0;
-        if (pieces)
-            grid = read_pieces(e.file, &repeated, error);
-        else if (looks_like_vtu(head))
-            grid = run_reader<vtkXMLUnstructuredGridReader>(e.file, "a VTK XML unstructured grid", error);
-        else {
-            *error = e.file + ": expected a VTK XML unstructured grid (.vtu or .pvtu), as " + file_name(path) +
-                     " says, found " + (head.empty() ? "an empty file" : "another kind of file");
-            return false;
+        for (const Entry& e : parts) {
+            std::string head(4096, '\0');
+            std::ifstream in(e.file, std::ios::binary);
+            if (!in) {
+                *error = path + ": the DataSet of step " + std::to_string(s) + " names " + e.file +
+                         ", expected a readable file, found none";
+                return false;
+            }
+            in.read(head.data(), static_cast<std::streamsize>(head.size()));
+            head.resize(static_cast<std::size_t>(in.gcount()));
+            vtkSmartPointer<vtkUnstructuredGrid> grid;
+            std::size_t repeated_here = 0;
+            if (looks_like_pvtu(head)) {
+                grid = read_pieces(e.file, &repeated_here, error);
+                pieces = true;
+            } else if (looks_like_vtu(head)) {
+                grid = run_reader<vtkXMLUnstructuredGridReader>(e.file, "a VTK XML unstructured grid", error);
+            } else {
+                *error = e.file + ": expected a VTK XML unstructured grid (.vtu or .pvtu), as " + file_name(path) +
+                         " says, found " + (head.empty() ? "an empty file" : "another kind of file");
+                return false;
+            }
+            if (!grid) return false;
+            grids.push_back(grid);
+            repeated += repeated_here;
         }
-        if (!grid || !take_grid(grid, e.file, pieces, first, mesh, &step, &read, error)) return false;
+        const std::string where = parts.size() > 1 ? path : parts.front().file;
+        vtkSmartPointer<vtkUnstructuredGrid> grid =
+            append_grids(grids, where, "parts of step " + std::to_string(s), error);
+        if (!grid || !take_grid(grid, where, pieces, first, mesh, &step, &read, error)) return false;
         read.repeated = repeated;
         // The collection's timestep is the step's time, whatever the data set says.
-        step.time = e.time;
-        step.has_time = e.has_time;
+        step.time = parts.front().time;
+        step.has_time = parts.front().has_time;
+        most_parts = std::max(most_parts, parts.size());
         first = false;
         mesh->steps.push_back(std::move(step));
     }
+    if (most_parts > 1)
+        mesh->notes.push_back("parts of a timestep merged as pieces: up to " + std::to_string(most_parts) +
+                              " DataSets a step");
     add_notes(read, mesh);
     mesh->notes.push_back("series of " + std::to_string(series) + (series == 1 ? " step" : " steps") + " (" +
-                          file_name(path) + "), each DataSet a step with its timestep");
+                          file_name(path) + "), " +
+                          (most_parts > 1 ? "the DataSets of each timestep a step" : "each DataSet a step with its timestep"));
     return true;
 }

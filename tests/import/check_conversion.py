@@ -1,13 +1,17 @@
-# Compares what qdconvert wrote with what the solver wrote, reading the
-# solver's files back independently under ParaView's Python (each .vtu piece
-# with VTK's reader; the collection and piece lists with Python's XML
-# parser; ghosts and piece borders sorted out here). meshio 7 refuses the
-# VTU version 2.2 that DOLFINx writes.
+# Compares what qdconvert wrote with what the solver wrote, read back
+# independently: a .pvd, .pvtu or .vtu under ParaView's Python (each .vtu
+# piece with VTK's reader; the collection and piece lists with Python's XML
+# parser; ghosts and piece borders sorted out here; meshio 7 refuses the VTU
+# version 2.2 that DOLFINx writes), or the .ref reference that
+# tests/import_fronts writes beside each Gmsh, GetDP or XDMF file (read by
+# msh_read.py or h5py, no VTK needed).
 #
 # usage: pvpython check_conversion.py SOURCE NAME POST [STEP]
-#   SOURCE: the .pvd, .pvtu or .vtu given to qdconvert; NAME: the input file
-#   it wrote; POST: the post file to check; STEP: the series' step it holds
-#   (default: the last).
+#        python3 check_conversion.py REFERENCE.ref NAME POST [STEP]
+#   SOURCE: the .pvd, .pvtu or .vtu given to qdconvert; REFERENCE: the
+#   reference of the file given to qdconvert; NAME: the input file it wrote;
+#   POST: the post file to check; STEP: the series' step it holds (default:
+#   the last).
 # Prints "checked: ..." and exits 0, or prints the first differences and exits 1.
 import math
 import os
@@ -15,20 +19,26 @@ import sys
 import xml.etree.ElementTree as ET
 
 import numpy as np
-from vtkmodules.util.numpy_support import vtk_to_numpy
-from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
 
 source, name, post = sys.argv[1], sys.argv[2], sys.argv[3]
 step = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-folder = os.path.dirname(source)
 problems = []
+
+# The names a solver gives its fields, as qdconvert looks for them.
+FIELDS = {"u": ("u", "U", "displacement", "Displacement"), "stress": ("stress", "sigma", "S"),
+          "strain": ("strain", "epsilon", "E")}
 
 
 def pieces_of(path):
     base = os.path.dirname(path)
     if path.endswith(".pvd"):
-        sets = ET.parse(path).getroot().find("Collection").findall("DataSet")
-        return pieces_of(os.path.join(base, sets[step - 1 if step else -1].get("file")))
+        steps = []  # the DataSets of each timestep (its parts)
+        for d in ET.parse(path).getroot().find("Collection").findall("DataSet"):
+            if steps and d.get("timestep") == steps[-1][0].get("timestep") and (d.get("timestep") or d.get("part")):
+                steps[-1].append(d)
+            else:
+                steps.append([d])
+        return [f for d in steps[step - 1 if step else -1] for f in pieces_of(os.path.join(base, d.get("file")))]
     if path.endswith(".pvtu"):
         files = []
         for p in ET.parse(path).getroot().find("PUnstructuredGrid").findall("Piece"):
@@ -39,36 +49,98 @@ def pieces_of(path):
     return [path]
 
 
-# The solver's points (owners' values first), cells without ghosts.
-points = {}    # (x, y) -> dict of arrays at that point
-owned = {}     # (x, y) -> whether a piece owning the point gave its values
-cells = []     # (meshio type, [(x, y) of its nodes], dict of its point values per node)
-kinds = {5: "triangle", 9: "quad", 22: "triangle6", 23: "quad8", 28: "quad9",
-         (69, 3): "triangle", (69, 6): "triangle6", (70, 4): "quad", (70, 9): "quad9"}
-for piece in pieces_of(source):
-    reader = vtkXMLUnstructuredGridReader()
-    reader.SetFileName(piece)
-    reader.Update()
-    grid = reader.GetOutput()
-    xyz = vtk_to_numpy(grid.GetPoints().GetData())
-    pd, cd = grid.GetPointData(), grid.GetCellData()
-    data = {pd.GetArrayName(k): vtk_to_numpy(pd.GetArray(k)) for k in range(pd.GetNumberOfArrays())}
-    ghost_point = data.get("vtkGhostType", np.zeros(len(xyz)))
-    for k in range(len(xyz)):
-        key = (float(xyz[k][0]), float(xyz[k][1]))
-        owner = not ghost_point[k]
-        if key not in points or (owner and not owned[key]):  # the owning piece's values, else the first
-            points[key] = {n: np.asarray(v[k], dtype=float).ravel() for n, v in data.items()}
-            owned[key] = owner
-    ghost_cell = cd.GetArray("vtkGhostType")
-    for c in range(grid.GetNumberOfCells()):
-        if ghost_cell is not None and ghost_cell.GetValue(c):
+def read_vtk(path):
+    """The solver's points (owners' values first) and its cells without ghosts."""
+    from vtkmodules.util.numpy_support import vtk_to_numpy
+    from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
+    points = {}    # (x, y) -> dict of arrays at that point
+    owned = {}     # (x, y) -> whether a piece owning the point gave its values
+    cells = []     # (meshio type, [(x, y) of its nodes])
+    kinds = {5: "triangle", 9: "quad", 22: "triangle6", 23: "quad8", 28: "quad9",
+             (69, 3): "triangle", (69, 6): "triangle6", (70, 4): "quad", (70, 9): "quad9"}
+    for piece in pieces_of(path):
+        reader = vtkXMLUnstructuredGridReader()
+        reader.SetFileName(piece)
+        reader.Update()
+        grid = reader.GetOutput()
+        xyz = vtk_to_numpy(grid.GetPoints().GetData())
+        pd, cd = grid.GetPointData(), grid.GetCellData()
+        data = {pd.GetArrayName(k): vtk_to_numpy(pd.GetArray(k)) for k in range(pd.GetNumberOfArrays())}
+        ghost_point = data.get("vtkGhostType", np.zeros(len(xyz)))
+        for k in range(len(xyz)):
+            key = (float(xyz[k][0]), float(xyz[k][1]))
+            owner = not ghost_point[k]
+            if key not in points or (owner and not owned[key]):  # the owning piece's values, else the first
+                points[key] = {n: np.asarray(v[k], dtype=float).ravel() for n, v in data.items()}
+                owned[key] = owner
+        ghost_cell = cd.GetArray("vtkGhostType")
+        for c in range(grid.GetNumberOfCells()):
+            if ghost_cell is not None and ghost_cell.GetValue(c):
+                continue
+            ids = grid.GetCell(c).GetPointIds()
+            conn = [ids.GetId(i) for i in range(ids.GetNumberOfIds())]
+            t = grid.GetCellType(c)
+            kind = kinds.get(t, kinds.get((t, len(conn))))
+            cells.append((kind, [(float(xyz[i][0]), float(xyz[i][1])) for i in conn]))
+    return points, cells, set()
+
+
+def read_reference(path):
+    """The same from a .ref: point arrays as they are, cell arrays averaged
+    at each node over the surface cells holding it (as qdconvert makes them
+    nodal). Also the names of the fields whose values are averages."""
+    lines = iter(open(path).read().split("\n"))
+
+    def head(word):  # the count of a section headed by `word`
+        words = next(lines).split()
+        assert words[0] == word, (word, words)
+        return int(words[-1])
+
+    xyz = [tuple(float(v) for v in next(lines).split()) for _ in range(head("points"))]
+    kinds = {"triangle3": "triangle", "triangle6": "triangle6", "quad4": "quad", "quad8": "quad8", "quad9": "quad9"}
+    cells = []
+    for _ in range(head("cells")):
+        words = next(lines).split()
+        cells.append((kinds.get(words[0]), [int(n) for n in words[2:]]))
+    steps = []
+    for _ in range(head("steps")):
+        next(lines)
+        arrays = {}
+        for _ in range(head("arrays")):
+            _, array, location, components, tolerance, count = next(lines).split()
+            values = [[float(v) for v in next(lines).split()] for _ in range(int(count))]
+            arrays[array] = (location, float(tolerance), values)
+        steps.append(arrays)
+    arrays = steps[step - 1 if step else -1]
+    points = {(p[0], p[1]): {} for p in xyz}
+    averaged = set()
+    for field, names in FIELDS.items():
+        array = next((n for n in names if n in arrays), None)
+        if array is None:
             continue
-        ids = grid.GetCell(c).GetPointIds()
-        conn = [ids.GetId(i) for i in range(ids.GetNumberOfIds())]
-        t = grid.GetCellType(c)
-        kind = kinds.get(t, kinds.get((t, len(conn))))
-        cells.append((kind, [(float(xyz[i][0]), float(xyz[i][1])) for i in conn]))
+        location, tolerance, values = arrays[array]
+        if location == "cells":
+            sums = [np.zeros(len(values[0])) for _ in xyz]
+            counts = [0] * len(xyz)
+            for (kind, nodes), v in zip(cells, values):
+                for n in set(nodes) if kind else ():
+                    sums[n] += v
+                    counts[n] += 1
+            values = [s / max(c, 1) for s, c in zip(sums, counts)]
+        if location == "cells" or tolerance:
+            averaged.add(field)
+        for p, v in zip(xyz, values):
+            points[(p[0], p[1])][field] = np.asarray(v, dtype=float)
+    surface = [(kind, [(xyz[n][0], xyz[n][1]) for n in nodes]) for kind, nodes in cells if kind]
+    return points, surface, averaged
+
+
+if source.endswith(".ref"):
+    points, cells, averaged = read_reference(source)
+    named = {field: field for field in FIELDS}
+else:
+    points, cells, averaged = read_vtk(source)
+    named = {"u": "u", "stress": "stress", "strain": "strain"}
 
 
 def sections(path):
@@ -107,11 +179,15 @@ pstrain = {int(r[0]): r[1:3] for r in res[9][1]}
 
 
 def plane(t):
-    """xx, yy, xy of a tensor as the solver wrote it."""
+    """xx, yy, xy of a tensor as the solver wrote it (zero where it wrote none)."""
+    if t is None:
+        return 0.0, 0.0, 0.0
     if len(t) == 3:
         return t[0], t[1], t[2]
-    if len(t) == 9 and not any(t[4:]):
-        return t[0], t[3], t[1]   # DOLFINx 0.5: the 2 x 2 tensor in the first four
+    if len(t) == 4:
+        return t[0], t[3], t[1]   # 2 x 2 full, row by row
+    if len(t) == 9 and not any(t[4:]) and not source.endswith(".ref"):
+        return t[0], t[3], t[1]   # DOLFINx 0.5's VTKFile: the 2 x 2 tensor in the first four
     if len(t) == 9:
         return t[0], t[4], t[1]
     raise ValueError(f"tensor of {len(t)} components")
@@ -140,15 +216,18 @@ for n in range(min(len(points), nodes)):
         problems.append(f"node {n} at {key}: expected a point of the solver's mesh there, found none")
         continue
     p = points[key]
-    expect(f"node {n} x displacement", ux[n], p["u"][0])
-    expect(f"node {n} y displacement", uy[n], p["u"][1])
-    expect(f"node {n} deformed x", deformed[n][0], coords[n][0] + p["u"][0])
-    sxx, syy, sxy = plane(p["stress"])
-    exx, eyy, exy = plane(p["strain"])
-    for what, got, want in [("stress xx", stress[n][0], sxx), ("stress yy", stress[n][1], syy),
-                            ("stress xy", stress[n][2], sxy), ("strain xx", strain[n][0], exx),
-                            ("strain yy", strain[n][1], eyy), ("strain xy", strain[n][2], 2 * exy)]:
-        expect(f"node {n} {what}", got, want)
+    u = p.get(named["u"], (0.0, 0.0))
+    expect(f"node {n} x displacement", ux[n], u[0])
+    expect(f"node {n} y displacement", uy[n], u[1])
+    expect(f"node {n} deformed x", deformed[n][0], coords[n][0] + u[0])
+    expect(f"node {n} deformed y", deformed[n][1], coords[n][1] + u[1])
+    sxx, syy, sxy = plane(p.get(named["stress"]))
+    exx, eyy, exy = plane(p.get(named["strain"]))
+    for what, got, want, field in [("stress xx", stress[n][0], sxx, "stress"), ("stress yy", stress[n][1], syy, "stress"),
+                                   ("stress xy", stress[n][2], sxy, "stress"), ("strain xx", strain[n][0], exx, "strain"),
+                                   ("strain yy", strain[n][1], eyy, "strain"),
+                                   ("strain xy", strain[n][2], 2 * exy, "strain")]:
+        expect(f"node {n} {what}", got, want, exact=field not in averaged)
     for what, got, want in [("principal stress", pstress[n], principal(sxx, syy, sxy)),
                             ("principal strain", pstrain[n], principal(exx, eyy, exy))]:
         expect(f"node {n} {what} I", got[0], want[0], exact=False)
@@ -162,7 +241,7 @@ for kind, xy in cells:
         w = weights[kind]
         node_values = [points[q] for q in xy]
         middle = (sum(w[i] * xy[i][0] for i in range(len(w))), sum(w[i] * xy[i][1] for i in range(len(w))))
-        u = [sum(w[i] * node_values[i]["u"][j] for i in range(len(w))) for j in range(2)]
+        u = [sum(w[i] * node_values[i].get(named["u"], (0.0, 0.0))[j] for i in range(len(w))) for j in range(2)]
         middles.append((middle, u))
 expect("nodes", nodes, len(points) + len(middles))
 for n in range(len(points), nodes):

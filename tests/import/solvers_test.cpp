@@ -2,10 +2,18 @@
 // VTKFile, .pvd + .pvtu + .vtu) on P1 and P2 triangles, quadrilaterals of
 // degree 1 and 2, and two MPI ranks; qdconvert converts; every converted
 // value is compared with what the solver wrote, read back independently
-// under ParaView's Python (check_conversion.py).
+// under ParaView's Python (check_conversion.py). Also a collection of
+// several parts per timestep, each part written by VTK's own writer.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vtkCellType.h>
+#include <vtkDoubleArray.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkSmartPointer.h>
+#include <vtkUnstructuredGrid.h>
+#include <vtkXMLUnstructuredGridWriter.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +210,71 @@ TEST(FenicsSeries, TheViewerNamesEachStepOfTheSeriesAndItsTime)
     }
     EXPECT_EQ(rows[0], rows[1]);
     EXPECT_NE(rows[0], untitled);
+}
+
+// The part of a plate of quads 0.5 wide between x0 and x0 + 0.5 nx, two
+// quads high, at step s: u and a three-component stress at its points.
+vtkSmartPointer<vtkUnstructuredGrid> plate_part(double x0, int nx, int s)
+{
+    auto grid = vtkSmartPointer<vtkUnstructuredGrid>::New();
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    points->SetDataTypeToDouble();
+    auto u = vtkSmartPointer<vtkDoubleArray>::New();
+    u->SetName("u");
+    u->SetNumberOfComponents(2);
+    auto stress = vtkSmartPointer<vtkDoubleArray>::New();
+    stress->SetName("stress");
+    stress->SetNumberOfComponents(3);
+    for (int j = 0; j <= 2; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            const double x = x0 + 0.5 * i, y = 0.5 * j;
+            points->InsertNextPoint(x, y, 0.0);
+            u->InsertNextTuple2(1e-3 * x * x * (s + 1) + 1e-4 * y, -2e-3 * x * y * (s + 1));
+            stress->InsertNextTuple3(100 * x + y + s, -3 * y, 7.5 * x * y);
+        }
+    grid->SetPoints(points);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const vtkIdType a = j * (nx + 1) + i, quad[4] = {a, a + 1, a + nx + 2, a + nx + 1};
+            grid->InsertNextCell(VTK_QUAD, 4, quad);
+        }
+    grid->GetPointData()->AddArray(u);
+    grid->GetPointData()->AddArray(stress);
+    return grid;
+}
+
+// Parts of one timestep (the DataSets of a .pvd with a part attribute, as
+// ParaView's collection writer wrote a multiblock data set) are merged as
+// the pieces of a .pvtu: the points of their shared border kept once.
+TEST(VtkCollections, PartsOfATimestepAreMergedAsPieces)
+{
+    ScratchDir dir;
+    std::string pvd = "<?xml version=\"1.0\"?>\n<VTKFile type=\"Collection\" version=\"0.1\">\n<Collection>\n";
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < 2; ++k) {
+            const std::string file = "plate_" + std::to_string(s) + "_" + std::to_string(k) + ".vtu";
+            auto writer = vtkSmartPointer<vtkXMLUnstructuredGridWriter>::New();
+            writer->SetInputData(k == 0 ? plate_part(0.0, 2, s) : plate_part(1.0, 3, s));
+            writer->SetFileName(file.c_str());
+            ASSERT_EQ(writer->Write(), 1);
+            pvd += "<DataSet timestep=\"" + std::string(s == 0 ? "0.5" : "1") + "\" group=\"\" part=\"" +
+                   std::to_string(k) + "\" file=\"" + file + "\"/>\n";
+        }
+    testsupport::write_file("plate.pvd", pvd + "</Collection>\n</VTKFile>\n");
+    std::string out;
+    ASSERT_EQ(run(std::string(QDCONVERT_BINARY) + " --all-steps plate.pvd", &out), 0) << out;
+    EXPECT_NE(out.find("qdconvert: plate.pvd (VTK collection): 18 points (nodes 0 to 17), 10 surface cells as 10 viewer "
+                       "elements\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("qdconvert: parts of a timestep merged as pieces: up to 2 DataSets a step\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("qdconvert: pieces merged: 3 points given again on piece borders kept once by position\n"
+                       "qdconvert: series of 2 steps (plate.pvd), the DataSets of each timestep a step\n"),
+              std::string::npos)
+        << out;
+    check("plate.pvd", "plate", "plate.mod-1.oqd", 1);
+    check("plate.pvd", "plate", "plate.mod-2.oqd", 2);
 }
 
 }  // namespace

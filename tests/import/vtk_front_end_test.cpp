@@ -346,6 +346,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "qdconvert: short.vtu: expected a VTK XML unstructured grid, found a file VTK's reader refuses: Cannot "
                 "read point data array \"displacement\" from PointData in piece 0.  The data array in the element may be too "
                 "short.\n"},
+        BadCase{"legacy_array_type_vtk_does_not_know",
+                [] {
+                    // As meshio 5 writes version 5.1 files, integer arrays of vtktypeint32.
+                    write_file("meshio.vtk", "# vtk DataFile Version 5.1\nwritten by meshio v5.0.0\nASCII\n"
+                                             "DATASET UNSTRUCTURED_GRID\nPOINTS 4 double\n0 0 0 1 0 0 1 1 0 0 1 0\n"
+                                             "CELLS 2 4\nOFFSETS vtktypeint64\n0 4\nCONNECTIVITY vtktypeint64\n0 1 2 3\n"
+                                             "CELL_TYPES 1\n9\n\nCELL_DATA 1\nFIELD FieldData 1\n"
+                                             "mat_id 1 1 vtktypeint32\n1\n");
+                },
+                "meshio.vtk",
+                "qdconvert: meshio.vtk: expected a legacy VTK unstructured grid, found a file VTK's reader refuses: "
+                "Unsupported data type: vtktypeint32 (write the file as .vtu, or as a legacy file of version 4.2: "
+                "meshio.write(..., fmt_version=\"4.2\"))\n"},
         BadCase{"step_past_the_series", [] { write_vtu(two_quads(), "two.vtu", Layout::ascii); }, "--step 3 two.vtu",
                 "qdconvert: two.vtu: expected a step from 1 to 1 (--step), found --step 3 (the file holds one step)\n"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });

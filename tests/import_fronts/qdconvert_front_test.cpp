@@ -1,7 +1,8 @@
 // qdconvert on the Gmsh and XDMF models: each known by its extension and
 // first bytes, its front end's notes in the summary, the steps of a series,
-// and the refusals with exit status 1 and nothing written. (Built where the
-// program is.)
+// every written value compared with the file's reference (check_conversion.py
+// on the .ref), and the refusals with exit status 1 and nothing written.
+// (Built where the program is.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,11 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 const std::string models = TEST_MODELS_DIR;
 
-int qdconvert(const std::string& arguments, std::string* out) {
-    const int status = std::system((std::string(QDCONVERT_BINARY) + " " + arguments + " >run.log 2>&1").c_str());
+int run(const std::string& command, std::string* out) {
+    const int status = std::system((command + " >run.log 2>&1").c_str());
     *out = file_bytes("run.log");
     fs::remove("run.log");
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+int qdconvert(const std::string& arguments, std::string* out) {
+    return run(std::string(QDCONVERT_BINARY) + " " + arguments, out);
 }
 
 struct Conversion {
@@ -60,6 +65,38 @@ TEST(QdconvertFronts, GmshAndXdmfFilesConvertWithTheirFrontEndsNotes) {
     std::string out;
     ASSERT_EQ(qdconvert("series.dat --all-steps", &out), 0) << out;
     for (int k = 1; k <= 3; ++k) EXPECT_TRUE(fs::exists("series.mod-" + std::to_string(k) + ".oqd")) << out;
+}
+
+// Compares NAME and POST with step STEP (0: the last) of MODEL's reference.
+void check(const std::string& model, const std::string& name, const std::string& post, int step) {
+    std::string out;
+    const std::string command = "/usr/bin/python3 " + std::string(CHECK_CONVERSION_SCRIPT) + " " + models + "/" +
+                                model + ".ref " + name + " " + post + (step ? " " + std::to_string(step) : "");
+    EXPECT_EQ(run(command, &out), 0) << command << "\n" << out;
+    EXPECT_EQ(out.substr(0, 9), "checked: ") << command << "\n" << out;
+}
+
+TEST(QdconvertFronts, EveryWrittenValueIsTheSolversOwn) {
+    testsupport::ScratchDir scratch;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"msh41_ascii_p1", ".msh"},  {"msh41_binary_p2", ".msh"},         {"msh22_ascii_p2_serendipity", ".msh"},
+        {"msh22_binary_p1", ".msh"}, {"msh41_binary_mesh_again", ".msh"}, {"getdp_plate", ".msh"},
+        {"dolfinx_tri_p1", ".xdmf"}, {"dolfinx_tri_p2", ".xdmf"},         {"dolfinx_quad_p1", ".xdmf"},
+        {"dolfinx_quad_p2", ".xdmf"}, {"dolfinx_tri_p1_mpi2", ".xdmf"}};
+    for (const auto& [model, extension] : files) {
+        std::string out;
+        ASSERT_EQ(qdconvert(models + "/" + model + extension + " -o " + model, &out), 0) << out;
+        check(model, model, model + ".oqd", 0);
+    }
+    // The other steps of a Gmsh and of an XDMF series, one by one and all at once.
+    for (const std::string model : {"msh22_binary_p1", "dolfinx_quad_p2"}) {
+        const std::string file = models + "/" + model + (model[0] == 'm' ? ".msh" : ".xdmf");
+        std::string out;
+        ASSERT_EQ(qdconvert(file + " --step 1 -o first", &out), 0) << out;
+        check(model, "first", "first.oqd", 1);
+        ASSERT_EQ(qdconvert(file + " --all-steps -o all", &out), 0) << out;
+        for (int k = 1; k <= 3; ++k) check(model, "all", "all.mod-" + std::to_string(k) + ".oqd", k);
+    }
 }
 
 TEST(QdconvertFronts, RefusalsEndWithStatusOneAndWriteNothing) {
