@@ -158,6 +158,9 @@ struct InFolder {
 // the viewer: the window title and the panel name each step and its time.
 TEST(FenicsSeries, TheViewerNamesEachStepOfTheSeriesAndItsTime)
 {
+    // Under the sanitizers the GL driver's own allocations would count as
+    // leaks at the viewer's exit; its memory errors are still reported.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     std::vector<std::uint8_t> rows[2];  // the panel's step row at step 2: the series', a hand-titled mode file's
     std::vector<std::uint8_t> untitled;  // the row of a mode file whose title names no step
     {
