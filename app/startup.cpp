@@ -14,17 +14,19 @@
 namespace {
 
 // What every load does once the files are in the store: the meshes drawn
-// first, qdparameter and qdset.
+// first, the drawing's indices started, qdparameter and qdset.
 int finish_load(band_selection bands)
 {
     // The deformed mesh first; a missing file has no mesh to show: the other one is drawn.
     after_flag = post_flag == 0 ? 0 : 1;
     before_flag = post_flag == 0 ? 1 : 0;
+    // The drawing's indices need only the connectivity: made beside the
+    // analysis and the opening of the windows.
+    start_early_indices();
     analyse_loaded_model(bands);
     find_model_steps();
 
     ++model_generation;
-    start_early_indices();  // beside the opening of the windows
     std::fflush(stdout);
     return 1;
 }

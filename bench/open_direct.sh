@@ -10,6 +10,8 @@
 #    pvbatch_render.py), from its start to its end.
 # teldra runs under a private Xvfb (TELDRA_FRAME_LOG: glFinish, then the time).
 # Prints the medians, every run and the ratios.
+# PEER_BUILD=DIR (a build of another branch, e.g. main) adds its teldra
+# plate.inp to every round, as peer_inp; INP_ONLY=1 leaves out the .vtu pair.
 #
 #   bench/open_direct.sh [--rounds R] [--cores LIST] [--keep DIR]
 set -euo pipefail
@@ -29,7 +31,7 @@ start_xvfb 500 599 || { echo "open_direct: no Xvfb came up" >&2; exit 1; }
 cd "$work"
 [ -f plate.inp ] && [ -f plate.frd ] ||
   "$build/tools/qdgen" --nx 1000 --ny 1000 --materials 2 --ccx8 plate >/dev/null
-if [ ! -f big.vtu ]; then
+if [ -z "${INP_ONLY:-}" ] && [ ! -f big.vtu ]; then
   "$build/tools/qdgen" --nx 1000 --ny 1000 quads >/dev/null
   "$build/tools/qd2vtu" quads -o quads >/dev/null
   /usr/bin/python3 "$here/bench/big_vtu.py" quads.vtu big.vtu
@@ -53,10 +55,12 @@ for r in $(seq "$rounds"); do
   rm -f plate plate.oqd plate.ids
   run_whole ccx2qd "$build/tools/ccx2qd" plate.inp
   first_frame teldra_inp "$build/teldra" plate.inp
+  [ -z "${PEER_BUILD:-}" ] || first_frame peer_inp "$PEER_BUILD/teldra" plate.inp
+  [ -n "${INP_ONLY:-}" ] && continue
   run_whole pvbatch pvbatch "$here/bench/pvbatch_render.py" big.vtu pvbatch.png strain 0
   first_frame teldra_vtu "$build/teldra" big.vtu
 done
-[ -s pvbatch.png ] || { echo "open_direct: pvbatch wrote no picture" >&2; exit 1; }
+[ -n "${INP_ONLY:-}" ] || [ -s pvbatch.png ] || { echo "open_direct: pvbatch wrote no picture" >&2; exit 1; }
 
 python3 - "$times" <<'PY'
 import statistics, sys
@@ -68,5 +72,8 @@ med = {k: statistics.median(v) for k, v in runs.items()}
 for k, v in runs.items():
     print('%-11s median %.3f s of %s' % (k, med[k], ' '.join('%.3f' % x for x in v)))
 print('teldra plate.inp / ccx2qd plate.inp = %.2f (at most 1)' % (med['teldra_inp'] / med['ccx2qd']))
-print('teldra big.vtu / pvbatch big.vtu = %.2f (at most 0.5)' % (med['teldra_vtu'] / med['pvbatch']))
+if 'peer_inp' in med:
+    print('teldra plate.inp / peer build = %.2f' % (med['teldra_inp'] / med['peer_inp']))
+if 'pvbatch' in med:
+    print('teldra big.vtu / pvbatch big.vtu = %.2f (at most 0.5)' % (med['teldra_vtu'] / med['pvbatch']))
 PY

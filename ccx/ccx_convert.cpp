@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <tuple>
 #include <thread>
 #include <utility>
 
@@ -455,6 +456,13 @@ void write_ids(FileWriter& f, const CcxDeck& deck, const std::string& job)
 {
     f.text("CalculiX ids of " + job + ": viewer index, CalculiX id (- for a node added inside an element)\n");
     const std::size_t n = deck.viewer_nodes();
+    // Held for the viewer, which looks up only the nodes' ids: millions of lines to format and parse again saved.
+    if (QdSections* s = f.sections()) {
+        s->source_ids.assign(deck.node_ids.begin(), deck.node_ids.end());
+        s->source_ids.resize(n, 0);
+        f.finish();
+        return;
+    }
     f.text("nodes ");
     f.integer(static_cast<long long>(n));
     f.ch('\n');
@@ -641,6 +649,7 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
     s += ": wrote " + written + "\n";
     if (step_option == 0) s += other_steps(deck, frd, k);
     *summary = s;
+    drop_beside(std::make_pair(std::move(r), std::move(deformed)));
     return true;
 }
 
@@ -713,6 +722,8 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
     OutputSet& files = options.files ? *options.files : own;
     const std::string output = options.output.empty() ? job : options.output;
     if (options.progress) options.progress("converting and writing " + output + " and its post files");
-    if (!convert_results(deck, frd, output, options.step, options.increment, &files, summary, error, &ahead)) return false;
-    return options.files || files.commit_all(error);
+    const bool converted = convert_results(deck, frd, output, options.step, options.increment, &files, summary, error, &ahead);
+    // The deck, the results and their mapping are given back beside what comes next.
+    drop_beside(std::make_tuple(std::move(frd), std::move(frd_file), std::move(ahead), std::move(deck)));
+    return converted && (options.files || files.commit_all(error));
 }

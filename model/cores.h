@@ -117,3 +117,15 @@ std::vector<T> copy_in_parts(const std::vector<T>& from)
     });
     return to;
 }
+
+// Destroys `value` on a thread of its own: giving back the memory of large
+// arrays costs tens of milliseconds that the caller need not wait for.
+// Without a thread to be had, here.
+template <class T>
+void drop_beside(T&& value)
+{
+    try {
+        std::thread([v = std::move(value)]() mutable { T gone = std::move(v); }).detach();
+    } catch (const std::system_error&) {
+    }
+}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "model/cores.h"
 #include "model/model_store.h"
 
 bool read_console_word(std::string* word)
@@ -94,7 +95,14 @@ void keep_memory_files_for_steps(const std::string& name)
     held_series.clear();
     for (const HeldFile& file : held_files)
         if (file.name.compare(0, name.size() + 5, name + ".mod-") == 0) held_series = name;
-    if (held_series.empty()) close_held(held_files);
+    if (held_series.empty()) {
+        // A million nodes' sections are some gigabyte to give back: done
+        // beside the analysis and the first frame rather than before them.
+        for (const HeldFile& file : held_files)
+            if (file.fd >= 0) ::close(file.fd);
+        drop_beside(std::move(held_files));
+        held_files.clear();
+    }
 }
 
 const std::string& held_series_name() { return held_series; }

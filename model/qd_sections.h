@@ -26,10 +26,13 @@ struct QdSections {
     // input file), forces, nodal stresses; then in a post file principal
     // stresses, nodal strains and principal strains.
     std::vector<List> lists;
+    // JOB.ids held for the viewer: the CalculiX id of every node, 0 for one
+    // added inside an element (the text then holds only its title line).
+    std::vector<int> source_ids;
 };
 
 // A file held in memory: its name, its text (the descriptor of a memory
-// file) and its sections' values (null for a file of text only, JOB.ids).
+// file) and its sections' values (null for a file of text only).
 struct HeldFile {
     std::string name;
     int fd = -1;

@@ -235,7 +235,7 @@ std::vector<HeldFile> OutputSet::take_files()
     std::vector<HeldFile> out;
     for (auto& f : files_) {
         std::shared_ptr<QdSections> s = f->take_sections();
-        if (s && s->coords.empty() && s->lists.empty()) s.reset();  // a file of text only
+        if (s && s->coords.empty() && s->lists.empty() && s->source_ids.empty()) s.reset();  // a file of text only
         out.push_back({f->path(), f->take_fd(), std::move(s)});
     }
     files_.clear();

@@ -140,7 +140,7 @@ public:
     bool in_memory() const { return memory_; }
     // The files of a set kept in memory, each its name, its descriptor
     // (the caller's to close) and its sections' values (null for a file
-    // with none, JOB.ids); the set is empty afterwards.
+    // with none); the set is empty afterwards.
     std::vector<HeldFile> take_files();
     // True when every file is written and in place; otherwise none is, and
     // *error says why.

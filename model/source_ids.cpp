@@ -10,6 +10,7 @@
 #include "model/data_file.h"
 #include "model/file_check.h"
 #include "model/model_store.h"
+#include "model/qd_sections.h"
 
 namespace {
 
@@ -109,7 +110,16 @@ void read_source_ids(const std::string& input_name)
     const std::string name = input_name + ".ids";
     std::unique_ptr<DataFile> file(open_side_file(name));
     if (!file) return;
-    if (!parse_nodes(std::string_view(file->begin(), file->size()), &source_node_ids)) {
+    // Held in memory, the ids come as they are; read from disk, as text.
+    const std::vector<int>* held = file->sections ? &file->sections->source_ids : nullptr;
+    bool fits;
+    if (held && !held->empty()) {
+        fits = held->size() == static_cast<std::size_t>(node_count);
+        if (fits) source_node_ids = *held;
+    } else {
+        fits = parse_nodes(std::string_view(file->begin(), file->size()), &source_node_ids);
+    }
+    if (!fits) {
         source_node_ids.clear();
         std::printf(" %s does not fit this model: CalculiX node numbers are not shown\n", name.c_str());
     }

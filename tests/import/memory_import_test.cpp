@@ -42,6 +42,7 @@ void append(std::vector<char>* out, const T* data, std::size_t count)
 // What a start-up load of NAME (answering MODE) leaves in the store.
 struct loaded {
     std::vector<char> store;
+    std::vector<int> source_ids;  // the CalculiX node of every node (JOB.ids), empty without one
     int counts[5] = {};
     int input = 0, post = 0;
 };
@@ -61,6 +62,7 @@ loaded snapshot()
     const int c[5] = {element_count, node_count, material_count, mode_count, plane_theory};
     std::copy(c, c + 5, r.counts);
     r.input = input_flag, r.post = post_flag;
+    r.source_ids = source_node_ids;
     return r;
 }
 
@@ -141,6 +143,8 @@ TEST_F(MemoryImport, FillsTheStoreAsTheConvertedFilesDo)
         EXPECT_EQ(direct.post, 1);
         ASSERT_EQ(direct.store.size(), disk.store.size());
         EXPECT_TRUE(direct.store == disk.store) << "the store differs";
+        EXPECT_TRUE(direct.source_ids == disk.source_ids) << "the CalculiX node ids differ";
+        EXPECT_EQ(direct.source_ids.empty(), j.direct.ends_with(".pvd"));
     }
 }
 
