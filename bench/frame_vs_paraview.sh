@@ -3,7 +3,7 @@
 # generated plates, paired in one run on the same cores.
 #
 #   bench/frame_vs_paraview.sh [--install] [--sizes "100k 1m 10m"] [--rounds R]
-#                              [--cores LIST] [--renders N] [--keep DIR]
+#                              [--cores LIST] [--renders N] [--keep DIR] [--viewer-only]
 #
 # For each size and round: qdgen writes the model, plate_vtk the same mesh and
 # point data as VTK files; the real teldra runs under a private Xvfb with two
@@ -20,7 +20,9 @@
 # viewer's pixels; ParaView framing the mesh itself and turning it is the
 # second figure. Both are pinned to the same cores, in alternated rounds.
 # Prints the medians over all rounds, their ratios, and both programs' peak
-# memory. --install installs ParaView first when pvbatch is missing.
+# memory. --install installs ParaView first when pvbatch is missing;
+# --viewer-only times the viewer alone (no VTK files, no pvbatch), for quick
+# comparisons of two builds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -30,6 +32,7 @@ cores=${BENCH_CORES:-0,1}
 renders=20
 keep=
 install=0
+viewer_only=0
 while [ $# -gt 0 ]; do
   case $1 in
     --install) install=1 ;;
@@ -38,7 +41,8 @@ while [ $# -gt 0 ]; do
     --cores) cores=$2; shift ;;
     --renders) renders=$2; shift ;;
     --keep) keep=$2; shift ;;
-    *) echo "usage: $0 [--install] [--sizes \"100k 1m 10m\"] [--rounds R] [--cores LIST] [--renders N] [--keep DIR]" >&2
+    --viewer-only) viewer_only=1 ;;
+    *) echo "usage: $0 [--install] [--sizes \"100k 1m 10m\"] [--rounds R] [--cores LIST] [--renders N] [--keep DIR] [--viewer-only]" >&2
        exit 2 ;;
   esac
   shift
@@ -50,13 +54,16 @@ done
 for exe in "$build/teldra" "$build/tools/qdgen" "$build/bench/plate_vtk"; do
   [ -x "$exe" ] || { echo "frame_vs_paraview: $exe is missing; build first (cmake --build $build)" >&2; exit 1; }
 done
-if ! command -v pvbatch >/dev/null; then
+if [ "$viewer_only" -eq 0 ] && ! command -v pvbatch >/dev/null; then
   if [ "$install" -eq 1 ]; then
     apt-get install -y --no-install-recommends paraview
   else
     echo "frame_vs_paraview: pvbatch is missing; ParaView is not timed (--install installs it)" >&2
   fi
 fi
+
+# ParaView is timed unless --viewer-only, where it is installed.
+paraview_timed() { [ "$viewer_only" -eq 0 ] && command -v pvbatch >/dev/null; }
 
 source "$here/scripts/xvfb.sh"
 use_work_folder "$keep" teldra-frames
@@ -159,7 +166,7 @@ run_teldra() {
 
 run_paraview() {
   local vtk=$1 out=$2
-  command -v pvbatch >/dev/null || return 0
+  paraview_timed || return 0
   rm -f "$work/pv.png"
   PV_CAMERA=start PV_SHOT="$work/pv.png" PV_COMPARE="$work/Screen.png" \
     /usr/bin/time -f "pv_peak MB %M" -o "$work/pv-time.txt" \
@@ -182,14 +189,15 @@ for size in $sizes; do
   results="$work/results-$size.txt"
   : >"$results"
   # No text copy of the largest plate: several gigabytes for ParaView's text load alone.
-  (cd "$work" && "$build/tools/qdgen" $args "plate$size" && "$build/bench/plate_vtk" $args "plate$size.vtk" &&
-     "$build/bench/plate_vtk" --undeformed $args "plate$size-undeformed.vtk" &&
-     { [ "$size" = 10m ] || "$build/bench/plate_vtk" --ascii $args "plate$size-ascii.vtk"; })
+  (cd "$work" && "$build/tools/qdgen" $args "plate$size" &&
+     { [ "$viewer_only" -eq 1 ] || { "$build/bench/plate_vtk" $args "plate$size.vtk" &&
+       "$build/bench/plate_vtk" --undeformed $args "plate$size-undeformed.vtk" &&
+       { [ "$size" = 10m ] || "$build/bench/plate_vtk" --ascii $args "plate$size-ascii.vtk"; }; }; })
   for round in $(seq "$rounds"); do
     run_teldra "plate$size" "$results"
     run_paraview "$work/plate$size.vtk" "$results"
     # ParaView's load from a text file, like the viewer's.
-    if command -v pvbatch >/dev/null && [ -f "$work/plate$size-ascii.vtk" ]; then
+    if paraview_timed && [ -f "$work/plate$size-ascii.vtk" ]; then
       taskset -c "$cores" pvbatch "$here/bench/paraview_frames.py" "$work/plate$size-ascii.vtk" 1 "$work/pva.txt" \
         >/dev/null 2>&1 && sed -n 's/^load /pv_load_text /p' "$work/pva.txt" >>"$results"
     fi

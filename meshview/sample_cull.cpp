@@ -175,11 +175,28 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
     for (std::size_t b = 0; b < buckets; ++b) out.start[b + 1] += out.start[b];
     out.pairs.resize(listed);
     std::vector<unsigned> at(out.start.begin(), out.start.end() - 1);
+    // A bound in 64ths of a side from a bucket's corner at `from`, rounded
+    // outward with room for the rounding of this and of the frame's arithmetic.
+    // (Both round by a few units in the last place of the grid's coordinates, in 64ths.)
+    const double unit = 64.0 / side;
+    const double room = 0.25 + 1e-12 * unit * (std::fabs(out.x0) + std::fabs(out.y0) + width + height + side);
+    const auto lower = [&](float v, double from) {
+        return static_cast<std::int8_t>(std::clamp(std::floor((double(v) - from) * unit - room), -128.0, 127.0));
+    };
+    const auto upper = [&](float v, double from) {
+        return static_cast<std::int8_t>(std::clamp(std::ceil((double(v) - from) * unit + room), -128.0, 127.0));
+    };
     for (std::size_t k = 0; k < pairs; ++k) {
         const float* b = &boxes[4 * k];
         const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
-        for (std::size_t r = r0; r <= r1; ++r)
-            for (std::size_t c = c0; c <= c1; ++c) out.pairs[at[r * out.columns + c]++] = static_cast<unsigned>(k);
+        for (std::size_t r = r0; r <= r1; ++r) {
+            const double y = out.y0 + double(r) * side;
+            for (std::size_t c = c0; c <= c1; ++c) {
+                const double x = out.x0 + double(c) * side;
+                out.pairs[at[r * out.columns + c]++] = {static_cast<unsigned>(k),
+                                                        {lower(b[0], x), upper(b[1], x), lower(b[2], y), upper(b[3], y)}};
+            }
+        }
     }
     out.triangles = count;
 }
@@ -252,14 +269,37 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
             stretch = std::max(stretch, std::sqrt(sx * sx + sy * sy));
         }
     const double reach = 1.25 * centre_margin * stretch;
+    // The reach in 64ths of a side. A centre visits only buckets it is within
+    // `reach` of, so while that is far below the clamp's two sides, a clamped
+    // bound never turns one away; past that the boxes are not looked at.
+    const double unit_reach = reach / buckets.side * 64.0;
+    const bool by_boxes = unit_reach < 32.0;
     thread_local std::vector<std::uint64_t> marks;
     std::vector<std::uint64_t>& marked = marks;  // this thread's, for the helpers too
     marked.assign((buckets.triangles + 63) / 64, 0);
     std::atomic<bool> lost{false};  // a centre that could not be taken back
     const float* node = xy;
     // Rows of centres side by side: the renderer waits for the fill anyway.
+    // A row goes through in stages, each reading for all its centres what the
+    // last stage found (bucket, its list, the pairs' triangles, their nodes)
+    // and asking the caches for what the next will read: the reads are
+    // scattered over the whole model, and one centre at a time would wait
+    // for them one after the other.
     for_parts(static_cast<std::size_t>(j1 - j0 + 1), 24, [&](std::size_t first, std::size_t last) {
-        for (int j = j0 + static_cast<int>(first); j < j0 + static_cast<int>(last); ++j)
+        struct visit {
+            std::size_t bucket;
+            double px, py, ux, uy;  // the centre in the plane, and in 64ths of a side from the bucket's corner
+        };
+        struct candidate {
+            std::size_t pair;
+            double px, py;
+        };
+        std::vector<visit> visits;
+        std::vector<candidate> candidates;
+        const double r = reach / buckets.side;
+        for (int j = j0 + static_cast<int>(first); j < j0 + static_cast<int>(last); ++j) {
+            visits.clear();
+            candidates.clear();
             for (int i = i0; i <= i1; ++i) {
                 double px, py;
                 if (!back(i + 0.5, j + 0.5, px, py)) {
@@ -267,7 +307,6 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
                     return;
                 }
                 const double gx = (px - buckets.x0) / buckets.side, gy = (py - buckets.y0) / buckets.side;
-                const double r = reach / buckets.side;
                 if (gx + r < 0 || gy + r < 0 || gx - r >= buckets.columns || gy - r >= buckets.rows) continue;
                 const int c0 = std::max(0, static_cast<int>(std::floor(gx - r)));
                 const int c1 = std::min(buckets.columns - 1, static_cast<int>(std::floor(gx + r)));
@@ -276,20 +315,34 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
                 for (int br = r0; br <= r1; ++br)
                     for (int bc = c0; bc <= c1; ++bc) {
                         const std::size_t b = static_cast<std::size_t>(br) * buckets.columns + bc;
-                        for (unsigned q = buckets.start[b]; q < buckets.start[b + 1]; ++q) {
-                            const std::size_t pair = buckets.pairs[q];
-                            for (std::size_t t = 2 * pair; t < std::min(2 * pair + 2, buckets.triangles); ++t) {
-                                const unsigned* c = triangles.data() + 3 * t;
-                                if (!near_triangle(node + 2 * c[0], node + 2 * c[1], node + 2 * c[2], px, py, reach))
-                                    continue;
-                                const std::uint64_t bit = std::uint64_t(1) << (t % 64);
-                                std::atomic_ref<std::uint64_t> word(marked[t / 64]);
-                                if ((word.load(std::memory_order_relaxed) & bit) == 0)
-                                    word.fetch_or(bit, std::memory_order_relaxed);
-                            }
-                        }
+                        __builtin_prefetch(&buckets.start[b]);
+                        visits.push_back({b, px, py, (gx - bc) * 64.0, (gy - br) * 64.0});
                     }
             }
+            for (const visit& v : visits) __builtin_prefetch(&buckets.pairs[buckets.start[v.bucket]]);
+            for (const visit& v : visits)
+                for (unsigned q = buckets.start[v.bucket]; q < buckets.start[v.bucket + 1]; ++q) {
+                    const triangle_buckets::entry& e = buckets.pairs[q];
+                    if (by_boxes && (v.ux + unit_reach < e.box[0] || v.ux - unit_reach > e.box[1] ||
+                                     v.uy + unit_reach < e.box[2] || v.uy - unit_reach > e.box[3]))
+                        continue;
+                    __builtin_prefetch(triangles.data() + 6 * static_cast<std::size_t>(e.pair));
+                    candidates.push_back({e.pair, v.px, v.py});
+                }
+            for (const candidate& k : candidates) {
+                const std::size_t end = std::min(6 * k.pair + 6, 3 * buckets.triangles);
+                for (std::size_t c = 6 * k.pair; c < end; ++c) __builtin_prefetch(node + 2 * triangles[c]);
+            }
+            for (const candidate& k : candidates)
+                for (std::size_t t = 2 * k.pair; t < std::min(2 * k.pair + 2, buckets.triangles); ++t) {
+                    const unsigned* c = triangles.data() + 3 * t;
+                    if (!near_triangle(node + 2 * c[0], node + 2 * c[1], node + 2 * c[2], k.px, k.py, reach)) continue;
+                    const std::uint64_t bit = std::uint64_t(1) << (t % 64);
+                    std::atomic_ref<std::uint64_t> word(marked[t / 64]);
+                    if ((word.load(std::memory_order_relaxed) & bit) == 0)
+                        word.fetch_or(bit, std::memory_order_relaxed);
+                }
+        }
     });
     if (lost) return false;
     // The marked triangles of every run, in order.

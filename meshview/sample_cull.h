@@ -46,8 +46,16 @@ struct triangle_buckets {
     double x0 = 0, y0 = 0, side = 1;  // the grid's lower left corner and its buckets' side
     int columns = 0, rows = 0;
     float box[4] = {0, 0, 0, 0};  // x0, x1, y0, y1 of every node of the triangles
+    // One pair in one bucket, with its box (x0, x1, y0, y1) in 64ths of a side
+    // from the bucket's lower left corner, rounded outward and clamped to
+    // [-128, 127]: a centre rejects most of its bucket's pairs on these
+    // without reading their triangles and nodes, scattered over the model.
+    struct entry {
+        unsigned pair;  // pair k is triangles 2k and 2k + 1
+        std::int8_t box[4];
+    };
     std::vector<unsigned> start;  // pairs of bucket b: pairs[start[b]] to pairs[start[b + 1]]
-    std::vector<unsigned> pairs;  // pair numbers; pair k is triangles 2k and 2k + 1
+    std::vector<entry> pairs;
     std::size_t triangles = 0;    // triangles they were built over; 0 when they cannot serve
 };
 // Leaves `out` unable to serve (triangles 0) for coordinates that are not

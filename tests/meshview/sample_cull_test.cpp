@@ -168,12 +168,15 @@ struct bent_plate {
     std::vector<float> xy;
     std::vector<unsigned> triangles;
 };
-bent_plate make_bent_plate(int nx, int ny)
+// Graded: the last column of elements as wide as all the others together,
+// elements hundreds of times larger than the rest beside them.
+bent_plate make_bent_plate(int nx, int ny, bool graded = false)
 {
     bent_plate p;
     for (int j = 0; j <= ny; ++j)
         for (int i = 0; i <= nx; ++i) {
-            const double x = 10.0 * i / nx, y = 2.5 * j / ny, u = x / 10.0;
+            const double x = graded ? (i < nx ? 5.0 * i / (nx - 1) : 10.0) : 10.0 * i / nx;
+            const double y = 2.5 * j / ny, u = x / 10.0;
             p.xy.push_back(static_cast<float>(x - 0.23 * (y - 1.25) / 1.25 * u));
             p.xy.push_back(static_cast<float>(y - 0.64 * u * u * (3 - u)));
         }
@@ -216,7 +219,9 @@ void start_view(double tx, double ty, double tz, double turn_x, double turn_z, d
 // span many pixels, turned, and with the runs of a highlight.
 TEST(SampleCull, TrianglesFoundFromThePixelCentresHoldEveryTriangleThatColoursOne)
 {
-    const bent_plate p = make_bent_plate(400, 100);
+  for (const bool graded : {false, true}) {
+    SCOPED_TRACE(graded ? "graded plate" : "even plate");
+    const bent_plate p = make_bent_plate(400, 100, graded);
     triangle_buckets buckets;
     build_triangle_buckets(p.triangles, p.xy.data(), buckets);
     ASSERT_EQ(buckets.triangles, p.triangles.size() / 3);
@@ -296,17 +301,25 @@ TEST(SampleCull, TrianglesFoundFromThePixelCentresHoldEveryTriangleThatColoursOn
                 EXPECT_TRUE(std::binary_search(kept_numbers.begin(), kept_numbers.end(), t)) << v.what << ": triangle " << t;
             }
         }
-        // Among those of the full pass: a full pass keeps a triangle its list holds before the next.
+        // Among those of the full pass: a full pass keeps a triangle its list
+        // holds before the next. (Beside the graded plate's large elements,
+        // tilted, a centre's reach in the plane passes the full pass's margin
+        // where pixels are shortest: a kept triangle the full pass leaves out
+        // is allowed there, if it colours no pixel centre.)
         std::size_t at = 0;
         for (std::size_t k = 0; k < kept.size(); k += 3) {
-            while (at < full.size() && !std::equal(&kept[k], &kept[k] + 3, &full[at])) at += 3;
-            EXPECT_LT(at, full.size()) << v.what << ": kept triangle " << k / 3 << " is not in the full pass";
+            std::size_t found = at;
+            while (found < full.size() && !std::equal(&kept[k], &kept[k] + 3, &full[found])) found += 3;
+            if (found == full.size() && graded && !colours[kept_numbers[k / 3]]) continue;
+            EXPECT_LT(found, full.size()) << v.what << ": kept triangle " << k / 3 << " is not in the full pass";
+            at = found;
         }
         EXPECT_LE(kept.size(), full.size()) << v.what;
         int runs_kept = 0;
         for (const colour_run& r : kept_runs) runs_kept += r.count;
         EXPECT_EQ(runs_kept * 3, static_cast<int>(kept.size())) << v.what;
     }
+  }
 }
 
 // Where the pixel centres cannot be taken back to the plane, or the buckets
