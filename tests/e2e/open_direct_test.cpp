@@ -7,11 +7,13 @@
 // shown stays).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -77,6 +79,11 @@ shown show(const std::string& prepare, const std::vector<std::string>& args)
     r.screen = s.read_file("Screen.tga");
     const std::size_t from = s.output().size();
     s.click(mesh, 160, 160);
+    // A loaded machine may take longer than the quiet spell to answer the
+    // click: wait for its first line (a click that picks nothing prints none).
+    for (const auto until = std::chrono::steady_clock::now() + 5s;
+         s.output().size() == from && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(20ms);
     s.wait_output_quiet();
     r.click = s.output().substr(from);
     for (const std::string& name : files_in(s.dir()))
