@@ -6,7 +6,13 @@
 #
 # usage: /usr/bin/python3 fenics_models.py MODEL NAME [STEPS]   (MODEL: p1tri, p2tri, quad, q2quad, cube)
 #        mpirun -n 2 /usr/bin/python3 fenics_models.py p1tri NAME   (two pieces)
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import mpi_singleton  # noqa: E402
+
+mpi_singleton.retry_failed_start()
 
 import numpy as np
 import ufl

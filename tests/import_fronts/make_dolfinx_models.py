@@ -13,6 +13,11 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import mpi_singleton  # noqa: E402
+
+mpi_singleton.retry_failed_start()
+
 TIMES = (0.25, 0.5, 1.0)
 
 
