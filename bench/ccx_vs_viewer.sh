@@ -17,22 +17,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
-rounds=3
-cores=${BENCH_CORES:-0-10}
-keep=
 against=
 convert_only=
-while [ $# -gt 0 ]; do
-  case $1 in
-    --rounds) rounds=$2; shift ;;
-    --cores) cores=$2; shift ;;
-    --keep) keep=$2; shift ;;
-    --against) against=$(realpath "$2"); shift ;;
-    --convert-only) convert_only=1 ;;
-    *) echo "usage: $0 [--rounds R] [--cores LIST] [--keep DIR] [--against OLD_CCX2QD] [--convert-only]" >&2; exit 2 ;;
-  esac
-  shift
-done
+bench_values="--against OLD_CCX2QD"
+bench_flags="--convert-only"
+source "$here/scripts/xvfb.sh"
+bench_options "$0" "$@"
+[ -z "$against" ] || against=$(realpath "$against")
 [ -z "$against" ] || [ -x "$against" ] || { echo "ccx_vs_viewer: $against is missing" >&2; exit 1; }
 for tool in Xvfb taskset python3; do
   command -v "$tool" >/dev/null || { echo "ccx_vs_viewer: $tool is missing" >&2; exit 1; }
@@ -41,7 +32,6 @@ for exe in "$build/tools/qdgen" "$build/tools/ccx2qd" "$build/teldra"; do
   [ -x "$exe" ] || { echo "ccx_vs_viewer: $exe is missing; build first (cmake --build $build)" >&2; exit 1; }
 done
 
-source "$here/scripts/xvfb.sh"
 use_work_folder "$keep" teldra-ccx-viewer
 start_xvfb 500 599 || { echo "ccx_vs_viewer: no Xvfb came up" >&2; exit 1; }
 cd "$work"

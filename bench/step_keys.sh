@@ -18,23 +18,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 nx=1000
 ny=1000
-rounds=3
 steps=6
 cores=${BENCH_CORES:-4,5,6,7}
-keep=
-while [ $# -gt 0 ]; do
-  case $1 in
-    --nx) nx=$2; shift ;;
-    --ny) ny=$2; shift ;;
-    --rounds) rounds=$2; shift ;;
-    --steps) steps=$2; shift ;;
-    --cores) cores=$2; shift ;;
-    --keep) keep=$2; shift ;;
-    *) echo "usage: $0 [--nx N] [--ny N] [--rounds R] [--steps S] [--cores LIST] [--keep DIR]" >&2
-       exit 2 ;;
-  esac
-  shift
-done
+bench_values="--nx N --ny N --steps S"
+source "$here/scripts/xvfb.sh"
+bench_options "$0" "$@"
 for tool in Xvfb xdotool taskset python3; do
   command -v "$tool" >/dev/null || { echo "step_keys: $tool is missing" >&2; exit 1; }
 done
@@ -42,7 +30,6 @@ for exe in "$build/teldra" "$build/tools/qdgen"; do
   [ -x "$exe" ] || { echo "step_keys: $exe is missing; build first (cmake --build $build)" >&2; exit 1; }
 done
 
-source "$here/scripts/xvfb.sh"
 use_work_folder "$keep" teldra-steps
 start_xvfb 500 599 || { echo "step_keys: no Xvfb came up" >&2; exit 1; }
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2

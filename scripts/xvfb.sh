@@ -59,22 +59,38 @@ use_work_folder() {
 
 # bench_options NAME "$@": the alternated-round timing scripts' options
 # --rounds R, --cores LIST and --keep DIR; sets rounds (default 3), cores
-# (BENCH_CORES or 0-10) and keep, or ends the script with its usage line.
+# (BENCH_CORES or 0-10) and keep, or ends the script with its usage line. A
+# script that set rounds or cores before keeps them as its defaults. Its own
+# options go in bench_values ("--nx N --ny N": each sets the variable of its
+# name, nx) and bench_flags ("--convert-only": sets convert_only=1).
 bench_options() {
-  local name=$1
+  local name=$1 option var
   shift
-  rounds=3
-  cores=${BENCH_CORES:-0-10}
+  rounds=${rounds:-3}
+  cores=${cores:-${BENCH_CORES:-0-10}}
   keep=
   while [ $# -gt 0 ]; do
-    case $1 in
-      --rounds) rounds=$2; shift ;;
-      --cores) cores=$2; shift ;;
-      --keep) keep=$2; shift ;;
-      *) echo "usage: $name [--rounds R] [--cores LIST] [--keep DIR]" >&2; exit 2 ;;
+    option=$1
+    var=${option#--}
+    var=${var//-/_}
+    case " --rounds R --cores LIST --keep DIR ${bench_values:-} " in
+      *" $option "[A-Z]*) [ $# -ge 2 ] || bench_usage "$name"; printf -v "$var" '%s' "$2"; shift ;;
+      *)
+        case " ${bench_flags:-} " in
+          *" $option "*) printf -v "$var" '%s' 1 ;;
+          *) bench_usage "$name" ;;
+        esac ;;
     esac
     shift
   done
+}
+
+bench_usage() {
+  local values="" flags=""
+  [ -z "${bench_values:-}" ] || values=$(printf ' [%s %s]' $bench_values)
+  [ -z "${bench_flags:-}" ] || flags=" [${bench_flags// /] [}]"
+  echo "usage: $1 [--rounds R] [--cores LIST] [--keep DIR]$values$flags" >&2
+  exit 2
 }
 
 # first_frame KIND TELDRA ARGS...: starts TELDRA with ARGS on the cores in
