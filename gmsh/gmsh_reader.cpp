@@ -33,8 +33,6 @@
 
 namespace {
 
-const char magic[] = "$MeshFormat";
-
 struct GmshSession {
     GmshSession() {
         gmsh::initialize(0, nullptr, false);
@@ -60,7 +58,7 @@ std::string last_gmsh_error() {
 // "Gmsh 4.1 binary" from the line after $MeshFormat; the file's first bytes
 // were checked already, the rest is only for the summary.
 std::string format_name(const std::string& head) {
-    std::istringstream in(head.substr(std::strlen(magic)));
+    std::istringstream in(head.substr(gmsh_magic.size()));
     std::string version;
     int file_type = 0;
     if (!(in >> version >> file_type)) return "Gmsh mesh";
@@ -582,15 +580,6 @@ bool read_in_child(const std::string& path, std::uintmax_t file_size, ImportMesh
 }
 
 }  // namespace
-
-bool looks_like_gmsh(const unsigned char* bytes, std::size_t size) {
-    const std::size_t length = sizeof magic - 1;
-    return size >= length && std::memcmp(bytes, magic, length) == 0;
-}
-
-bool looks_like_gmsh(std::string_view head) {
-    return looks_like_gmsh(reinterpret_cast<const unsigned char*>(head.data()), head.size());
-}
 
 bool read_gmsh(const std::string& path, const ImportOptions& /*options*/, ImportMesh* mesh, std::string* error) {
     // The file's first bytes, checked here: Gmsh takes a file it does not

@@ -2,10 +2,9 @@
 // result views, read through Gmsh's own library.
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 
+#include "gmsh/gmsh_probe.h"
 #include "import/import_mesh.h"
 
 // Reads the mesh and every model-based view of `path` (NodeData, ElementData,
@@ -16,8 +15,3 @@
 // crash or ask for more memory than any file needs ends that child only;
 // every failure comes back in *error. Calls may run in several threads.
 bool read_gmsh(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
-
-// Whether a file's first bytes are those of a Gmsh mesh file ("$MeshFormat").
-bool looks_like_gmsh(const unsigned char* bytes, std::size_t size);
-// The same, in the form of the format table's probes.
-bool looks_like_gmsh(std::string_view head);

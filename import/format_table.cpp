@@ -1,16 +1,18 @@
 #include "import/format_table.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "ccx/ccx_format.h"
+#include "gmsh/gmsh_probe.h"
+#include "import/front_end.h"
 #include "import/import_convert.h"
 #include "model/cores.h"
 #include "model/qd_writer.h"
-#include "gmsh/gmsh_reader.h"
-#include "vtk/vtk_reader.h"
-#include "xdmf/xdmf_reader.h"
+#include "vtk/vtk_probe.h"
+#include "xdmf/xdmf_probe.h"
 
 namespace {
 
@@ -44,14 +46,14 @@ std::string format_list()
 const std::vector<ImportFormat>& import_formats()
 {
     static const std::vector<ImportFormat> table = {
-        {"VTK XML unstructured grid", ".vtu", looks_like_vtu, read_vtu, nullptr},
-        {"VTK XML parallel unstructured grid", ".pvtu", looks_like_pvtu, read_pvtu, nullptr},
-        {"VTK collection", ".pvd", looks_like_pvd, read_pvd, nullptr},
-        {"legacy VTK unstructured grid", ".vtk", looks_like_legacy_vtk, read_legacy_vtk, nullptr},
-        {"Gmsh mesh with result views", ".msh", looks_like_gmsh, read_gmsh, nullptr},
-        {"XDMF with HDF5", ".xdmf .xmf", looks_like_xdmf, read_xdmf, nullptr},
-        {"CalculiX deck and results", ".inp", looks_like_ccx_deck, nullptr, convert_ccx_file},
-        {"CalculiX results (beside their deck)", ".frd", looks_like_frd, nullptr, convert_ccx_file},
+        {"VTK XML unstructured grid", ".vtu", looks_like_vtu, "vtk", "vtu", nullptr},
+        {"VTK XML parallel unstructured grid", ".pvtu", looks_like_pvtu, "vtk", "pvtu", nullptr},
+        {"VTK collection", ".pvd", looks_like_pvd, "vtk", "pvd", nullptr},
+        {"legacy VTK unstructured grid", ".vtk", looks_like_legacy_vtk, "vtk", "legacy", nullptr},
+        {"Gmsh mesh with result views", ".msh", looks_like_gmsh, "gmsh", "msh", nullptr},
+        {"XDMF with HDF5", ".xdmf .xmf", looks_like_xdmf, "xdmf", "xdmf", nullptr},
+        {"CalculiX deck and results", ".inp", looks_like_ccx_deck, nullptr, nullptr, convert_ccx_file},
+        {"CalculiX results (beside their deck)", ".frd", looks_like_frd, nullptr, nullptr, convert_ccx_file},
     };
     return table;
 }
@@ -72,6 +74,18 @@ bool read_head(const std::string& path, std::string* head)
 }
 
 const char* const unknown_head = "first bytes that none of the formats read begins with";
+
+// The reader of the format, from its front end (loaded at its first use).
+ImportReader reader_of(const ImportFormat& f, const std::string& path, std::string* error)
+{
+    const FrontEnd* front = front_end(f.front_end, path, f.name, error);
+    if (front == nullptr) return nullptr;
+    for (std::size_t i = 0; i < front->count; ++i)
+        if (std::strcmp(front->readers[i].name, f.reader) == 0) return front->readers[i].read;
+    *error = path + ": expected the reader " + f.reader + " of a " + f.name + " in the front end " + f.front_end +
+             ", found none";
+    return nullptr;
+}
 
 }  // namespace
 
@@ -126,11 +140,12 @@ bool read_import(const std::string& path, const ImportOptions& options, ImportMe
 {
     const ImportFormat* f = find_import_format(path, error);
     if (!f) return false;
-    if (!f->read) {
+    if (!f->front_end) {
         *error = path + ": a " + f->name + " converts through its own conversion, not into a mesh";
         return false;
     }
-    return f->read(path, options, mesh, error);
+    const ImportReader read = reader_of(*f, path, error);
+    return read && read(path, options, mesh, error);
 }
 
 bool convert_file(const ImportJob& job, std::string* summary, std::string* error)
@@ -153,12 +168,14 @@ bool convert_as(const ImportFormat& f, const ImportJob& job, bool series_as_step
                  " has steps (--step K)";
         return false;
     }
+    const ImportReader read = reader_of(f, job.path, error);
+    if (!read) return false;
     const AllCoresForParts all_cores_for_parts;
     if (job.progress) job.progress("reading " + job.path);
     ImportOptions options = job.options;
     if (series_as_steps) options.all_steps = true;
     ImportMesh mesh;
-    if (!f.read(job.path, options, &mesh, error)) return false;
+    if (!read(job.path, options, &mesh, error)) return false;
     if (mesh.source.empty()) mesh.source = job.path;
     if (mesh.format.empty()) mesh.format = f.name;
     if (series_as_steps)

@@ -12,8 +12,9 @@ struct ImportFormat {
     const char* name;        // "VTK XML unstructured grid"
     const char* extensions;  // lower case, each with its dot, blank-separated: ".vtu"
     ImportProbe probe;       // recognises the first bytes
-    ImportReader read;       // fills an ImportMesh; null when `convert` does the whole job
-    ImportConverter convert; // writes the viewer's files itself; null when `read` is used
+    const char* front_end;   // the front end whose reader fills an ImportMesh ("vtk", see import/front_end.h); null when `convert` does the whole job
+    const char* reader;      // that reader's name in it ("vtu")
+    ImportConverter convert; // writes the viewer's files itself; null when a reader is used
 };
 
 const std::vector<ImportFormat>& import_formats();
@@ -28,8 +29,9 @@ const ImportFormat* find_import_format(const std::string& path, std::string* err
 // Null for any other name, or a file that cannot be read.
 const ImportFormat* named_format(const std::string& path, bool* agree, std::string* found);
 
-// The one read: the file through its format's reader (for a format that
-// converts by itself, false with *error saying so).
+// The one read: the file through its format's reader, its front end loaded
+// first when it is not yet (for a format that converts by itself, or a front
+// end that cannot be loaded, false with *error saying so).
 bool read_import(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
 
 // Reads the file and writes the viewer's files, all of them whole or none.

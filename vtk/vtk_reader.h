@@ -4,17 +4,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "import/import_mesh.h"
+#include "vtk/vtk_probe.h"
 
 bool read_vtu(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
 bool read_pvtu(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
 bool read_pvd(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
 bool read_legacy_vtk(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
-
-// Their first bytes: an XML VTKFile of the type, or the legacy header line.
-bool looks_like_vtu(std::string_view head);
-bool looks_like_pvtu(std::string_view head);
-bool looks_like_pvd(std::string_view head);
-bool looks_like_legacy_vtk(std::string_view head);

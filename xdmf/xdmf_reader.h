@@ -3,11 +3,10 @@
 // of the .h5's doubles kept.
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "import/import_mesh.h"
+#include "xdmf/xdmf_probe.h"
 
 // Reads the mesh grid and every function grid of `path`: a temporal
 // collection's grids become steps by their Time values (all collections'
@@ -15,9 +14,3 @@
 // attributes cell arrays. Grids of other cells (facet tags) are left out
 // and named in a note.
 bool read_xdmf(const std::string& path, const ImportOptions& options, ImportMesh* mesh, std::string* error);
-
-// Whether a file's first bytes are those of an XDMF file: an XML document
-// whose root element is Xdmf.
-bool looks_like_xdmf(const unsigned char* bytes, std::size_t size);
-// The same, in the form of the format table's probes.
-bool looks_like_xdmf(std::string_view head);

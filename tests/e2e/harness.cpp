@@ -286,7 +286,7 @@ bool Session::wait_for_file_change(const std::string& name, FileStamp since, Mil
 
 // --- the program -----------------------------------------------------------------
 
-bool Session::start(const std::vector<std::string>& args)
+bool Session::start(const std::vector<std::string>& args, const std::string& binary)
 {
     if (!ok()) return false;
     if (pid_ > 0) return fail("start: the program already runs");
@@ -297,7 +297,6 @@ bool Session::start(const std::vector<std::string>& args)
         close(in[1]);
         return fail("start: pipe failed");
     }
-    const std::string binary = teldra_binary();
     const std::string disp = display();
     const pid_t parent = getpid();
     pid_t pid = fork();

@@ -132,8 +132,9 @@ public:
     // Starts teldra (teldra_binary()) in the work folder with DISPLAY set to
     // the private server, extra command-line arguments `args`, standard input
     // a pipe (see send / close_input) and standard output and error merged
-    // into one captured transcript. Only one program per Session.
-    bool start(const std::vector<std::string>& args = {});
+    // into one captured transcript. Only one program per Session. `binary`
+    // names another build or copy of it.
+    bool start(const std::vector<std::string>& args = {}, const std::string& binary = teldra_binary());
     // Writes text to the program's standard input (for example "beam\n").
     bool send(const std::string& text);
     // Closes standard input: the program sees end of input at its next read.

@@ -30,6 +30,19 @@ for f in bin/teldra bin/qdgen bin/qdrender bin/qdconvert share/teldra/README.md 
   [ -e "$prefix/$f" ] || fail "missing after install: $f"
 done
 [ -x "$prefix/bin/teldra" ] || fail "bin/teldra is not executable"
+# The front ends' modules, in the folder the installed programs look in.
+modules=$(cd "$prefix" && ls -d lib/*/teldra 2>/dev/null | head -n 1)
+[ -n "$modules" ] || fail "no folder of modules lib/ARCH/teldra after install"
+for m in vtk gmsh xdmf; do
+  [ -f "$prefix/$modules/$m.so" ] || fail "missing after install: $modules/$m.so"
+done
+# The installed qdconvert reads through them a .vtu that the installed qd2vtu
+# writes, into the files the build's qdconvert makes of it.
+mkdir -p "$work/vtu" && (
+  cd "$work/vtu" && "$prefix/bin/qdgen" --nx 4 --ny 3 plate >/dev/null && "$prefix/bin/qd2vtu" plate -o p >/dev/null &&
+    "$prefix/bin/qdconvert" p.vtu -o q >qdconvert.log 2>&1 && "$build/tools/qdconvert" p.vtu -o built >/dev/null
+) || { cat "$work/vtu/qdconvert.log"; fail "the installed qdconvert could not read a .vtu"; }
+cmp -s "$work/vtu/q.oqd" "$work/vtu/built.oqd" || fail "the installed qdconvert made of p.vtu another post file than the build's"
 # A manual page for every program, compressed, found by man under the prefix.
 for program in teldra qdgen ccx2qd qd2vtu qdrender qdconvert; do
   page=$prefix/share/man/man1/$program.1.gz
@@ -99,7 +112,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v d
   deb=$(ls "$work"/package/teldra_*.deb 2>/dev/null | head -n 1)
   [ -n "$deb" ] || fail "cpack made no .deb"
   contents=$(dpkg-deb -c "$deb")
-  for f in ./usr/bin/teldra ./usr/bin/qdgen ./usr/bin/qdconvert ./usr/share/teldra/README.md ./usr/share/teldra/examples/plate; do
+  for f in ./usr/bin/teldra ./usr/bin/qdgen ./usr/bin/qdconvert ./usr/share/teldra/README.md ./usr/share/teldra/examples/plate \
+    ./usr/$modules/vtk.so ./usr/$modules/gmsh.so ./usr/$modules/xdmf.so; do
     grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
   done
   for program in teldra qdgen ccx2qd qd2vtu qdrender qdconvert; do
