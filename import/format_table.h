@@ -12,7 +12,7 @@ struct ImportFormat {
     const char* name;        // "VTK XML unstructured grid"
     const char* extensions;  // lower case, each with its dot, blank-separated: ".vtu"
     ImportProbe probe;       // recognises the first bytes
-    const char* front_end;   // the front end whose reader fills an ImportMesh ("vtk", see import/front_end.h); null when `convert` does the whole job
+    const char* front_end;   // the front end ("vtk", import/front_end.h) whose reader fills an ImportMesh; null: `convert` is used
     const char* reader;      // that reader's name in it ("vtu")
     ImportConverter convert; // writes the viewer's files itself; null when a reader is used
 };

@@ -42,9 +42,10 @@ const FrontEnd* load(const std::string& module, const std::string& file, std::st
         *found = "none";
         return nullptr;
     }
-    // Every symbol bound now, not at its first call: the Gmsh reader forks a
-    // child that must not enter the dynamic loader (another thread may hold
-    // its lock at the fork).
+    // Every symbol of the module and of the libraries it brings bound now,
+    // not at its first call: the child that the Gmsh reader forks then calls
+    // into Gmsh without the dynamic loader, whose state another thread may
+    // have been changing at the fork.
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();

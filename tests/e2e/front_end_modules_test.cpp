@@ -4,7 +4,7 @@
 // build or a file that is no module, qdconvert and the viewer say so, naming
 // the module and the file opened, and go on as for a file they cannot read.
 // Modules put in the working folder or named by LD_LIBRARY_PATH are never
-// looked at.
+// looked at. The Gmsh reader's child binds nothing through the loader.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -163,6 +163,46 @@ TEST(FrontEndModules, WorkingFolderAndEnvironmentChooseNoModule)
         run_in(dir, "env LD_LIBRARY_PATH=" + scratch.path() + "/planted " + QDCONVERT_BINARY + " x.vtu -o y");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testsupport::read_file(dir + "/y.oqd"), testsupport::read_file(dir + "/ref.oqd"));
+}
+
+// The Gmsh reader forks a child that reads through Gmsh. Its module came
+// with every symbol bound: the child binds none of the module's or Gmsh's
+// through the dynamic loader, whose state another thread may have been
+// changing at the fork (the loader's log, LD_DEBUG=bindings, shows it).
+TEST(FrontEndModules, ChildOfTheGmshReaderBindsNothingOfGmsh)
+{
+    testsupport::ScratchDir scratch;
+    const std::string dir = scratch.path();
+    testsupport::write_file(dir + "/one.msh",
+                            "$MeshFormat\n4.1 0 8\n$EndMeshFormat\n$Nodes\n1 4 1 4\n2 1 0 4\n1\n2\n3\n4\n"
+                            "0 0 0\n1 0 0\n1 1 0\n0 1 0\n$EndNodes\n$Elements\n1 1 1 1\n2 1 3 1\n1 1 2 3 4\n"
+                            "$EndElements\n");
+    const run_result r = run_in(dir, "env LD_DEBUG=bindings LD_DEBUG_OUTPUT=" + dir + "/loader " +
+                                         QDCONVERT_BINARY + " one.msh -o one");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(dir + "/one.oqd"));
+    // One log for the whole run, each line led by the pid of the process that wrote it: the program's first.
+    std::string log;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("loader.", 0) == 0) log += testsupport::read_file(e.path().string());
+    const std::string parent = log.substr(0, log.find(':'));
+    ASSERT_FALSE(parent.empty());
+    std::size_t child_lines = 0, of_gmsh = 0, parent_of_gmsh = 0;
+    for (std::size_t at = 0; at < log.size();) {
+        std::size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        const std::string line = log.substr(at, end - at);
+        at = end;
+        const bool gmsh = line.find("gmsh") != std::string::npos;
+        if (line.compare(0, parent.size() + 1, parent + ":") == 0)
+            parent_of_gmsh += gmsh;
+        else {
+            ++child_lines;
+            of_gmsh += gmsh;
+        }
+    }
+    EXPECT_GT(parent_of_gmsh, 0u) << "the parent's log shows no binding of Gmsh's";
+    EXPECT_EQ(of_gmsh, 0u) << child_lines << " lines of the child's";
 }
 
 }  // namespace
