@@ -5,7 +5,10 @@
 #    the end of the process (the dynamic loader's binding of every shared
 #    object the program names is most of it), --runs N of each a round;
 #  - small_inp: teldra on a 10 x 10 CPS8 CalculiX job, from its start to
-#    the end of its first frame (private Xvfb, TELDRA_FRAME_LOG).
+#    the end of its first frame (private Xvfb, TELDRA_FRAME_LOG);
+#  - vtu, msh: qdconvert on a 10 x 10 .vtu (qd2vtu's) and a one-quad Gmsh
+#    4.1 mesh, --runs N of each a round (the front end's libraries loaded
+#    on the way).
 # Prints the medians and spreads, and for each build the shared objects
 # each program loads at its start and the loader's relocations
 # (LD_DEBUG=statistics).
@@ -32,6 +35,9 @@ use_work_folder "$keep" teldra-start-cost
 start_xvfb 500 599 || { echo "start_cost: no Xvfb came up" >&2; exit 1; }
 cd "$work"
 [ -f small.inp ] || "$build/tools/qdgen" --nx 10 --ny 10 --ccx8 small >/dev/null
+[ -f small.vtu ] || { "$build/tools/qdgen" --nx 10 --ny 10 quads >/dev/null && "$build/tools/qd2vtu" quads -o small >/dev/null; }
+printf '%s\n' '$MeshFormat' '4.1 0 8' '$EndMeshFormat' '$Nodes' '1 4 1 4' '2 1 0 4' 1 2 3 4 '0 0 0' '1 0 0' '1 1 0' \
+  '0 1 0' '$EndNodes' '$Elements' '1 1 1 1' '2 1 3 1' '1 1 2 3 4' '$EndElements' >one.msh
 times="$work/times.txt"
 : >"$times"
 
@@ -63,6 +69,8 @@ for r in $(seq "$rounds"); do
     run_versions "${who}_teldra_version" "$b/teldra" --version
     run_versions "${who}_qdconvert_version" "$b/tools/qdconvert" --version
     first_frame "${who}_small_inp" "$b/teldra" small.inp
+    run_versions "${who}_vtu" "$b/tools/qdconvert" small.vtu -o out_vtu
+    run_versions "${who}_msh" "$b/tools/qdconvert" one.msh -o out_msh
   done
 done
 
@@ -83,7 +91,7 @@ runs = {}
 for line in open(sys.argv[1]):
     kind, seconds = line.split()[:2]
     runs.setdefault(kind, []).append(float(seconds))
-for what in ('teldra_version', 'qdconvert_version', 'small_inp'):
+for what in ('teldra_version', 'qdconvert_version', 'small_inp', 'vtu', 'msh'):
     med = {}
     for who in ('new', 'peer'):
         v = sorted(runs[who + '_' + what])
