@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "meshview/outline_filter.h"
+#include "model/cores.h"
 
 namespace {
 
@@ -35,17 +36,27 @@ void find_outline_cover(const mesh_indices& indices, const int* connectivity, co
     const double widest = cover_span * pixel;
     const std::size_t slots = indices.elements.size();
     std::vector<unsigned char> covered(slots, 0);
+    for_parts(slots, 50000, [&](std::size_t from, std::size_t to) {
+        for (std::size_t s = from; s < to; ++s) {
+            const int* c = connectivity + 4L * indices.elements[s];
+            double x[4], y[4];
+            for (int j = 0; j < 4; ++j) x[j] = xy[2L * c[j]], y[j] = xy[2L * c[j] + 1];
+            if (!strictly_convex(x, y)) continue;
+            const double dx = std::max(std::max(x[0], x[1]), std::max(x[2], x[3])) -
+                              std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+            const double dy = std::max(std::max(y[0], y[1]), std::max(y[2], y[3])) -
+                              std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+            // No wider than its bounding box is narrow; and a convex shape's
+            // area is at most its width times its diameter, which the box's
+            // diagonal bounds: most elements are decided without the width itself.
+            const double area = 0.5 * std::fabs((x[2] - x[0]) * (y[3] - y[1]) - (x[3] - x[1]) * (y[2] - y[0]));
+            if (std::min(dx, dy) <= widest ||
+                (area * area <= widest * widest * (dx * dx + dy * dy) && screen_span(x, y) <= widest))
+                covered[s] = 1;
+        }
+    });
     for (std::size_t s = 0; s < slots; ++s) {
-        const int* c = connectivity + 4L * indices.elements[s];
-        double x[4], y[4];
-        for (int j = 0; j < 4; ++j) x[j] = xy[2L * c[j]], y[j] = xy[2L * c[j] + 1];
-        // The bounding box is never narrower than the element: most large elements stop here.
-        const double dx = std::max(std::max(x[0], x[1]), std::max(x[2], x[3])) -
-                          std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
-        const double dy = std::max(std::max(y[0], y[1]), std::max(y[2], y[3])) -
-                          std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
-        if (!(std::min(dx, dy) <= widest) || !strictly_convex(x, y) || !(screen_span(x, y) <= widest)) continue;
-        covered[s] = 1;
+        if (!covered[s]) continue;
         ++out.covered;
         const int first = 2 * static_cast<int>(s);
         if (!out.spans.empty() && out.spans.back().first + out.spans.back().count == first)
