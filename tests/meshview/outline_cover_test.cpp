@@ -79,6 +79,10 @@ TEST(OutlineCover, OnlyConvexNarrowElementsAreCoveredAndOnlyAtAScale)
     const shape_case cases[] = {
         {"a long sliver: narrow counts, not long", {0, 0, 40, 0, 40, 0.8f, 0, 0.8f}, 1.0, 1},
         {"a small square", {0, 0, 1, 0, 1, 1, 0, 1}, 1.0, 1},
+        {"a square 1.1 wide turned 45 degrees: its box is 1.56 wide", {0, 0, 0.778f, 0.778f, 0, 1.556f, -0.778f, 0.778f},
+         1.0, 1},
+        {"a square 1.4 wide turned 45 degrees", {0, 0, 0.99f, 0.99f, 0, 1.98f, -0.99f, 0.99f}, 1.0, 0},
+        {"a sliver along the diagonal of a large box", {0, 0, 20, 19.5f, 20, 20, 0.5f, 1}, 1.0, 1},
         {"no scale (a corner behind the eye)", {0, 0, 1, 0, 1, 1, 0, 1}, 0.0, 0},
         {"a scale that is not a number", {0, 0, 1, 0, 1, 1, 0, 1}, std::nan(""), 0},
         {"a dart (reflex corner): its triangles reach past its sides", {0, 0, 1, 0.3f, 0, 1, 0.8f, 0.5f}, 1.0, 0},
