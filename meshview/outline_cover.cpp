@@ -66,15 +66,19 @@ void find_outline_cover(const mesh_indices& indices, const int* connectivity, co
     }
     if (out.covered == 0) return;
 
-    // Per edge: its elements (up to two counted) and whether one is not
-    // covered. The edges come by their lower node, each node's in order of the
+    // Per edge: whether an element goes along it from its lower node, whether
+    // one goes back, and whether one is not covered. The two elements of an
+    // inner edge go along it opposite ways; an edge of the border, or of an
+    // element given twice or turned over, is not gone both ways and stays a
+    // line. The edges come by their lower node, each node's in order of the
     // other node, so an element's side is found among its lower node's few.
     const std::vector<unsigned>& edges = indices.edges;
     const std::size_t count = edges.size() / 2, n = static_cast<std::size_t>(node_count);
     std::vector<unsigned> first(n + 1, 0);
     for (std::size_t k = 0; k < count; ++k) ++first[edges[2 * k] + 1];
     for (std::size_t m = 0; m < n; ++m) first[m + 1] += first[m];
-    std::vector<std::uint8_t> seen(count, 0), open(count, 0);
+    constexpr std::uint8_t along = 1, back = 2, open = 4;
+    std::vector<std::uint8_t> state(count, 0);
     for (std::size_t s = 0; s < slots; ++s) {
         const int* c = connectivity + 4L * indices.elements[s];
         for (int j = 0; j < 4; ++j) {
@@ -82,14 +86,13 @@ void find_outline_cover(const mesh_indices& indices, const int* connectivity, co
             const unsigned low = std::min(a, b), high = std::max(a, b);
             for (unsigned k = first[low]; k < first[low + 1]; ++k)
                 if (edges[2 * k + 1] == high) {
-                    if (seen[k] < 2) ++seen[k];
-                    if (!covered[s]) open[k] = 1;
+                    state[k] |= (a == low ? along : back) | (covered[s] ? 0 : open);
                     break;
                 }
         }
     }
     for (std::size_t k = 0; k < count; ++k)
-        if (open[k] || seen[k] < 2) out.edges.insert(out.edges.end(), {edges[2 * k], edges[2 * k + 1]});
+        if (state[k] != (along | back)) out.edges.insert(out.edges.end(), {edges[2 * k], edges[2 * k + 1]});
 }
 
 const std::vector<unsigned>& drawn_edges(const mesh_indices& indices, const outline_cover& cover)

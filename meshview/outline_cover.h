@@ -28,8 +28,10 @@ struct outline_cover {
 // Finds the slots of `indices` under their own outline when a pixel spans at
 // least `pixel` model units anywhere on the shape xy: convex elements no
 // wider than cover_span pixels. The edges still drawn are those with an
-// element that is not covered, and the mesh's own border (an edge of one
-// element). Nothing is covered for pixel <= 0.
+// element that is not covered and those that are not inner edges gone
+// along one way by one covered element and back by another: the mesh's
+// border, and the sides of elements given twice or turned over against
+// their neighbours. Nothing is covered for pixel <= 0.
 void find_outline_cover(const mesh_indices& indices, const int* connectivity, const float* xy, int node_count,
                         double pixel, outline_cover& out);
 

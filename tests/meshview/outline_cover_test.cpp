@@ -102,6 +102,36 @@ TEST(OutlineCover, OnlyConvexNarrowElementsAreCoveredAndOnlyAtAScale)
     }
 }
 
+// Inner edges leave the lines only where one covered element goes along them
+// and another back: an element given twice keeps its border, one turned over
+// against its neighbours keeps its sides.
+TEST(OutlineCover, OnlyEdgesGoneBothWaysByCoveredElementsLeaveTheLines)
+{
+    // Three elements 0.5 wide side by side: nodes 0..3 below, 4..7 above; all covered at a pixel of 1.
+    const std::vector<float> xy = {0, 0, 0.5f, 0, 1, 0, 1.5f, 0, 0, 1, 0.5f, 1, 1, 1, 1.5f, 1};
+    struct mesh_case {
+        const char* what;
+        std::vector<int> connectivity;
+        std::set<edge> left_out;
+    };
+    const mesh_case cases[] = {
+        {"side by side", {0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6}, {{1, 5}, {2, 6}}},
+        {"the first given twice", {0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 0, 1, 5, 4}, {{1, 5}, {2, 6}}},
+        {"the middle one turned over", {0, 1, 5, 4, 5, 6, 2, 1, 2, 3, 7, 6}, {}},
+    };
+    for (const mesh_case& c : cases) {
+        const int elements = static_cast<int>(c.connectivity.size() / 4);
+        mesh_indices indices;
+        build_mesh_indices(c.connectivity.data(), elements, 8, indices);
+        outline_cover cover;
+        find_outline_cover(indices, c.connectivity.data(), xy.data(), 8, 1.0, cover);
+        EXPECT_EQ(cover.covered, static_cast<std::size_t>(elements)) << c.what;
+        std::set<edge> expected = edge_set(indices.edges);
+        for (const edge& e : c.left_out) expected.erase(e);
+        EXPECT_EQ(edge_set(drawn_edges(indices, cover)), expected) << c.what;
+    }
+}
+
 bool same_runs(const std::vector<colour_run>& a, const std::vector<colour_run>& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const colour_run& x, const colour_run& y) {
