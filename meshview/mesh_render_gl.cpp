@@ -14,6 +14,7 @@
 #include "analysis/analysis_state.h"
 #include "meshview/contours.h"
 #include "meshview/mesh_arrays.h"
+#include "meshview/outline_cover.h"
 #include "meshview/outline_filter.h"
 #include "meshview/render.h"
 #include "meshview/sample_cull.h"
@@ -22,6 +23,7 @@
 
 int immediate_mesh_path = 0;
 int centre_cull = 1;
+int cover_outlines = 1;
 long flush_batch_primitives = 75000;
 std::size_t join_thread_edges = 200000;
 
@@ -185,10 +187,13 @@ struct fill_filter {
     std::vector<unsigned> kept;
     std::vector<colour_run> runs;
     gl_buffer buffer;
+    std::size_t lined = 0;          // the last of `kept` are of covered elements, painted in the outline's colour
     double mvp[16] = {};
     int width = -1, height = -1;
     unsigned shape_stamp = 0, colour_stamp = 0;
-    int cull = -1;  // centre_cull they were found with
+    int cull = -1;                  // centre_cull they were found with
+    bool covering = false;          // whether covered elements were painted apart
+    unsigned cover_stamp = 0;       // and the cover they came from
 };
 
 // Node positions of one mesh as floats, the precision GL draws them in.
@@ -204,14 +209,18 @@ struct shape_cache {
     // on a thread of its own while the frame goes on with colours and fill.
     gl_buffer lines;
     std::vector<unsigned> joined;
+    outline_cover cover;                               // the elements whose lines `joined` leaves to the fill
     unsigned joined_stamp = 0, joined_generation = 0;  // the shape `joined` was made from
     double joined_tolerance = 0;                       // and the view's tolerance it was joined with
+    bool joined_cover = false;                         // and whether with the cover or from every edge
+    unsigned cover_stamp = 0;                          // counts the joinings, for the fill that follows the cover
     float box[4] = {0, 0, 0, 0};                       // x0, x1, y0, y1 of the nodes
     bool uploaded = false;                             // `lines` holds `joined`
     join_work work;                                    // the joining's working lists, kept for the next shape
     std::jthread joining;                              // making `joined` for the shape now held
     unsigned joining_stamp = 0, joining_generation = 0;
     double joining_tolerance = 0;
+    bool joining_cover = false;
 };
 
 // The key of the colours: what the colour of a corner depends on.
@@ -241,7 +250,8 @@ void wait_lines(shape_cache& c)
     if (!c.joining.joinable()) return;
     c.joining.join();
     c.joined_stamp = c.joining_stamp, c.joined_generation = c.joining_generation;
-    c.joined_tolerance = c.joining_tolerance;
+    c.joined_tolerance = c.joining_tolerance, c.joined_cover = c.joining_cover;
+    ++c.cover_stamp;
     c.uploaded = false;
 }
 
@@ -277,6 +287,17 @@ double outline_tolerance(const shape_cache& c)
 double joining_tolerance(double limit) { return limit > 0 ? std::exp2(std::floor(std::log2(limit))) : 0.0; }
 bool tolerance_serves(double joined, double limit) { return joined == joining_tolerance(limit); }
 
+// The outline of a shape as lines joined at `tolerance`; with `cover` (a
+// filled drawing) the elements under their own outline at that scale are
+// found first and their inner edges left to the fill.
+void join_outline(shape_cache& c, const mesh_indices& idx, const int* conn, int nodes, double tolerance, bool cover)
+{
+    find_outline_cover(idx, conn, c.xy.data(), nodes, cover ? tolerance / outline_pixel_share : 0.0, c.cover);
+    join_straight_edges(drawn_edges(idx, c.cover), c.xy.data(), nodes, c.joined, c.work, tolerance);
+}
+
+bool covers_outlines() { return cover_outlines == 1 && solid_flag == 1; }
+
 void refresh_shape(shape_cache& c, const double* xy)
 {
     if (c.valid && c.generation == idx_generation && c.shape == shape_generation && c.from == xy) return;
@@ -300,11 +321,13 @@ void refresh_shape(shape_cache& c, const double* xy)
     if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2) return;
     try {
         const int nodes = node_count;
+        const int* conn = connectivity;
         const double tolerance = joining_tolerance(outline_tolerance(c));
-        c.joining = std::jthread([&c, nodes, tolerance] {
-            join_straight_edges(cached.edges, c.xy.data(), nodes, c.joined, c.work, tolerance);
-        });
+        const bool cover = covers_outlines();
+        c.joining = std::jthread(
+            [&c, conn, nodes, tolerance, cover] { join_outline(c, cached, conn, nodes, tolerance, cover); });
         c.joining_stamp = c.stamp, c.joining_generation = idx_generation, c.joining_tolerance = tolerance;
+        c.joining_cover = cover;
     } catch (const std::system_error&) {
         // No thread: refresh_lines joins them when they are drawn.
     }
@@ -344,26 +367,38 @@ bool frame_transform(double mvp[16], int& width, int& height)
     return viewport[0] == 0 && viewport[1] == 0;
 }
 
+std::vector<colour_run> cut_runs;   // the fill's runs cut where covered elements begin and end
+std::vector<unsigned> covered_kept;  // the kept triangles of covered elements on their way to the end
+
 // Remakes the fill triangles of a mesh that can colour a pixel, when the
-// view, the shape or the colour runs changed since they were made.
-void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
+// view, the shape, the colour runs or the cover (with `covering`) changed
+// since they were made.
+void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs, bool covering)
 {
     fill_filter& f = shape.fill;
     double mvp[16];
     int width = 0, height = 0;
     const bool at_origin = frame_transform(mvp, width, height);
     const unsigned colour_stamp = by_runs ? gpu.colour_stamp : 0;
+    const unsigned cover_stamp = covering ? shape.cover_stamp : 0;
     if (f.buffer.id != 0 && std::equal(mvp, mvp + 16, f.mvp) && width == f.width && height == f.height &&
-        shape.stamp == f.shape_stamp && colour_stamp == f.colour_stamp && centre_cull == f.cull)
+        shape.stamp == f.shape_stamp && colour_stamp == f.colour_stamp && centre_cull == f.cull &&
+        covering == f.covering && cover_stamp == f.cover_stamp)
         return;
     std::copy(mvp, mvp + 16, f.mvp);
     f.width = width, f.height = height, f.shape_stamp = shape.stamp, f.colour_stamp = colour_stamp, f.cull = centre_cull;
+    f.covering = covering, f.cover_stamp = cover_stamp;
     // Runs of triangles, two per drawn element.
     std::vector<colour_run> runs;
     if (by_runs)
         for (const colour_run& r : gpu.runs) runs.push_back(colour_run{2 * r.first, 2 * r.count, r.band});
     else
         runs.push_back(colour_run{0, 2 * static_cast<int>(idx.elements.size()), 0});
+    const bool cut = covering && !shape.cover.spans.empty();
+    if (cut) {
+        cut_covered_runs(runs, shape.cover.spans, cut_runs);
+        runs.swap(cut_runs);
+    }
     if (at_origin && width > 0 && height > 0) {
         // Where the triangles outnumber the pixels, they are found from the pixels.
         const bool from_pixels =
@@ -381,19 +416,23 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs)
         f.kept = idx.triangles;
         f.runs = runs;
     }
+    f.lined = cut ? put_covered_last(f.kept, f.runs, covered_kept) : 0;
     upload(GL_ELEMENT_ARRAY_BUFFER, f.buffer, f.kept.data(), static_cast<GLsizeiptr>(f.kept.size() * sizeof(unsigned)));
 }
 
-// The outline of a shape as joined lines, made again when the shape or the model changes.
-void refresh_lines(shape_cache& shape, const mesh_indices& idx)
+// The outline of a shape as joined lines, made again when the shape, the
+// model, the scale or the use of the cover changes.
+void refresh_lines(shape_cache& shape, const mesh_indices& idx, bool cover)
 {
     wait_lines(shape);
     const double limit = outline_tolerance(shape);
     if (shape.joined_stamp != shape.stamp || shape.joined_generation != idx_generation ||
-        !tolerance_serves(shape.joined_tolerance, limit)) {
+        !tolerance_serves(shape.joined_tolerance, limit) || shape.joined_cover != cover) {
         const double tolerance = joining_tolerance(limit);
-        join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined, shape.work, tolerance);
+        join_outline(shape, idx, connectivity, node_count, tolerance, cover);
         shape.joined_stamp = shape.stamp, shape.joined_generation = idx_generation, shape.joined_tolerance = tolerance;
+        shape.joined_cover = cover;
+        ++shape.cover_stamp;
         shape.uploaded = false;
     }
     if (shape.uploaded) return;
@@ -431,17 +470,28 @@ void draw_in_batches(GLenum mode, GLuint last, GLsizei count, std::size_t first)
 }
 
 // One mesh from the shared nodes, in layers: the fill, then the outline of
-// every edge once, straight runs of edges as single lines. A filter of the
+// every edge once, straight runs of edges as single lines. Elements under
+// their own outline are painted by the fill in the outline's colour, after
+// the others (as the outline goes over every fill of its mesh), and only
+// the edges on the border of such regions are lines. A filter of the
 // outlines would be another edge buffer, and lines drawn over the fill
 // another layer after the outline.
 void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
 {
     const mesh_indices& idx = cached;
     const GLuint last = node_count > 0 ? static_cast<GLuint>(node_count - 1) : 0;
+    const bool outlined = !(solid_flag == 1 && outline_mode == outline_none);  // else no pass over the elements for one
+    // Every edge once from the shape's joined lines, unless the outline choice keeps
+    // only some elements' outlines (those change with the view and stay client-side)
+    // or an animation changes the shape at every frame (joining would cost more than it saves).
+    const std::vector<unsigned char>* shown = outlined ? frame_outline_mask(idx, shape.from) : nullptr;
+    const bool joined = outlined && shown == nullptr && animation_flag != 1;
+    const bool covering = joined && covers_outlines();
+    if (joined) refresh_lines(shape, idx, covering);  // before the fill, which paints what they leave out
     glBindBuffer(GL_ARRAY_BUFFER, shape.buffer.id);
     glVertexPointer(2, GL_FLOAT, 0, nullptr);
     if (solid_flag == 1) {
-        refresh_fill(shape, idx, how == fill::by_runs);
+        refresh_fill(shape, idx, how == fill::by_runs, covering);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shape.fill.buffer.id);
         glNormal3f(0.0f, 0.0f, -1.0f);
         if (how == fill::plain) glColor3fv(band_colors[8]);
@@ -456,15 +506,21 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
             draw_in_batches(GL_TRIANGLES, last, 3 * r.count, 3 * static_cast<std::size_t>(r.first));
         }
         if (how == fill::by_node) glDisableClientState(GL_COLOR_ARRAY);
+        if (shape.fill.lined > 0) {
+            glColor3fv(line_color);
+            const std::size_t lined = shape.fill.lined, first = shape.fill.kept.size() / 3 - lined;
+            draw_in_batches(GL_TRIANGLES, last, static_cast<GLsizei>(3 * lined), 3 * first);
+        }
     }
-    if (solid_flag == 1 && outline_mode == outline_none) return;  // no outline at all: no pass over the elements for one
+    if (!outlined) return;
     const over_the_fill over;
     glColor3fv(line_color);
-    // Every edge once from the shape's joined lines, unless the outline choice keeps
-    // only some elements' outlines; those change with the view and stay client-side.
-    const std::vector<unsigned char>* shown = frame_outline_mask(idx, shape.from);
-    if (shown == nullptr && animation_flag == 1) {
-        // Joining the lines of a shape seen for one frame costs more than it saves.
+    if (joined) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shape.lines.id);
+        draw_in_batches(GL_LINES, last, static_cast<GLsizei>(shape.joined.size()), 0);
+        return;
+    }
+    if (shown == nullptr) {
         if (gpu.edges.id == 0 || gpu.edges_generation != idx_generation) {
             upload(GL_ELEMENT_ARRAY_BUFFER, gpu.edges, idx.edges.data(),
                    static_cast<GLsizeiptr>(idx.edges.size() * sizeof(unsigned)));
@@ -472,12 +528,6 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.edges.id);
         draw_in_batches(GL_LINES, last, static_cast<GLsizei>(idx.edges.size()), 0);
-        return;
-    }
-    if (shown == nullptr) {
-        refresh_lines(shape, idx);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shape.lines.id);
-        draw_in_batches(GL_LINES, last, static_cast<GLsizei>(shape.joined.size()), 0);
         return;
     }
     shown_outline_indices(idx, connectivity, *shown, shown_lines);

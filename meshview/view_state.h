@@ -89,6 +89,12 @@ extern int immediate_mesh_path;
 // a pass over every triangle. The same picture either way; tests compare them.
 extern int centre_cull;
 
+// 1 = where elements are no wider than their own outline, the fill paints them
+// in the outline's colour and only the lines on the border of such regions are
+// drawn (meshview/outline_cover.h); 0 = the line of every edge. The same
+// picture but at a few pixels along those borders; tests compare them.
+extern int cover_outlines;
+
 // Primitives the array drawing hands to GL between flushes (0: one batch per
 // frame). A software renderer bins on this thread and rasterizes on its own:
 // batches let the two overlap. Measured on llvmpipe with two threads.

@@ -56,11 +56,14 @@ inline std::string show(rgb c)
 }
 
 // One structured plate of nx x ny elements; `skew` shifts every node row
-// sideways by skew * y * x / length so elements become general quadrilaterals.
+// sideways by skew * y * x / length so elements become general quadrilaterals;
+// `grade` above 1 puts node column i at length * (i / nx)^grade, fine columns
+// on the left growing to coarse ones on the right.
 struct plate {
     int nx = 8, ny = 4;
     double length = 8.0, height = 4.0;
     double skew = 0.0;
+    double grade = 1.0;
     bool input = true, post = true;
     double ux = 0.0, uy = 0.0;  // uniform displacement of every node
     int materials = 2;
@@ -90,7 +93,8 @@ inline void fill_plate(const plate& p)
     for (int j = 0; j <= p.ny; ++j)
         for (int i = 0; i <= p.nx; ++i) {
             const int m = node_of(p, i, j);
-            const double x = p.length * i / p.nx, y = p.height * j / p.ny;
+            const double x = p.grade == 1.0 ? p.length * i / p.nx : p.length * std::pow(double(i) / p.nx, p.grade);
+            const double y = p.height * j / p.ny;
             coords_before[2 * m] = x + p.skew * y * x / p.length;
             coords_before[2 * m + 1] = y;
             nodal_displacements[2 * m] = p.ux;
@@ -253,21 +257,16 @@ struct difference {
     int differ = 0, off_outline = 0;
 };
 
-inline difference compare(const frame& arrays, const frame& immediate)
+using segments = std::vector<std::pair<window_point, window_point>>;
+
+// The pixels of two frames that differ, and those of them beyond a line's reach of every segment.
+inline difference compare_near(const frame& a, const frame& b, const segments& edges)
 {
-    std::vector<std::pair<window_point, window_point>> edges;
-    for (const double* xy : {coords_after, coords_before})
-        for (int e = 0; e < element_count; ++e)
-            for (int j = 0; j < 4; ++j) {
-                const int m0 = connectivity[4 * e + j], m1 = connectivity[4 * e + (j + 1) % 4];
-                edges.emplace_back(project_to_window(xy[2 * m0], xy[2 * m0 + 1], 0, 320, 320),
-                                   project_to_window(xy[2 * m1], xy[2 * m1 + 1], 0, 320, 320));
-            }
     difference d;
-    for (int y = 0; y < 320; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const rgb a = arrays.at(x, y), b = immediate.at(x, y);
-            if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const rgb p = a.at(x, y), q = b.at(x, y);
+            if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
             ++d.differ;
             bool near_edge = false;
             // A line of width 2 touches pixels within about 1.5 pixels of its segment.
@@ -279,6 +278,19 @@ inline difference compare(const frame& arrays, const frame& immediate)
             if (!near_edge) ++d.off_outline;
         }
     return d;
+}
+
+inline difference compare(const frame& arrays, const frame& immediate)
+{
+    segments edges;
+    for (const double* xy : {coords_after, coords_before})
+        for (int e = 0; e < element_count; ++e)
+            for (int j = 0; j < 4; ++j) {
+                const int m0 = connectivity[4 * e + j], m1 = connectivity[4 * e + (j + 1) % 4];
+                edges.emplace_back(project_to_window(xy[2 * m0], xy[2 * m0 + 1], 0, 320, 320),
+                                   project_to_window(xy[2 * m1], xy[2 * m1 + 1], 0, 320, 320));
+            }
+    return compare_near(arrays, immediate, edges);
 }
 
 // Model-space centre of element e in the current coordinates.

@@ -152,6 +152,78 @@ TEST(MeshPaths, LinesJoinedBesideTheFrameGiveTheFramesOfLinesJoinedInIt)
     join_thread_edges = kept;
 }
 
+// The views a large mesh is checked in: the start view, panned, turned, and
+// zoomed in on an orthographic box about the deformed mesh's middle, where its
+// elements span several pixels.
+struct view {
+    const char* what;
+    double dx, dy;
+    double half;  // half the side of the orthographic box, 0 for the start's perspective
+    double turn_x, turn_z;
+};
+const view large_mesh_views[] = {{"start", 0, 0, 0, 0, 0},
+                                 {"panned", 0.6, -0.2, 0, 0, 0},
+                                 {"zoomed in", 0.3, 0.1, 0.05, 0, 0},
+                                 {"turned", 0, 0, 0, 35, 20}};
+
+// The view state's start with `v` applied, showing the meshes `meshes` (as for_every_state).
+void look(const view& v, int meshes)
+{
+    reset_view_state();
+    after_flag = meshes & 1, before_flag = (meshes >> 1) & 1;
+    pos_x += v.dx, pos_y += v.dy;
+    if (v.half > 0) {
+        double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30;
+        for (int m = 0; m < node_count; ++m) {
+            x0 = std::min(x0, coords_after[2 * m]), x1 = std::max(x1, coords_after[2 * m]);
+            y0 = std::min(y0, coords_after[2 * m + 1]), y1 = std::max(y1, coords_after[2 * m + 1]);
+        }
+        const double x = 0.5 * (x0 + x1) + v.dx, y = 0.5 * (y0 + y1) + v.dy;
+        perspective_flag = 0;
+        ortho_left = x - v.half, ortho_right = x + v.half, ortho_bottom = y - v.half, ortho_top = y + v.half;
+        pos_x = pos_y = 0, pos_z = -5;
+    }
+    angle_x = v.turn_x, angle_z = v.turn_z;
+}
+
+// Pixels of the background colour: none where a zoomed-in view lies on the mesh.
+int background_pixels(const frame& f)
+{
+    int n = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) n += near(f.at(x, y), grey_background, 0);
+    return n;
+}
+
+plate million_plate()
+{
+    plate million;
+    million.nx = 2000, million.ny = 500, million.length = 10, million.height = 2.5, million.skew = 0.5,
+    million.uy = 1.0;
+    return million;
+}
+
+// Each plate in turn, its deformed shape apart from the undeformed one, in
+// every view of large_mesh_views with the deformed mesh and with both.
+void for_large_mesh_views(std::initializer_list<plate> plates,
+                          const std::function<void(const plate&, const view&, const std::string&)>& check)
+{
+    gl_session();
+    for (const plate& p : plates) {
+        fill_plate(p);
+        reset_view();
+        rebuild_lists();
+        amplify_up();
+        for (const view& v : large_mesh_views)
+            for (int meshes : {1, 3}) {
+                look(v, meshes);
+                check(p, v, std::to_string(p.nx * p.ny) + " elements, " + v.what + ", meshes " + std::to_string(meshes));
+            }
+    }
+    reset_view_state();
+    lit_flag = 0, solid_flag = 1, perspective_flag = 1;
+}
+
 // The fill found from the pixel centres against the pass over every
 // triangle: frames byte for byte the same on a crowded plate and on a plate
 // of a million elements, from the start view, panned, zoomed in until the
@@ -159,52 +231,91 @@ TEST(MeshPaths, LinesJoinedBesideTheFrameGiveTheFramesOfLinesJoinedInIt)
 // highlight code, each mesh and both, outlines on and off.
 TEST(MeshPaths, FillFoundFromThePixelCentresGivesTheFramesOfAFullPass)
 {
-    gl_session();
-    plate million;
-    million.nx = 2000, million.ny = 500, million.length = 10, million.height = 2.5, million.skew = 0.5,
-    million.uy = 1.0;
-    for (const plate& p : {mesh_cases()[3].p, million}) {
-        fill_plate(p);
-        reset_view();
-        rebuild_lists();
-        amplify_up();  // a deformed shape apart from the undeformed one
-        struct view {
-            const char* what;
-            double dx, dy;
-            double half;  // half the side of an orthographic box about the middle, 0 for the start's perspective
-            double turn_x, turn_z;
-        };
-        const view views[] = {{"start", 0, 0, 0, 0, 0},
-                              {"panned", 0.6, -0.2, 0, 0, 0},
-                              {"zoomed in", 0.3, 0.1, 0.05, 0, 0},
-                              {"turned", 0, 0, 0, 35, 20}};
-        for (const view& v : views)
-            for (int meshes : {1, 3})
-                for (int code : {1, 19, 30})
-                    for (int outline : {outline_all, outline_none}) {
-                        reset_view_state();
-                        after_flag = meshes & 1, before_flag = (meshes >> 1) & 1;
-                        color_choice = code, matl_choice = 1, outline_mode = outline;
-                        update_before_plain();
-                        pos_x += v.dx, pos_y += v.dy;
-                        if (v.half > 0) {
-                            perspective_flag = 0;
-                            ortho_left = -pos_x - v.half, ortho_right = -pos_x + v.half;
-                            ortho_bottom = -pos_y - v.half, ortho_top = -pos_y + v.half;
-                            pos_x = pos_y = 0, pos_z = -5;
-                        }
-                        angle_x = v.turn_x, angle_z = v.turn_z;
-                        centre_cull = 0;
-                        const frame full = draw_frame();
-                        centre_cull = 1;
-                        const frame centres = draw_frame();
-                        EXPECT_TRUE(full.bytes == centres.bytes)
-                            << p.nx * p.ny << " elements, " << v.what << ", meshes " << meshes << ", code " << code
-                            << ", outline mode " << outline;
-                    }
+    for_large_mesh_views({mesh_cases()[3].p, million_plate()}, [](const plate&, const view& v, const std::string& where) {
+        for (int code : {1, 19, 30})
+            for (int outline : {outline_all, outline_none}) {
+                color_choice = code, matl_choice = 1, outline_mode = outline;
+                update_before_plain();
+                centre_cull = 0;
+                const frame full = draw_frame();
+                centre_cull = 1;
+                const frame centres = draw_frame();
+                const std::string what = where + ", code " + std::to_string(code) + ", outline mode " + std::to_string(outline);
+                EXPECT_TRUE(full.bytes == centres.bytes) << what;
+                if (v.half > 0) {
+                    EXPECT_EQ(background_pixels(centres), 0) << what;  // the view lies on the mesh
+                }
+            }
+    });
+}
+
+// Pixels of two frames that differ, and those of them beyond a line's reach
+// from every edge that can still be a line once elements under their own
+// outline are left to the fill: the border of the plate and the sides of every
+// element more than 0.6 pixel across its window box (the narrowest an element
+// left uncovered can be), of the meshes drawn.
+difference compare_to_lines(const frame& covered, const frame& lined, const plate& p)
+{
+    segments edges;
+    std::vector<window_point> at(node_count);
+    for (const double* xy : {coords_after, coords_before}) {
+        if ((xy == coords_after && after_flag == 0) || (xy == coords_before && before_flag == 0)) continue;
+        for (int m = 0; m < node_count; ++m) at[m] = project_to_window(xy[2 * m], xy[2 * m + 1], 0, 320, 320);
+        for (int j = 0; j < p.ny; ++j)
+            for (int i = 0; i < p.nx; ++i) {
+                const int* c = connectivity + 4 * element_of(p, i, j);
+                double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30;
+                for (int k = 0; k < 4; ++k) {
+                    x0 = std::min(x0, at[c[k]].x), x1 = std::max(x1, at[c[k]].x);
+                    y0 = std::min(y0, at[c[k]].y), y1 = std::max(y1, at[c[k]].y);
+                }
+                const bool wide = std::min(x1 - x0, y1 - y0) > 0.6;
+                // Sides 0-1 (bottom), 1-2 (right), 2-3 (top), 3-0 (left).
+                const bool border[4] = {j == 0, i == p.nx - 1, j == p.ny - 1, i == 0};
+                for (int k = 0; k < 4; ++k)
+                    if (wide || border[k]) edges.emplace_back(at[c[k]], at[c[(k + 1) % 4]]);
+            }
     }
-    reset_view_state();
-    perspective_flag = 1;
+    return compare_near(covered, lined, edges);
+}
+
+// Elements under their own outline painted by the fill, and of their edges only
+// those on the border of such regions drawn as lines, against the line of every
+// edge: on a crowded plate, a graded one (sub-pixel columns on the left,
+// columns of a few pixels on the right) and a plate of a million elements,
+// from the start view, panned and turned, each mesh and both, under a result,
+// a nodal and a highlight code and lit: at most 0.1 % of the pixels differ,
+// each within a line's reach of a line still drawn. Zoomed in until the
+// elements span pixels, and in outline-only drawing, byte for byte the same.
+TEST(MeshPaths, ElementsUnderTheirOwnOutlineFilledGiveTheFramesOfEveryLine)
+{
+    plate graded;
+    graded.nx = 240, graded.ny = 40, graded.length = 6, graded.height = 3, graded.grade = 4.0, graded.uy = 3.5;
+    const auto check = [](const plate& p, const view& v, const std::string& where) {
+        for (int code : {1, 19, 30, -1})  // -1: lit
+            for (int solid : {1, 0}) {
+                if (solid == 0 && code != 1) continue;  // outline-only drawing ignores the code
+                lit_flag = code < 0 ? 1 : 0, color_choice = code < 0 ? 1 : code, matl_choice = 1;
+                solid_flag = solid;
+                update_before_plain();
+                cover_outlines = 0;
+                const frame lined = draw_frame();
+                cover_outlines = 1;
+                const frame covered = draw_frame();
+                const std::string what = where + ", code " + std::to_string(code) + ", solid " + std::to_string(solid);
+                if (v.half > 0 || solid == 0) {
+                    EXPECT_TRUE(covered.bytes == lined.bytes) << what;
+                    if (solid == 1) {
+                        EXPECT_EQ(background_pixels(covered), 0) << what;  // the view lies on the mesh
+                    }
+                    continue;
+                }
+                const difference d = compare_to_lines(covered, lined, p);
+                EXPECT_LE(d.differ, 320 * 320 / 1000) << what;
+                EXPECT_EQ(d.off_outline, 0) << what << " (" << d.differ << " pixels differ)";
+            }
+    };
+    for_large_mesh_views({mesh_cases()[3].p, graded, million_plate()}, check);
 }
 
 }  // namespace
