@@ -84,12 +84,14 @@ protected:
     }
     void TearDown() override
     {
-        connectivity = element_material = element_strain_bands = element_stress_bands = nullptr;
+        connectivity = element_material = nullptr;
+        element_strain_bands = element_stress_bands = nullptr;
         nodal_displacement_bands = nullptr;
         element_count = node_count = 0;
         matl_choice = ele_choice = -1;
     }
-    std::vector<int> conn, materials, strain, stress, disp;
+    std::vector<int> conn, materials, disp;
+    std::vector<band_index> strain, stress;
 };
 
 TEST_F(RenderArrays, TrianglesFollowTheCornerOrderAndSharedEdgesComeOnce)
