@@ -208,7 +208,6 @@ struct shape_cache {
     double joined_tolerance = 0;                       // and the view's tolerance it was joined with
     float box[4] = {0, 0, 0, 0};                       // x0, x1, y0, y1 of the nodes
     bool uploaded = false;                             // `lines` holds `joined`
-    join_work work;                                    // the joining's working lists, kept for the next shape
     std::jthread joining;                              // making `joined` for the shape now held
     unsigned joining_stamp = 0, joining_generation = 0;
     double joining_tolerance = 0;
@@ -233,6 +232,9 @@ struct array_cache {
 } gpu;
 
 std::vector<float> staging;  // float copies on their way to a buffer
+// The joining's working lists (some 40 bytes a node), one set kept for both
+// shapes from one join to the next: a join waits for the other shape's to end.
+join_work join_lists;
 std::vector<unsigned> shown_lines;  // the outline segments a filtered frame draws
 
 // Waits for the joining of a shape's lines, if one is under way.
@@ -296,13 +298,18 @@ void refresh_shape(shape_cache& c, const double* xy)
     c.generation = idx_generation, c.shape = shape_generation, c.from = xy, c.valid = true;
     ++c.stamp;
     // A large shape's lines are joined beside the rest of the frame; an
-    // animated shape is drawn edge by edge (see array_mesh).
-    if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2) return;
+    // animated shape is drawn edge by edge (see array_mesh). While the other
+    // shape's join holds the lists (both shapes new, as after a load), this
+    // one is joined when it is drawn.
+    const shape_cache& other = &c == &gpu.after ? gpu.before : gpu.after;
+    if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2 ||
+        other.joining.joinable())
+        return;
     try {
         const int nodes = node_count;
         const double tolerance = joining_tolerance(outline_tolerance(c));
         c.joining = std::jthread([&c, nodes, tolerance] {
-            join_straight_edges(cached.edges, c.xy.data(), nodes, c.joined, c.work, tolerance);
+            join_straight_edges(cached.edges, c.xy.data(), nodes, c.joined, join_lists, tolerance);
         });
         c.joining_stamp = c.stamp, c.joining_generation = idx_generation, c.joining_tolerance = tolerance;
     } catch (const std::system_error&) {
@@ -392,7 +399,8 @@ void refresh_lines(shape_cache& shape, const mesh_indices& idx)
     if (shape.joined_stamp != shape.stamp || shape.joined_generation != idx_generation ||
         !tolerance_serves(shape.joined_tolerance, limit)) {
         const double tolerance = joining_tolerance(limit);
-        join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined, shape.work, tolerance);
+        wait_for_joinings();  // the other shape's, for the lists
+        join_straight_edges(idx.edges, shape.xy.data(), node_count, shape.joined, join_lists, tolerance);
         shape.joined_stamp = shape.stamp, shape.joined_generation = idx_generation, shape.joined_tolerance = tolerance;
         shape.uploaded = false;
     }
