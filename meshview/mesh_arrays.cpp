@@ -396,11 +396,10 @@ void nodal_bands(const mesh_indices& indices, int code, int nodes, std::vector<u
         }
 }
 
-void nodal_colours(const mesh_indices& indices, int code, int nodes, std::vector<float>& rgb)
+void nodal_colours(const mesh_indices& indices, int code, int nodes, float* rgb)
 {
     std::vector<unsigned char> bands;
     nodal_bands(indices, code, nodes, bands);
-    rgb.resize(3L * nodes);
     for (long m = 0; m < nodes; ++m) {
         const float* c = band_colors[bands[m]];
         rgb[3 * m] = c[0];

@@ -73,5 +73,5 @@ bool code_colours_by_node(int code);
 
 // Band per node for a result code (what the frame shades from); nodes in no element stay 0.
 void nodal_bands(const mesh_indices& indices, int code, int node_count, std::vector<unsigned char>& bands);
-// RGB per node for a result code, the colours of nodal_bands.
-void nodal_colours(const mesh_indices& indices, int code, int node_count, std::vector<float>& rgb);
+// RGB per node for a result code, the colours of nodal_bands, into rgb[0] to rgb[3 * node_count - 1].
+void nodal_colours(const mesh_indices& indices, int code, int node_count, float* rgb);

@@ -176,6 +176,30 @@ void upload(GLenum target, gl_buffer& b, const void* data, GLsizeiptr bytes)
     glBindBuffer(target, 0);
 }
 
+// Fills a buffer of `bytes` with floats where GL keeps it, through a mapping:
+// no copy of them on this side (at a million nodes 12 MB of colours). Where
+// GL cannot map it, through a copy.
+template <class Fill>
+void fill_buffer(GLenum target, gl_buffer& b, GLsizeiptr bytes, Fill fill)
+{
+    if (b.id == 0) glGenBuffers(1, &b.id);
+    glBindBuffer(target, b.id);
+    if (bytes != b.bytes) glBufferData(target, bytes, nullptr, GL_STATIC_DRAW);
+    b.bytes = bytes;
+    void* mapped = bytes > 0 ? glMapBufferRange(target, 0, bytes, GL_MAP_WRITE_BIT) : nullptr;
+    bool filled = bytes == 0;
+    if (mapped != nullptr) {
+        fill(static_cast<float*>(mapped));
+        filled = glUnmapBuffer(target) == GL_TRUE;  // false: the contents were lost meanwhile
+    }
+    if (!filled) {
+        std::vector<float> copy(static_cast<std::size_t>(bytes) / sizeof(float));
+        fill(copy.data());
+        glBufferSubData(target, 0, bytes, copy.data());
+    }
+    glBindBuffer(target, 0);
+}
+
 // The fill triangles of one mesh that can colour a pixel in the current view,
 // with the runs over them, remade when the view or what they come from changes.
 struct fill_filter {
@@ -231,7 +255,6 @@ struct array_cache {
     unsigned colour_stamp = 0;  // counts the colour changes
 } gpu;
 
-std::vector<float> staging;  // float copies on their way to a buffer
 // The joining's working lists (some 40 bytes a node), one set kept for both
 // shapes from one join to the next: a join waits for the other shape's to end.
 join_work join_lists;
@@ -322,8 +345,9 @@ void refresh_colours(const mesh_indices& idx, bool by_node)
     const colour_key key{idx_generation, band_generation, color_choice, matl_choice, ele_choice};
     if (gpu.colours_valid && gpu.colours == key) return;
     if (by_node) {
-        nodal_colours(idx, color_choice, node_count, staging);
-        upload(GL_ARRAY_BUFFER, gpu.node_rgb, staging.data(), static_cast<GLsizeiptr>(staging.size() * sizeof(float)));
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(3 * sizeof(float) * static_cast<std::size_t>(node_count));
+        fill_buffer(GL_ARRAY_BUFFER, gpu.node_rgb, bytes,
+                    [&idx](float* rgb) { nodal_colours(idx, color_choice, node_count, rgb); });
         gpu.runs.clear();
     } else {
         gpu.runs = colour_runs(idx, color_choice);
