@@ -305,7 +305,8 @@ bool tolerance_serves(double joined, double limit) { return joined == joining_to
 void refresh_shape(shape_cache& c, const double* xy)
 {
     if (c.valid && c.generation == idx_generation && c.shape == shape_generation && c.from == xy) return;
-    wait_lines(c);  // it reads the positions about to change
+    // This shape's join reads the positions about to change; the other's holds the lists a join here takes.
+    wait_for_joinings();
     const std::size_t n = 2 * static_cast<std::size_t>(node_count);
     c.xy.resize(n);
     for (std::size_t i = 0; i < n; ++i) c.xy[i] = static_cast<float>(xy[i]);
@@ -321,13 +322,8 @@ void refresh_shape(shape_cache& c, const double* xy)
     c.generation = idx_generation, c.shape = shape_generation, c.from = xy, c.valid = true;
     ++c.stamp;
     // A large shape's lines are joined beside the rest of the frame; an
-    // animated shape is drawn edge by edge (see array_mesh). While the other
-    // shape's join holds the lists (both shapes new, as after a load), this
-    // one is joined when it is drawn.
-    const shape_cache& other = &c == &gpu.after ? gpu.before : gpu.after;
-    if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2 ||
-        other.joining.joinable())
-        return;
+    // animated shape is drawn edge by edge (see array_mesh).
+    if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2) return;
     try {
         const int nodes = node_count;
         const double tolerance = joining_tolerance(outline_tolerance(c));
