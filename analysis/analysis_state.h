@@ -68,5 +68,5 @@ using band_selection = unsigned;
 constexpr band_selection all_bands = 0xfffu;
 int qdset(boundary_set boundaries, const int* connectivity, const double* coords_after,
           const double* nodal_forces, double* force_arrow_vectors, const double* nodal_strain,
-          int* element_strain_bands, const double* nodal_stress, int* element_stress_bands,
+          band_index* element_strain_bands, const double* nodal_stress, band_index* element_stress_bands,
           const double* nodal_displacements, int* nodal_displacement_bands, band_selection bands = all_bands);

@@ -75,7 +75,7 @@ struct band_test {
 
 int qdset(boundary_set boundaries, const int* connectivity, const double* /*coords_after*/,
           const double* nodal_forces, double* force_arrow_vectors, const double* nodal_strain,
-          int* element_strain_bands, const double* nodal_stress, int* element_stress_bands,
+          band_index* element_strain_bands, const double* nodal_stress, band_index* element_stress_bands,
           const double* nodal_displacements, int* nodal_displacement_bands, band_selection bands)
 {
     ux_band_width = fill_bounds(ux_min, ux_max, ux_bound, 1);
@@ -133,8 +133,8 @@ int qdset(boundary_set boundaries, const int* connectivity, const double* /*coor
             for (std::size_t e = first_element; e < last_element; ++e) {
                 for (std::size_t j = 0; j < 4; ++j) {
                     const int node = connectivity[4 * e + j];
-                    int* strain_out = &element_strain_bands[20 * e + 5 * j];
-                    int* stress_out = &element_stress_bands[20 * e + 5 * j];
+                    band_index* strain_out = &element_strain_bands[20 * e + 5 * j];
+                    band_index* stress_out = &element_stress_bands[20 * e + 5 * j];
                     // A node number outside the mesh gets the lowest band rather than a read outside the arrays.
                     if (node < 0 || static_cast<std::size_t>(node) >= n_nodes) {
                         for (int p = 0; p < 5; ++p) {
@@ -152,8 +152,8 @@ int qdset(boundary_set boundaries, const int* connectivity, const double* /*coor
                         }
                     } else {
                         for (int p = 0; p < 5; ++p) {
-                            if (strain(p)) strain_out[p] = strain_test[p].band(nodal_strain[5 * n + p]);
-                            if (stress(p)) stress_out[p] = stress_test[p].band(nodal_stress[5 * n + p]);
+                            if (strain(p)) strain_out[p] = static_cast<band_index>(strain_test[p].band(nodal_strain[5 * n + p]));
+                            if (stress(p)) stress_out[p] = static_cast<band_index>(stress_test[p].band(nodal_stress[5 * n + p]));
                         }
                     }
                 }

@@ -20,7 +20,8 @@
 # viewer's pixels; ParaView framing the mesh itself and turning it is the
 # second figure. Both are pinned to the same cores, in alternated rounds.
 # Prints the medians over all rounds, their ratios, and both programs' peak
-# memory. --install installs ParaView first when pvbatch is missing;
+# memory (the viewer's also as it stood by its first picture and after the
+# deformed mesh alone). --install installs ParaView first when pvbatch is missing;
 # --viewer-only times the viewer alone (no VTK files, no pvbatch), for quick
 # comparisons of two builds.
 set -euo pipefail
@@ -93,6 +94,11 @@ wait_frames() {
   done
 }
 
+# The viewer's peak memory so far, as line "KIND MB M" appended to $2.
+peak_so_far() {
+  awk -v kind="$1" '/^VmHWM/ {printf "%s MB %.1f\n", kind, $2 / 1024}' "/proc/$teldra_pid/status" >>"$2" 2>/dev/null || true
+}
+
 # Sends one key to the mesh window and waits for its frame; echoes the frame's line.
 key_frame() {
   local log=$1 window=$2 key=$3 before
@@ -125,6 +131,7 @@ run_teldra() {
   # Frames of the window's first exposure settle before the keys start.
   local settled=$(lines "$log")
   while sleep 0.5; [ "$(lines "$log")" -ne "$settled" ]; do settled=$(lines "$log"); done
+  peak_so_far peak_start "$out"  # load and first picture
   # The start picture, for the check that ParaView covers the same pixels.
   rm -f "$work/Screen.png"
   xdotool windowfocus --sync "$window" key Y >/dev/null 2>&1
@@ -141,6 +148,7 @@ run_teldra() {
   key_frame "$log" "$window" l >/dev/null
   key_frame "$log" "$window" l >/dev/null  # all, where visible, none
   arrows arrow_deformed_bare
+  peak_so_far peak_deformed "$out"  # the deformed mesh turned, with outlines and without
   key_frame "$log" "$window" l >/dev/null
   key_frame "$log" "$window" b >/dev/null
   arrows arrow_both
@@ -154,8 +162,7 @@ run_teldra() {
       key_frame "$log" "$window" $([ $i -eq 1 ] && echo Left || echo Right) | sed 's/^frame [0-9]* /arrow_codes /' >>"$out"
     done
   done
-  # Peak memory of the viewer after all of it.
-  awk '/^VmHWM/ {printf "peak MB %.1f\n", $2 / 1024}' "/proc/$teldra_pid/status" >>"$out" 2>/dev/null || true
+  peak_so_far peak "$out"  # after all of it
   xdotool windowfocus --sync "$window" key Escape >/dev/null 2>&1 || true
   local deadline=$((SECONDS + 30))
   while kill -0 "$teldra_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
@@ -229,7 +236,9 @@ show("ParaView load, colour, first render (binary)", "pv_load")
 show("ParaView load, colour, first render (text)", "pv_load_text")
 if "cover_mismatch" in values:
     print("  %-44s %9.2f %%  (pixels covered by one picture only)" % ("start pictures: mesh cover differs", max(values["cover_mismatch"])))
-for key, label in (("peak", "teldra peak memory"), ("pv_peak", "pvbatch peak memory")):
+for key, label in (("peak_start", "teldra peak memory by the first picture"),
+                   ("peak_deformed", "teldra peak memory, deformed mesh turned"),
+                   ("peak", "teldra peak memory"), ("pv_peak", "pvbatch peak memory")):
     if key in values:
         print("  %-44s %9.1f MB (largest of %d)" % (label, max(values[key]), len(values[key])))
 if "pv_render" in med:

@@ -133,6 +133,7 @@ struct StoreSize {
 struct ExactStore : StoreSize {
     std::vector<double*> doubles;
     std::vector<int*> ints;
+    std::vector<band_index*> bands;
 
     template <typename T>
     T* take(std::vector<T*>& list, std::size_t count)
@@ -158,8 +159,8 @@ struct ExactStore : StoreSize {
         prescribed_counts = take(ints, 2);
         nodal_stress = take(doubles, 5 * N);
         nodal_strain = take(doubles, 5 * N);
-        element_stress_bands = take(ints, 20 * E);
-        element_strain_bands = take(ints, 20 * E);
+        element_stress_bands = take(bands, 20 * E);
+        element_strain_bands = take(bands, 20 * E);
     }
     // Allocation 8, once the force count is known.
     void take_force_arrows()
@@ -172,6 +173,7 @@ struct ExactStore : StoreSize {
     {
         for (double* p : doubles) delete[] p;
         for (int* p : ints) delete[] p;
+        for (band_index* p : bands) delete[] p;
     }
     ExactStore(const ExactStore&) = delete;
     ExactStore& operator=(const ExactStore&) = delete;
@@ -183,7 +185,8 @@ inline void check_finite(const char* what, const double* values, std::size_t cou
         if (!std::isfinite(values[i])) broken(what, static_cast<long long>(i), 0);
 }
 
-inline void check_range(const char* what, const int* values, std::size_t count, long long low, long long high)
+template <typename T>
+void check_range(const char* what, const T* values, std::size_t count, long long low, long long high)
 {
     for (std::size_t i = 0; i < count; ++i)
         if (values[i] < low || values[i] > high) broken(what, static_cast<long long>(i), values[i]);

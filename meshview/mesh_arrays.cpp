@@ -273,14 +273,15 @@ void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, in
     const double tolerance = std::max(1e-7 * std::max(x1 - x0, y1 - y0), least_tolerance);
 
     // The ends of the edges at each node: end 2k + i is node edges[2k + i] of edge k.
-    std::vector<unsigned>&first = work.first, &ends = work.ends, &place = work.place, &partner = work.partner;
+    // Counted two places on, so that placing them moves first[m + 1] from
+    // node m's first end to node m + 1's: no list of places beside it.
+    std::vector<unsigned>&first = work.first, &ends = work.ends, &partner = work.partner;
     std::vector<unsigned char>& done = work.done;
-    first.assign(n + 1, 0);
-    for (unsigned m : edges) ++first[m + 1];
-    for (std::size_t m = 0; m < n; ++m) first[m + 1] += first[m];
+    first.assign(n + 2, 0);
+    for (unsigned m : edges) ++first[m + 2];
+    for (std::size_t m = 2; m < n + 2; ++m) first[m] += first[m - 1];
     ends.resize(edges.size());
-    place.assign(first.begin(), first.end() - 1);
-    for (std::size_t end = 0; end < edges.size(); ++end) ends[place[edges[end]]++] = static_cast<unsigned>(end);
+    for (std::size_t end = 0; end < edges.size(); ++end) ends[first[edges[end] + 1]++] = static_cast<unsigned>(end);
     auto far_node = [&](unsigned end) { return edges[end ^ 1u]; };
     // Node c goes on from a through b: beyond b, and within the tolerance of
     // the line a-b (compared squared: |u x v| <= tolerance |u|).
@@ -396,11 +397,10 @@ void nodal_bands(const mesh_indices& indices, int code, int nodes, std::vector<u
         }
 }
 
-void nodal_colours(const mesh_indices& indices, int code, int nodes, std::vector<float>& rgb)
+void nodal_colours(const mesh_indices& indices, int code, int nodes, float* rgb)
 {
     std::vector<unsigned char> bands;
     nodal_bands(indices, code, nodes, bands);
-    rgb.resize(3L * nodes);
     for (long m = 0; m < nodes; ++m) {
         const float* c = band_colors[bands[m]];
         rgb[3 * m] = c[0];

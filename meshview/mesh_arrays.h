@@ -54,7 +54,7 @@ void wait_early_indices();
 // lines. `work` holds the working lists, kept by the caller from one call to
 // the next (a shape changes with every amplification); one call at a time each.
 struct join_work {
-    std::vector<unsigned> first, ends, place, partner;
+    std::vector<unsigned> first, ends, partner;
     std::vector<unsigned char> done;
 };
 void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int node_count,
@@ -73,5 +73,5 @@ bool code_colours_by_node(int code);
 
 // Band per node for a result code (what the frame shades from); nodes in no element stay 0.
 void nodal_bands(const mesh_indices& indices, int code, int node_count, std::vector<unsigned char>& bands);
-// RGB per node for a result code, the colours of nodal_bands.
-void nodal_colours(const mesh_indices& indices, int code, int node_count, std::vector<float>& rgb);
+// RGB per node for a result code, the colours of nodal_bands, into rgb[0] to rgb[3 * node_count - 1].
+void nodal_colours(const mesh_indices& indices, int code, int node_count, float* rgb);

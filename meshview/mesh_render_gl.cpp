@@ -178,6 +178,30 @@ void upload(GLenum target, gl_buffer& b, const void* data, GLsizeiptr bytes)
     glBindBuffer(target, 0);
 }
 
+// Fills a buffer of `bytes` with floats where GL keeps it, through a mapping:
+// no copy of them on this side (at a million nodes 12 MB of colours). Where
+// GL cannot map it, through a copy.
+template <class Fill>
+void fill_buffer(GLenum target, gl_buffer& b, GLsizeiptr bytes, Fill fill)
+{
+    if (b.id == 0) glGenBuffers(1, &b.id);
+    glBindBuffer(target, b.id);
+    if (bytes != b.bytes) glBufferData(target, bytes, nullptr, GL_STATIC_DRAW);
+    b.bytes = bytes;
+    void* mapped = bytes > 0 ? glMapBufferRange(target, 0, bytes, GL_MAP_WRITE_BIT) : nullptr;
+    bool filled = bytes == 0;
+    if (mapped != nullptr) {
+        fill(static_cast<float*>(mapped));
+        filled = glUnmapBuffer(target) == GL_TRUE;  // false: the contents were lost meanwhile
+    }
+    if (!filled) {
+        std::vector<float> copy(static_cast<std::size_t>(bytes) / sizeof(float));
+        fill(copy.data());
+        glBufferSubData(target, 0, bytes, copy.data());
+    }
+    glBindBuffer(target, 0);
+}
+
 // The fill triangles of one mesh that can colour a pixel in the current view,
 // with the runs over them, remade when the view or what they come from changes.
 struct fill_filter {
@@ -216,7 +240,6 @@ struct shape_cache {
     unsigned cover_stamp = 0;                          // counts the joinings, for the fill that follows the cover
     float box[4] = {0, 0, 0, 0};                       // x0, x1, y0, y1 of the nodes
     bool uploaded = false;                             // `lines` holds `joined`
-    join_work work;                                    // the joining's working lists, kept for the next shape
     std::jthread joining;                              // making `joined` for the shape now held
     unsigned joining_stamp = 0, joining_generation = 0;
     double joining_tolerance = 0;
@@ -241,7 +264,9 @@ struct array_cache {
     unsigned colour_stamp = 0;  // counts the colour changes
 } gpu;
 
-std::vector<float> staging;  // float copies on their way to a buffer
+// The joining's working lists (some 40 bytes a node), one set kept for both
+// shapes from one join to the next: a join waits for the other shape's to end.
+join_work join_lists;
 std::vector<unsigned> shown_lines;  // the outline segments a filtered frame draws
 
 // Waits for the joining of a shape's lines, if one is under way.
@@ -293,7 +318,7 @@ bool tolerance_serves(double joined, double limit) { return joined == joining_to
 void join_outline(shape_cache& c, const mesh_indices& idx, const int* conn, int nodes, double tolerance, bool cover)
 {
     find_outline_cover(idx, conn, c.xy.data(), nodes, cover ? tolerance / outline_pixel_share : 0.0, c.cover);
-    join_straight_edges(drawn_edges(idx, c.cover), c.xy.data(), nodes, c.joined, c.work, tolerance);
+    join_straight_edges(drawn_edges(idx, c.cover), c.xy.data(), nodes, c.joined, join_lists, tolerance);
 }
 
 bool covers_outlines() { return cover_outlines == 1 && solid_flag == 1; }
@@ -301,7 +326,8 @@ bool covers_outlines() { return cover_outlines == 1 && solid_flag == 1; }
 void refresh_shape(shape_cache& c, const double* xy)
 {
     if (c.valid && c.generation == idx_generation && c.shape == shape_generation && c.from == xy) return;
-    wait_lines(c);  // it reads the positions about to change
+    // This shape's join reads the positions about to change; the other's holds the lists a join here takes.
+    wait_for_joinings();
     const std::size_t n = 2 * static_cast<std::size_t>(node_count);
     c.xy.resize(n);
     for (std::size_t i = 0; i < n; ++i) c.xy[i] = static_cast<float>(xy[i]);
@@ -338,8 +364,9 @@ void refresh_colours(const mesh_indices& idx, bool by_node)
     const colour_key key{idx_generation, band_generation, color_choice, matl_choice, ele_choice};
     if (gpu.colours_valid && gpu.colours == key) return;
     if (by_node) {
-        nodal_colours(idx, color_choice, node_count, staging);
-        upload(GL_ARRAY_BUFFER, gpu.node_rgb, staging.data(), static_cast<GLsizeiptr>(staging.size() * sizeof(float)));
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(3 * sizeof(float) * static_cast<std::size_t>(node_count));
+        fill_buffer(GL_ARRAY_BUFFER, gpu.node_rgb, bytes,
+                    [&idx](float* rgb) { nodal_colours(idx, color_choice, node_count, rgb); });
         gpu.runs.clear();
     } else {
         gpu.runs = colour_runs(idx, color_choice);
@@ -429,6 +456,7 @@ void refresh_lines(shape_cache& shape, const mesh_indices& idx, bool cover)
     if (shape.joined_stamp != shape.stamp || shape.joined_generation != idx_generation ||
         !tolerance_serves(shape.joined_tolerance, limit) || shape.joined_cover != cover) {
         const double tolerance = joining_tolerance(limit);
+        wait_for_joinings();  // the other shape's, for the lists
         join_outline(shape, idx, connectivity, node_count, tolerance, cover);
         shape.joined_stamp = shape.stamp, shape.joined_generation = idx_generation, shape.joined_tolerance = tolerance;
         shape.joined_cover = cover;

@@ -112,7 +112,7 @@ struct mapped_file {
 mapped_file map_file(int fd, std::size_t expected)
 {
     if (expected < map_from || !bus_guard_installed()) return {};
-    void* p = mmap(nullptr, expected, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* p = mmap(nullptr, expected, PROT_READ, MAP_PRIVATE, fd, 0);
     if (p == MAP_FAILED) return {};
     const std::size_t bytes = (expected + page_bytes - 1) / page_bytes * page_bytes;
     const auto first = reinterpret_cast<std::uintptr_t>(p);
@@ -268,6 +268,7 @@ DataFile* DataFile::open(const std::string& name, std::string* refusal)
         ::close(fd);
         f->data_ = m.data, f->size_ = m.size, f->mapped_bytes_ = m.bytes, f->mapping_ = m.slot;
         f->pos = f->data_;
+        f->reading_at(f->data_);
         return f;
     }
     char* buf = expected > 0 ? static_cast<char*>(std::malloc(expected)) : nullptr;
@@ -314,6 +315,25 @@ DataFile::~DataFile()
     }
     release_slot(mapping_);
     munmap(data_, mapped_bytes_);
+}
+
+void DataFile::reading_at(const char* at)
+{
+    if (mapping_ < 0 || at < data_ || at > data_ + size_) return;
+    const std::size_t offset = static_cast<std::size_t>(at - data_);
+    // In steps of some megabytes: each handing back costs the other readers' threads a TLB flush.
+    constexpr std::size_t step = std::size_t{8} << 20, ahead = std::size_t{32} << 20;
+    if (offset + ahead > brought_in_ + step || brought_in_ == 0) {
+        const std::size_t to = std::min(mapped_bytes_, (offset + ahead) / page_bytes * page_bytes);
+        // Mapped at once, not a fault at each page; without MADV_POPULATE_READ (before Linux 5.14) page by page.
+        if (to > brought_in_) madvise(data_ + brought_in_, to - brought_in_, MADV_POPULATE_READ);
+        brought_in_ = std::max(brought_in_, to);
+    }
+    const std::size_t behind = offset / page_bytes * page_bytes;
+    if (behind >= let_go_ + step) {
+        madvise(data_ + let_go_, behind - let_go_, MADV_DONTNEED);
+        let_go_ = behind;
+    }
 }
 
 int DataFile::line_of(const char* at) const

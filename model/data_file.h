@@ -54,6 +54,15 @@ public:
     // 1-based line of a position in the file.
     int line_of(const char* at) const;
 
+    // The readers have come to `at` (and read on from there): of a mapped
+    // file, the pages some megabytes ahead are mapped now, in one go, and the
+    // whole pages before `at` stop counting to the program's memory (they
+    // stay in the system's cache; a later look at them, as a message's line
+    // count, maps them again). So a file of gigabytes never takes more than a
+    // few tens of megabytes of the program's memory at once. Nothing for a
+    // file in memory of our own.
+    void reading_at(const char* at);
+
 private:
     DataFile() = default;
     std::string name_;
@@ -61,6 +70,8 @@ private:
     std::size_t size_ = 0;
     std::size_t mapped_bytes_ = 0;
     int mapping_ = -1;  // slot of a mapped file, -1 for bytes in memory of our own
+    std::size_t let_go_ = 0;     // bytes from the start whose pages reading_at handed back
+    std::size_t brought_in_ = 0;  // bytes from the start whose pages reading_at mapped ahead
 };
 
 // Outcome of reading one token.

@@ -24,8 +24,8 @@ int* model_int_block = nullptr;
 double* material_props = nullptr;
 int* prescribed_block = nullptr;
 double* nodal_result_block = nullptr;
-int* element_stress_bands = nullptr;
-int* element_strain_bands = nullptr;
+band_index* element_stress_bands = nullptr;
+band_index* element_strain_bands = nullptr;
 double* force_arrow_block = nullptr;
 
 double* coords_after = nullptr;
@@ -118,7 +118,7 @@ int get_memory(double** doubles_block, std::size_t doubles, int** ints_block, st
     return 1;
 }
 
-int get_band_memory(int** strain_bands, int** stress_bands, std::size_t elements)
+int get_band_memory(band_index** strain_bands, band_index** stress_bands, std::size_t elements)
 {
     acquire(stress_bands, elements, 20, "failed to allocate memory for stress integers\n ");
     acquire(strain_bands, elements, 20, "failed to allocate memory for strain integers\n ");
@@ -145,12 +145,12 @@ int qdReGetMemory(double** a, std::size_t na, int** b, std::size_t nb, double** 
     return get_memory(a, na, b, nb, c, nc, d, nd, e, ne);
 }
 
-int qdMemory_gr(int** strain_bands, int** stress_bands, std::size_t elements)
+int qdMemory_gr(band_index** strain_bands, band_index** stress_bands, std::size_t elements)
 {
     return get_band_memory(strain_bands, stress_bands, elements);
 }
 
-int qdReGetMemory_gr(int** strain_bands, int** stress_bands, std::size_t elements)
+int qdReGetMemory_gr(band_index** strain_bands, band_index** stress_bands, std::size_t elements)
 {
     return get_band_memory(strain_bands, stress_bands, elements);
 }

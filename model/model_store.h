@@ -13,14 +13,18 @@ extern int mode_count;      // modes of a modal analysis, 0 for linear; kept as 
 extern int plane_theory;    // plane theory code, echoed only
 extern int dof_count;       // 2 * N
 
+// A colour band (0..7), as the corner tables hold it: a byte, where twenty
+// ints an element made these tables the largest of the store.
+using band_index = unsigned char;
+
 // The eight allocations.
 extern double* nodal_double_block;  // 8N doubles: coords_after, coords_before, forces, displacements
 extern int* model_int_block;        // 5E + 3N + 2 ints: connectivity .. nodal_displacement_bands
 extern double* material_props;      // 3M doubles: Emod, Poisson, density per material
 extern int* prescribed_block;       // N + 2 int pairs: prescribed_nodes, prescribed_counts
 extern double* nodal_result_block;  // 10N doubles: nodal_stress, nodal_strain
-extern int* element_stress_bands;   // 20 ints per element: band of 5 stress components at 4 corners
-extern int* element_strain_bands;   // 20 ints per element: the same for strain
+extern band_index* element_stress_bands;  // 20 per element: band of 5 stress components at 4 corners
+extern band_index* element_strain_bands;  // 20 per element: the same for strain
 extern double* force_arrow_block;   // 4F doubles: force_arrow_tails, force_arrow_vectors
 
 // Views into the allocations, set by layout_store() and layout_force_arrows().
@@ -77,12 +81,12 @@ extern std::vector<int> source_node_ids;
 int qdMemory(double** nodal_double_block, std::size_t doubles, int** model_int_block, std::size_t ints,
              double** material_props, std::size_t materials, int** prescribed_block, std::size_t pairs,
              double** nodal_result_block, std::size_t records);
-int qdMemory_gr(int** element_strain_bands, int** element_stress_bands, std::size_t elements);
+int qdMemory_gr(band_index** element_strain_bands, band_index** element_stress_bands, std::size_t elements);
 int qdMemory2_gr(double** force_arrow_block, std::size_t records);
 int qdReGetMemory(double** nodal_double_block, std::size_t doubles, int** model_int_block, std::size_t ints,
                   double** material_props, std::size_t materials, int** prescribed_block, std::size_t pairs,
                   double** nodal_result_block, std::size_t records);
-int qdReGetMemory_gr(int** element_strain_bands, int** element_stress_bands, std::size_t elements);
+int qdReGetMemory_gr(band_index** element_strain_bands, band_index** element_stress_bands, std::size_t elements);
 int qdReGetMemory2_gr(double** force_arrow_block, std::size_t records);
 
 // Size of each allocation in its own records, from the counts (64-bit, never overflowing for int counts).

@@ -278,6 +278,7 @@ std::size_t read_side_by_side(Pass& r, std::size_t most, bool list, Read read, S
                 store(s.records, take, taken);
                 taken += take;
                 expected = m.stop;
+                r.file.reading_at(expected);
             }
             {
                 std::lock_guard<std::mutex> hold(spare_lock);

@@ -103,7 +103,7 @@ TEST(Bands, ASelectionFillsOnlyItsComponents)
         if (c >= 10)
             for (int n = 0; n < node_count; ++n) v.push_back(nodal_displacement_bands[2 * n + c - 10]);
         else {
-            const int* table = c < 5 ? element_strain_bands : element_stress_bands;
+            const band_index* table = c < 5 ? element_strain_bands : element_stress_bands;
             const int p = c < 5 ? c : c - 5;
             for (int k = 0; k < 4 * element_count; ++k) v.push_back(table[5 * k + p]);
         }
@@ -116,15 +116,16 @@ TEST(Bands, ASelectionFillsOnlyItsComponents)
     EXPECT_NE(full[0], std::vector<int>(full[0].size(), 0));
 
     for (band_selection chosen : {1u << 2, 1u << 9, 1u << 11, (1u << 3) | (1u << 5) | (1u << 10), 0u}) {
-        std::fill_n(element_strain_bands, 20 * element_count, -1);
-        std::fill_n(element_stress_bands, 20 * element_count, -1);
-        std::fill_n(nodal_displacement_bands, 2 * node_count, -1);
+        // 9 is no band: what qdset leaves alone keeps it.
+        std::fill_n(element_strain_bands, 20 * element_count, 9);
+        std::fill_n(element_stress_bands, 20 * element_count, 9);
+        std::fill_n(nodal_displacement_bands, 2 * node_count, 9);
         EXPECT_EQ(qdset(current_boundary_set(), connectivity, coords_after, nodal_forces, force_arrow_vectors,
                         nodal_strain, element_strain_bands, nodal_stress, element_stress_bands, nodal_displacements,
                         nodal_displacement_bands, chosen),
                   1);
         for (int c = 0; c < 12; ++c) {
-            const std::vector<int> untouched(full[c].size(), -1);
+            const std::vector<int> untouched(full[c].size(), 9);
             EXPECT_EQ(entries(c), (chosen >> c) & 1u ? full[c] : untouched) << "component " << c << " of " << chosen;
         }
     }
@@ -241,8 +242,8 @@ TEST(Bands, ExtremesFromTheModelSpanBandZeroToSeven)
     for (int p = 0; p < 5; ++p) {
         int lo = 8, hi = -1;
         for (int i = 0; i < 20 * element_count; i += 5) {
-            lo = std::min(lo, element_strain_bands[i + p]);
-            hi = std::max(hi, element_strain_bands[i + p]);
+            lo = std::min<int>(lo, element_strain_bands[i + p]);
+            hi = std::max<int>(hi, element_strain_bands[i + p]);
         }
         EXPECT_EQ(lo, 0) << p;
         EXPECT_EQ(hi, 7) << p;

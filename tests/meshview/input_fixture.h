@@ -18,7 +18,7 @@ protected:
     std::vector<double> stress = std::vector<double>(20), strain = std::vector<double>(20);
     std::vector<int> conn = {0, 1, 2, 3}, material = {0}, fnodes = {2, -1}, fcount = {1};
     std::vector<int> disp_bands = std::vector<int>(8), pnodes = std::vector<int>(10), pcounts = {0, 0};
-    std::vector<int> strain_bands = std::vector<int>(20), stress_bands = std::vector<int>(20);
+    std::vector<band_index> strain_bands = std::vector<band_index>(20), stress_bands = std::vector<band_index>(20);
     std::vector<double> tails = std::vector<double>(2), vectors = {0.5, 0.25};
 
     void SetUp() override

@@ -84,12 +84,14 @@ protected:
     }
     void TearDown() override
     {
-        connectivity = element_material = element_strain_bands = element_stress_bands = nullptr;
+        connectivity = element_material = nullptr;
+        element_strain_bands = element_stress_bands = nullptr;
         nodal_displacement_bands = nullptr;
         element_count = node_count = 0;
         matl_choice = ele_choice = -1;
     }
-    std::vector<int> conn, materials, strain, stress, disp;
+    std::vector<int> conn, materials, disp;
+    std::vector<band_index> strain, stress;
 };
 
 TEST_F(RenderArrays, TrianglesFollowTheCornerOrderAndSharedEdgesComeOnce)
@@ -306,15 +308,14 @@ TEST_F(RenderArrays, RunsKeepElementOrderAndPerNodeColoursMatchCorners)
     EXPECT_EQ(runs[2].band, 0);
     EXPECT_EQ(colour_runs(idx, code_node).size(), 1u);
 
-    std::vector<float> rgb;
-    nodal_colours(idx, code_disp_y, node_count, rgb);
-    ASSERT_EQ(rgb.size(), 18u);
+    std::vector<float> rgb(18);
+    nodal_colours(idx, code_disp_y, node_count, rgb.data());
     EXPECT_FLOAT_EQ(rgb[3 * 4 + 1], band_colors[4][1]);
     strain.assign(80, 0);
     for (int e = 0; e < 4; ++e)
         for (int j = 0; j < 4; ++j) strain[20 * e + 5 * j + 2] = conn[4 * e + j];
     element_strain_bands = strain.data();
-    nodal_colours(idx, code_strain_xy, node_count, rgb);
+    nodal_colours(idx, code_strain_xy, node_count, rgb.data());
     for (int m = 0; m < 6; ++m)
         for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(rgb[3 * m + k], band_colors[m][k]) << m;
     EXPECT_FALSE(code_colours_by_node(code_element));

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 
 #include <filesystem>
 #include <memory>
@@ -131,6 +134,48 @@ TEST(FileChange, LargeFileEndsAtTheCut)
         EXPECT_EQ(read->size(), cut);
         EXPECT_TRUE(std::string_view(read->begin(), read->size()) == std::string_view(bytes).substr(0, cut)) << cut;
     }
+}
+
+// Resident kilobytes of the mapping that holds `at`, from /proc/self/smaps.
+long resident_kb(const void* at)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    while (std::getline(smaps, line)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' '))
+            inside = address >= from && address < to;
+        else if (inside && line.rfind("Rss:", 0) == 0)
+            return std::stol(line.substr(4));
+    }
+    return -1;
+}
+
+// A large mapped file takes the program's memory only around where it is
+// read: some megabytes ahead at first, and what the readers have passed is
+// handed back. Every byte still reads as the file, the pages handed back
+// too, and a line count over them is right.
+TEST(FileChange, MappedFileHoldsMemoryOnlyWhereItIsRead)
+{
+    ScratchDir dir;
+    std::string bytes;
+    int lines = 0;
+    while (bytes.size() < (std::size_t{96} << 20)) bytes += "line " + std::to_string(++lines) + " of a long file\n";
+    write_file("big", bytes);
+    std::unique_ptr<DataFile> file(DataFile::open("big"));
+    ASSERT_TRUE(file);
+    const long whole_kb = static_cast<long>(bytes.size() >> 10);
+    EXPECT_LT(resident_kb(file->begin()), whole_kb / 2);  // what is ahead, not the whole file
+    const char* middle = file->begin() + bytes.size() / 2;
+    file->reading_at(middle);
+    EXPECT_TRUE(std::string_view(middle, bytes.size() / 2) == std::string_view(bytes).substr(bytes.size() / 2));
+    // The second half now read, the first half handed back.
+    EXPECT_LT(resident_kb(file->begin()), whole_kb * 3 / 5);
+    EXPECT_GT(resident_kb(file->begin()), whole_kb * 2 / 5);
+    EXPECT_TRUE(std::string_view(file->begin(), file->size()) == bytes);
+    EXPECT_EQ(file->line_of(file->end()), lines + 1);
 }
 
 // A mapped file cut short while the readers are in it: the bytes before the

@@ -44,7 +44,8 @@ TEST(StoreDeathTest, FailedAllocationPrintsItsLineAndEndsWithStatusOne)
     GTEST_SKIP() << "the address sanitizer reports an impossible calloc instead of returning null";
 #endif
     double *doubles = nullptr, *matl = nullptr, *results = nullptr, *arrows = nullptr;
-    int *ints = nullptr, *pairs = nullptr, *strain = nullptr, *stress = nullptr;
+    int *ints = nullptr, *pairs = nullptr;
+    band_index *strain = nullptr, *stress = nullptr;
     const Refusal cases[] = {
         {"nodal doubles", [&] { qdMemory(&doubles, kHuge, &ints, 1, &matl, 1, &pairs, 1, &results, 1); },
          "failed to allocate memory for doubles\n "},
