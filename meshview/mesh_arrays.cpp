@@ -1,6 +1,7 @@
 #include "meshview/mesh_arrays.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -411,28 +412,44 @@ std::vector<colour_run> colour_runs(const mesh_indices& indices, int code)
 
 void nodal_bands(const mesh_indices& indices, int code, int nodes, std::vector<unsigned char>& bands)
 {
-    bands.assign(nodes > 0 ? static_cast<std::size_t>(nodes) : 0, 0);
+    const std::size_t n = nodes > 0 ? static_cast<std::size_t>(nodes) : 0;
+    bands.assign(n, 0);
     if (code == code_disp_x || code == code_disp_y) {
-        for (int m = 0; m < nodes; ++m) bands[m] = static_cast<unsigned char>(corner_band(code, 0, 0, m));
+        for_parts(n, 1 << 16, [&](std::size_t first, std::size_t last) {
+            for (std::size_t m = first; m < last; ++m)
+                bands[m] = static_cast<unsigned char>(corner_band(code, 0, 0, static_cast<int>(m)));
+        });
         return;
     }
-    // Every corner on a node carries that node's band, so one pass over the corners fills all nodes.
-    for (int e : indices.elements)
-        for (int j = 0; j < 4; ++j) {
-            const int m = connectivity[4L * e + j];
-            bands[m] = static_cast<unsigned char>(corner_band(code, e, j, m));
+    // Every corner on a node carries that node's band (qdset gives each
+    // corner its node's), so one pass over the corners fills all nodes; parts
+    // of it that meet at a node write the same band there.
+    unsigned char* out = bands.data();
+    for_parts(indices.elements.size(), 1 << 16, [&](std::size_t first, std::size_t last) {
+        for (std::size_t s = first; s < last; ++s) {
+            const int e = indices.elements[s];
+            for (int j = 0; j < 4; ++j) {
+                const int m = connectivity[4L * e + j];
+                std::atomic_ref<unsigned char>(out[m]).store(static_cast<unsigned char>(corner_band(code, e, j, m)),
+                                                             std::memory_order_relaxed);
+            }
         }
+    });
 }
 
 void nodal_colours(const mesh_indices& indices, int code, int nodes, std::vector<float>& rgb)
 {
     std::vector<unsigned char> bands;
     nodal_bands(indices, code, nodes, bands);
-    rgb.resize(3L * nodes);
-    for (long m = 0; m < nodes; ++m) {
-        const float* c = band_colors[bands[m]];
-        rgb[3 * m] = c[0];
-        rgb[3 * m + 1] = c[1];
-        rgb[3 * m + 2] = c[2];
-    }
+    const std::size_t n = nodes > 0 ? static_cast<std::size_t>(nodes) : 0;
+    reserve_in_parts(rgb, 3 * n);
+    rgb.resize(3 * n);
+    for_parts(n, 1 << 16, [&](std::size_t first, std::size_t last) {
+        for (std::size_t m = first; m < last; ++m) {
+            const float* c = band_colors[bands[m]];
+            rgb[3 * m] = c[0];
+            rgb[3 * m + 1] = c[1];
+            rgb[3 * m + 2] = c[2];
+        }
+    });
 }
