@@ -1,12 +1,15 @@
 // Extremes of every result quantity and the size-dependent view settings
 // derived from the extent of the mesh and of its displacements.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "analysis/view_file.h"
+#include "model/cores.h"
 
 namespace {
 
@@ -38,7 +41,46 @@ struct extreme {
             min_node = node;
         }
     }
+
+    // Extremes that go on from those of the nodes before (in another part):
+    // nothing is taken yet, and each end takes only a value beyond it.
+    static extreme going_on()
+    {
+        extreme e;
+        e.seen = true;
+        e.max = -std::numeric_limits<double>::infinity();
+        e.min = std::numeric_limits<double>::infinity();
+        e.max_node = e.min_node = -1;
+        return e;
+    }
+
+    // The extremes of these nodes' values and then of the nodes of `later`
+    // (made from going_on()), as take() over all of them in order gives them.
+    void follow(const extreme& later)
+    {
+        if (later.max_node >= 0 && later.max > max) max = later.max, max_node = later.max_node;
+        if (later.min_node >= 0 && later.min < min) min = later.min, min_node = later.min_node;
+    }
 };
+
+// The extremes of `count` quantities over every node, on every core: take(q,
+// i, e) hands node i's quantities to e[0] .. e[count - 1], part by part, and
+// the parts' extremes follow one another in node order.
+template <std::size_t count, class Take>
+void node_extremes(int n, extreme (&out)[count], const Take& take)
+{
+    const std::size_t nodes = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::vector<std::array<extreme, count>> parts(part_count(nodes, 1 << 16));
+    for_each_part(parts.size(), nodes, [&](std::size_t p, std::size_t first, std::size_t last) {
+        std::array<extreme, count>& e = parts[p];
+        if (p > 0) e.fill(extreme::going_on());
+        for (std::size_t i = first; i < last; ++i) take(i, e);
+    });
+    for (std::size_t q = 0; q < count; ++q) {
+        out[q] = parts[0][q];
+        for (std::size_t p = 1; p < parts.size(); ++p) out[q].follow(parts[p][q]);
+    }
+}
 
 double larger_abs(double a, double b) { return std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b); }
 
@@ -109,14 +151,15 @@ int qdparameter(const double* coords_after, const double* nodal_strain, const do
 {
     const int n = node_count;
 
-    extreme x, y, ux, uy;
-    for (int i = 0; i < n; ++i) {
-        const std::size_t k = 2 * static_cast<std::size_t>(i);
-        x.take(coords_after[k], i);
-        y.take(coords_after[k + 1], i);
-        ux.take(nodal_displacements[k], i);
-        uy.take(nodal_displacements[k + 1], i);
-    }
+    extreme shape[4];
+    node_extremes(n, shape, [&](std::size_t i, std::array<extreme, 4>& e) {
+        const int node = static_cast<int>(i);
+        e[0].take(coords_after[2 * i], node);
+        e[1].take(coords_after[2 * i + 1], node);
+        e[2].take(nodal_displacements[2 * i], node);
+        e[3].take(nodal_displacements[2 * i + 1], node);
+    });
+    const extreme &x = shape[0], &y = shape[1], &ux = shape[2], &uy = shape[3];
     coord_x_max = x.max;
     coord_x_min = x.min;
     coord_y_max = y.max;
@@ -127,14 +170,16 @@ int qdparameter(const double* coords_after, const double* nodal_strain, const do
     uy_min = uy.min;
     max_abs_displacement = larger_abs(larger_abs(ux_min, ux_max), larger_abs(uy_min, uy_max));
 
-    extreme strain[5], stress[5];
-    for (int i = 0; i < n; ++i) {
-        const std::size_t k = 5 * static_cast<std::size_t>(i);
-        for (int p = 0; p < 5; ++p) {
-            strain[p].take(nodal_strain[k + p], i);
-            stress[p].take(nodal_stress[k + p], i);
+    extreme results[10];
+    node_extremes(n, results, [&](std::size_t i, std::array<extreme, 10>& e) {
+        const int node = static_cast<int>(i);
+        for (std::size_t p = 0; p < 5; ++p) {
+            e[p].take(nodal_strain[5 * i + p], node);
+            e[5 + p].take(nodal_stress[5 * i + p], node);
         }
-    }
+    });
+    const extreme* strain = results;
+    const extreme* stress = results + 5;
     extreme_node_table nodes;
     nodes[0][0] = ux.min_node;
     nodes[0][1] = ux.max_node;

@@ -181,10 +181,10 @@ bool read_blocks(const FrdFile& frd, const FrdSet& set, int step, const CcxStep&
     return true;
 }
 
-// The values of the nodes added inside cut elements, and the principal values.
-void finish_set(const CcxDeck& deck, NodeResults* r)
+// The values of the nodes added inside cut elements, and the principal values (n viewer nodes).
+void finish_set(const CcxDeck& deck, std::size_t n, NodeResults* r)
 {
-    const std::size_t n = deck.viewer_nodes(), frd_nodes = deck.node_ids.size();
+    const std::size_t frd_nodes = deck.node_ids.size();
     // The nodes added inside cut elements take the element's interpolation.
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->displacement.get(), 2, 2);
     interpolate_added_nodes(deck.element_nodes, deck.element_family, deck.cut, frd_nodes, r->stress.get(), 5, 3);
@@ -412,6 +412,17 @@ void read_ahead(const CcxDeck& deck, const FrdFile& frd, int step_option, int in
     a->deformed.resize(2 * n);
 }
 
+// The deck's mesh as the files hold it: taken from a deck its owner gives up, else copied.
+struct MeshArrays {
+    HeldArray<int> connectivity, element_material;
+    HeldArray<double> coords;
+};
+
+MeshArrays take_mesh(CcxDeck& deck)
+{
+    return {std::move(deck.connectivity), std::move(deck.element_material), std::move(deck.coords)};
+}
+
 struct Lists {
     std::vector<int> x_nodes, y_nodes, force_nodes;
     std::vector<double> x_values, y_values, force_values;
@@ -452,10 +463,9 @@ std::vector<double> material_table(const CcxDeck& deck)
 
 // JOB.ids: the CalculiX id of every viewer node and element, so that the
 // numbers of the deck stay findable; a node added inside an element has none.
-void write_ids(FileWriter& f, const CcxDeck& deck, const std::string& job)
+void write_ids(FileWriter& f, const CcxDeck& deck, std::size_t n, const std::string& job)
 {
     f.text("CalculiX ids of " + job + ": viewer index, CalculiX id (- for a node added inside an element)\n");
-    const std::size_t n = deck.viewer_nodes();
     // Held for the viewer, which looks up only the nodes' ids: millions of lines to format and parse again saved.
     if (QdSections* s = f.sections()) {
         s->source_ids.assign(deck.node_ids.begin(), deck.node_ids.end());
@@ -524,14 +534,15 @@ std::string mesh_lines(const CcxDeck& deck)
 }
 
 // The conversion, with the first result set taken from `ahead` when it was read there.
-bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step_option,
-                     int increment_option, OutputSet* files, std::string* summary, std::string* error, ReadAhead* ahead)
+bool convert_results(const CcxDeck& deck, const MeshArrays& mesh, const FrdFile& frd, const std::string& output,
+                     int step_option, int increment_option, OutputSet* files, std::string* summary, std::string* error,
+                     ReadAhead* ahead)
 {
-    const std::size_t n = deck.viewer_nodes();
+    const std::size_t n = mesh.coords.size() / 2;  // the viewer's nodes (the deck gave its coordinates to `mesh`)
     std::optional<CcxIdIndex> own_index;
     const CcxIdIndex& index = ahead && ahead->index ? *ahead->index : own_index.emplace(deck.node_ids);
     // A set read ahead passed this check on the same nodes.
-    if (!(ahead && ahead->read) && !same_nodes(deck, frd, index, deck.coords.data(), error)) return false;
+    if (!(ahead && ahead->read) && !same_nodes(deck, frd, index, mesh.coords.data(), error)) return false;
     StepChoice choice;
     if (!choose_step(deck, frd, step_option, increment_option, &choice, error)) return false;
     const int k = choice.k;
@@ -543,7 +554,7 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
     const std::string job = base_name(output);
     const int modes = modal ? static_cast<int>(sets.size()) : 0;
     QdCounts counts;
-    counts.elements = static_cast<int>(deck.connectivity.size() / 4);
+    counts.elements = static_cast<int>(mesh.connectivity.size() / 4);
     counts.nodes = static_cast<int>(n);
     counts.materials = static_cast<int>(deck.materials.size());
     counts.modes = modes;
@@ -559,14 +570,14 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
                                     std::to_string(k) + " (" + step.procedure_name + ")";
     // The input file needs no results: it is written while the results are read.
     auto write_input = [&] {
-        write_mesh_sections(input, input_title, counts, props, deck.connectivity, deck.element_material, deck.coords,
+        write_mesh_sections(input, input_title, counts, props, mesh.connectivity, mesh.element_material, mesh.coords,
                             qd_headers::coordinates);
         write_value_list(input, qd_headers::prescribed_x, lists.x_nodes, lists.x_values, 1);
         write_value_list(input, qd_headers::prescribed_y, lists.y_nodes, lists.y_values, 1);
         write_value_list(input, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
         write_value_list(input, qd_headers::stresses, {}, {}, 3);
         input.finish();
-        write_ids(ids, deck, job);
+        write_ids(ids, deck, n, job);
     };
     std::jthread input_writer;
     if (n >= side_by_side_nodes)
@@ -578,9 +589,13 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
     NodeResults r;
     std::vector<double> deformed;
     if (ahead && ahead->deformed.size() == 2 * n) deformed.swap(ahead->deformed);
-    reserve_in_parts(deformed, 2 * n);
-    deformed.resize(2 * n);
-    const double* coords = deck.coords.data();
+    const double* coords = mesh.coords.data();
+    // Files kept in memory keep the arrays made for them; text is made from them at once.
+    const bool keep = files->in_memory();
+    const auto results = [keep](std::unique_ptr<double[]>& values) {
+        return keep ? std::shared_ptr<const double[]>(std::move(values))
+                    : std::shared_ptr<const double[]>(values.get(), [](const double*) {});
+    };
     for (std::size_t m = 0; m < sets.size(); ++m) {
         const FrdSet& set = *sets[m];
         if (m == 0 && ahead && ahead->read && ahead->nodes == n) {
@@ -592,7 +607,11 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
         } else if (!read_blocks(frd, set, k, step, deck.node_ids.size(), n, index, &r, error)) {
             return false;
         }
-        finish_set(deck, &r);
+        finish_set(deck, n, &r);
+        if (deformed.size() != 2 * n) {  // the first set, or the one before kept its own
+            reserve_in_parts(deformed, 2 * n);
+            deformed.resize(2 * n);
+        }
         for_parts(2 * n, 1 << 16, [&](std::size_t first, std::size_t last) {
             for (std::size_t c = first; c < last; ++c) deformed[c] = coords[c] + r.displacement[c];
         });
@@ -609,18 +628,25 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
         FileWriter& post = files->add(name);
         // A million nodes are some fifteen million numbers: each section is
         // formatted in chunks on every core and written while the next are.
-        write_mesh_sections(post, title, counts, props, deck.connectivity, deck.element_material, deformed,
-                            qd_headers::deformed);
-        write_node_result_section(post, qd_headers::displacement_x, n, r.displacement.get(), 2, 0, 1);
-        write_node_result_section(post, qd_headers::displacement_y, n, r.displacement.get(), 2, 1, 1);
+        const std::shared_ptr<const double[]> displacement = results(r.displacement), stress = results(r.stress),
+                                              strain = results(r.strain);
+        // A shape kept in memory is the file's own; text is made from one shape after the other.
+        if (keep)
+            write_mesh_sections(post, title, counts, props, mesh.connectivity, mesh.element_material,
+                                HeldArray<double>(std::move(deformed)), qd_headers::deformed);
+        else
+            write_mesh_sections(post, title, counts, props, mesh.connectivity.values(), mesh.element_material.values(),
+                                deformed, qd_headers::deformed);
+        write_node_result_section(post, qd_headers::displacement_x, n, displacement, 2, 0, 1);
+        write_node_result_section(post, qd_headers::displacement_y, n, displacement, 2, 1, 1);
         if (modal)
             write_value_list(post, qd_headers::forces, {}, {}, 2);
         else
             write_value_list(post, qd_headers::forces, lists.force_nodes, lists.force_values, 2);
-        write_node_result_section(post, qd_headers::stresses, n, r.stress.get(), 5, 0, 3);
-        write_node_result_section(post, qd_headers::principal_stresses, n, r.stress.get(), 5, 3, 2);
-        write_node_result_section(post, qd_headers::strains, n, r.strain.get(), 5, 0, 3);
-        write_node_result_section(post, qd_headers::principal_strains, n, r.strain.get(), 5, 3, 2);
+        write_node_result_section(post, qd_headers::stresses, n, stress, 5, 0, 3);
+        write_node_result_section(post, qd_headers::principal_stresses, n, stress, 5, 3, 2);
+        write_node_result_section(post, qd_headers::strains, n, strain, 5, 0, 3);
+        write_node_result_section(post, qd_headers::principal_strains, n, strain, 5, 3, 2);
         if (!post.finish()) break;  // the first failed write ends the run; commit_all reports it
     }
     written += " and " + post_file_name(output, modal ? 1 : 0);
@@ -658,7 +684,8 @@ bool convert_results(const CcxDeck& deck, const FrdFile& frd, const std::string&
 bool convert_ccx_results(const CcxDeck& deck, const FrdFile& frd, const std::string& output, int step_option,
                          int increment_option, OutputSet* files, std::string* summary, std::string* error)
 {
-    return convert_results(deck, frd, output, step_option, increment_option, files, summary, error, nullptr);
+    const MeshArrays mesh{deck.connectivity, deck.element_material, deck.coords};
+    return convert_results(deck, mesh, frd, output, step_option, increment_option, files, summary, error, nullptr);
 }
 
 bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::string* error)
@@ -722,7 +749,10 @@ bool convert_ccx_job(const Ccx2qdOptions& options, std::string* summary, std::st
     OutputSet& files = options.files ? *options.files : own;
     const std::string output = options.output.empty() ? job : options.output;
     if (options.progress) options.progress("converting and writing " + output + " and its post files");
-    const bool converted = convert_results(deck, frd, output, options.step, options.increment, &files, summary, error, &ahead);
+    // The files have the deck's mesh arrays, not copies of them.
+    const MeshArrays mesh = take_mesh(deck);
+    const bool converted =
+        convert_results(deck, mesh, frd, output, options.step, options.increment, &files, summary, error, &ahead);
     // The deck, the results and their mapping are given back beside what comes next.
     drop_beside(std::make_tuple(std::move(frd), std::move(frd_file), std::move(ahead), std::move(deck)));
     return converted && (options.files || files.commit_all(error));

@@ -1,6 +1,7 @@
 #include "meshview/mesh_arrays.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -45,52 +46,60 @@ int stress_component(int code)
 
 namespace {
 
-// Every edge of the drawn elements once, whichever of its elements names it
-// and in which direction: the edges are gathered by their smaller node, and
-// each node's edges sorted (a node of many elements stays n log n). Large
-// meshes are gathered on every core, each part of the elements counting and
-// placing its sides in lists of its own, so no count is shared; sorting each
-// node's edges makes the result that of one part.
-void collect_edges(const int* conn, const std::vector<int>& elements, int nodes, std::vector<unsigned>& edges)
+// Items 0 .. count - 1 ordered by their node key(i) < n, each node's in item
+// order, on every core: node m's are sorted[first[m]] to sorted[first[m + 1] - 1],
+// value(i) for each. Each part of the items counts its own per node (`at`,
+// kept by the caller between calls), so no count is shared; no more parts
+// than keep those counts within the size of the items.
+template <class Key, class Value>
+void sort_by_node(std::size_t count, std::size_t n, const Key& key, const Value& value,
+                  std::vector<std::vector<unsigned>>& at, std::vector<unsigned>& first, std::vector<unsigned>& sorted)
 {
-    edges.clear();
-    const std::size_t n = static_cast<std::size_t>(nodes);
-    auto for_each_side = [&](std::size_t first, std::size_t last, auto&& use) {
-        for (std::size_t s = first; s < last; ++s) {
-            const int* c = conn + 4L * elements[s];
-            for (int j = 0; j < 4; ++j) {
-                const unsigned a = c[j], b = c[(j + 1) % 4];
-                use(a < b ? a : b, a < b ? b : a);
-            }
-        }
-    };
-    const std::size_t at_least = 50000;
-    const std::size_t count = elements.size();
-    // Each part keeps a count per node: no more parts than keep those lists
-    // within the size of the sides themselves.
-    const std::size_t side_parts =
-        std::max<std::size_t>(1, std::min(part_count(count, at_least), n > 0 ? 4 * count / n : 1));
-    // at[p][m]: the sides part p has at node m, then where the first of them goes.
-    std::vector<std::vector<unsigned>> at(side_parts);
-    for_each_part(side_parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
+    const std::size_t parts = std::max<std::size_t>(1, std::min(part_count(count, 200000), n > 0 ? count / n : 1));
+    at.resize(parts);
+    // at[p][m]: the items part p has at node m, then where the first of them goes.
+    for_each_part(parts, count, [&](std::size_t p, std::size_t a, std::size_t b) {
         at[p].assign(n, 0);
-        for_each_side(first, last, [&](unsigned low, unsigned) { ++at[p][low]; });
+        for (std::size_t i = a; i < b; ++i) ++at[p][key(i)];
     });
-    std::vector<unsigned> start(n + 1, 0);
+    first.resize(n + 1);
     unsigned total = 0;
     for (std::size_t m = 0; m < n; ++m) {
-        start[m] = total;
-        for (std::size_t p = 0; p < side_parts; ++p) {
+        first[m] = total;
+        for (std::size_t p = 0; p < parts; ++p) {
             const unsigned c = at[p][m];
             at[p][m] = total;
             total += c;
         }
     }
-    start[n] = total;
-    std::vector<unsigned> other(total), place(n);
-    for_each_part(side_parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
-        for_each_side(first, last, [&](unsigned low, unsigned high) { other[at[p][low]++] = high; });
+    first[n] = total;
+    reserve_in_parts(sorted, total);  // fresh memory on every core, not at the first write of one
+    sorted.resize(total);
+    for_each_part(parts, count, [&](std::size_t p, std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) sorted[at[p][key(i)]++] = value(i);
     });
+}
+
+// Every edge of the drawn elements once, whichever of its elements names it
+// and in which direction: the edges are gathered by their smaller node, and
+// each node's edges sorted (a node of many elements stays n log n).
+void collect_edges(const int* conn, const std::vector<int>& elements, int nodes, std::vector<unsigned>& edges)
+{
+    edges.clear();
+    const std::size_t n = static_cast<std::size_t>(nodes);
+    const std::size_t at_least = 50000;
+    // Side i is side i % 4 of drawn element i / 4, from its corner i % 4 to the next.
+    auto ends = [&](std::size_t i) {
+        const int* c = conn + 4L * elements[i / 4];
+        const unsigned a = c[i % 4], b = c[(i + 1) % 4];
+        return std::pair<unsigned, unsigned>(a < b ? a : b, a < b ? b : a);
+    };
+    std::vector<std::vector<unsigned>> at;
+    std::vector<unsigned> start, other;
+    sort_by_node(
+        4 * elements.size(), n, [&](std::size_t i) { return ends(i).first; },
+        [&](std::size_t i) { return ends(i).second; }, at, start, other);
+    std::vector<unsigned> place(n);
     // Each node's edges sorted and made unique where they lie; place[m] becomes their number.
     for_parts(n, at_least, [&](std::size_t first, std::size_t last) {
         for (std::size_t m = first; m < last; ++m) {
@@ -109,6 +118,7 @@ void collect_edges(const int* conn, const std::vector<int>& elements, int nodes,
         for (std::size_t m = first; m < last; ++m) sum += place[m];
         offset[p + 1] = offset[p] + 2 * sum;
     }
+    reserve_in_parts(edges, offset[parts]);
     edges.resize(offset[parts]);
     for_each_part(parts, n, [&](std::size_t p, std::size_t first, std::size_t last) {
         unsigned* out = edges.data() + offset[p];
@@ -181,6 +191,8 @@ void build_mesh_indices(const int* conn, int elements, int nodes, mesh_indices& 
             if (out.first_bad_element < 0) out.first_bad_element = first_bad[p];
         }
         const std::size_t drawn = offset[parts];
+        reserve_in_parts(out.triangles, 6 * drawn);  // fresh memory on every core
+        reserve_in_parts(out.elements, drawn);
         out.triangles.resize(6 * drawn);
         out.elements.resize(drawn);
         for_each_part(parts, count, [&](std::size_t p, std::size_t first, std::size_t last) {
@@ -264,24 +276,36 @@ void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, in
     // How far a joined line may pass from the nodes it covers: a part in ten
     // million of the shape's size, far below a pixel at any zoom the view
     // offers, unless the caller's view allows more.
-    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const unsigned m = edges[i];
-        if (i == 0) x0 = x1 = x(m), y0 = y1 = y(m);
-        x0 = std::min(x0, x(m)), x1 = std::max(x1, x(m)), y0 = std::min(y0, y(m)), y1 = std::max(y1, y(m));
+    // A million elements have millions of edges: the passes before the
+    // walk along the chains run on every core, to the same result.
+    struct box {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        bool any = false;
+    };
+    std::vector<box> boxes(part_count(edges.size(), 1 << 16));
+    for_each_part(boxes.size(), edges.size(), [&](std::size_t p, std::size_t a, std::size_t b) {
+        box& k = boxes[p];
+        for (std::size_t i = a; i < b; ++i) {
+            const unsigned m = edges[i];
+            if (!k.any) k.x0 = k.x1 = x(m), k.y0 = k.y1 = y(m), k.any = true;
+            k.x0 = std::min(k.x0, x(m)), k.x1 = std::max(k.x1, x(m)), k.y0 = std::min(k.y0, y(m)), k.y1 = std::max(k.y1, y(m));
+        }
+    });
+    box all;
+    for (const box& k : boxes) {
+        if (!k.any) continue;
+        if (!all.any) all = k;
+        all.x0 = std::min(all.x0, k.x0), all.x1 = std::max(all.x1, k.x1);
+        all.y0 = std::min(all.y0, k.y0), all.y1 = std::max(all.y1, k.y1);
     }
-    const double tolerance = std::max(1e-7 * std::max(x1 - x0, y1 - y0), least_tolerance);
+    const double tolerance = std::max(1e-7 * std::max(all.x1 - all.x0, all.y1 - all.y0), least_tolerance);
 
     // The ends of the edges at each node: end 2k + i is node edges[2k + i] of edge k.
-    // Counted two places on, so that placing them moves first[m + 1] from
-    // node m's first end to node m + 1's: no list of places beside it.
     std::vector<unsigned>&first = work.first, &ends = work.ends, &partner = work.partner;
     std::vector<unsigned char>& done = work.done;
-    first.assign(n + 2, 0);
-    for (unsigned m : edges) ++first[m + 2];
-    for (std::size_t m = 2; m < n + 2; ++m) first[m] += first[m - 1];
-    ends.resize(edges.size());
-    for (std::size_t end = 0; end < edges.size(); ++end) ends[first[edges[end] + 1]++] = static_cast<unsigned>(end);
+    sort_by_node(
+        edges.size(), n, [&](std::size_t end) { return edges[end]; },
+        [](std::size_t end) { return static_cast<unsigned>(end); }, work.counts, first, ends);
     auto far_node = [&](unsigned end) { return edges[end ^ 1u]; };
     // Node c goes on from a through b: beyond b, and within the tolerance of
     // the line a-b (compared squared: |u x v| <= tolerance |u|).
@@ -293,19 +317,23 @@ void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, in
     };
     // The end each end continues into at its node, if any.
     const unsigned none = ~0u;
+    // Each end lies at one node: the nodes' ends are paired side by side.
+    reserve_in_parts(partner, edges.size());
     partner.assign(edges.size(), none);
-    for (std::size_t m = 0; m < n; ++m)
-        for (unsigned i = first[m]; i < first[m + 1]; ++i) {
-            const unsigned e = ends[i];
-            if (partner[e] != none) continue;
-            for (unsigned j = i + 1; j < first[m + 1]; ++j) {
-                const unsigned f = ends[j];
-                if (partner[f] == none && goes_on(far_node(e), static_cast<unsigned>(m), far_node(f))) {
-                    partner[e] = f, partner[f] = e;
-                    break;
+    for_parts(n, 1 << 16, [&](std::size_t m0, std::size_t m1) {
+        for (std::size_t m = m0; m < m1; ++m)
+            for (unsigned i = first[m]; i < first[m + 1]; ++i) {
+                const unsigned e = ends[i];
+                if (partner[e] != none) continue;
+                for (unsigned j = i + 1; j < first[m + 1]; ++j) {
+                    const unsigned f = ends[j];
+                    if (partner[f] == none && goes_on(far_node(e), static_cast<unsigned>(m), far_node(f))) {
+                        partner[e] = f, partner[f] = e;
+                        break;
+                    }
                 }
             }
-        }
+    });
 
     // A line takes in a node only while some direction from its first node
     // passes within the tolerance of every node taken, that node's included:
@@ -384,27 +412,42 @@ std::vector<colour_run> colour_runs(const mesh_indices& indices, int code)
 
 void nodal_bands(const mesh_indices& indices, int code, int nodes, std::vector<unsigned char>& bands)
 {
-    bands.assign(nodes > 0 ? static_cast<std::size_t>(nodes) : 0, 0);
+    const std::size_t n = nodes > 0 ? static_cast<std::size_t>(nodes) : 0;
+    bands.assign(n, 0);
     if (code == code_disp_x || code == code_disp_y) {
-        for (int m = 0; m < nodes; ++m) bands[m] = static_cast<unsigned char>(corner_band(code, 0, 0, m));
+        for_parts(n, 1 << 16, [&](std::size_t first, std::size_t last) {
+            for (std::size_t m = first; m < last; ++m)
+                bands[m] = static_cast<unsigned char>(corner_band(code, 0, 0, static_cast<int>(m)));
+        });
         return;
     }
-    // Every corner on a node carries that node's band, so one pass over the corners fills all nodes.
-    for (int e : indices.elements)
-        for (int j = 0; j < 4; ++j) {
-            const int m = connectivity[4L * e + j];
-            bands[m] = static_cast<unsigned char>(corner_band(code, e, j, m));
+    // Every corner on a node carries that node's band (qdset gives each
+    // corner its node's), so one pass over the corners fills all nodes; parts
+    // of it that meet at a node write the same band there.
+    unsigned char* out = bands.data();
+    for_parts(indices.elements.size(), 1 << 16, [&](std::size_t first, std::size_t last) {
+        for (std::size_t s = first; s < last; ++s) {
+            const int e = indices.elements[s];
+            for (int j = 0; j < 4; ++j) {
+                const int m = connectivity[4L * e + j];
+                std::atomic_ref<unsigned char>(out[m]).store(static_cast<unsigned char>(corner_band(code, e, j, m)),
+                                                             std::memory_order_relaxed);
+            }
         }
+    });
 }
 
 void nodal_colours(const mesh_indices& indices, int code, int nodes, float* rgb)
 {
     std::vector<unsigned char> bands;
     nodal_bands(indices, code, nodes, bands);
-    for (long m = 0; m < nodes; ++m) {
-        const float* c = band_colors[bands[m]];
-        rgb[3 * m] = c[0];
-        rgb[3 * m + 1] = c[1];
-        rgb[3 * m + 2] = c[2];
-    }
+    const std::size_t n = nodes > 0 ? static_cast<std::size_t>(nodes) : 0;
+    for_parts(n, 1 << 16, [&](std::size_t first, std::size_t last) {
+        for (std::size_t m = first; m < last; ++m) {
+            const float* c = band_colors[bands[m]];
+            rgb[3 * m] = c[0];
+            rgb[3 * m + 1] = c[1];
+            rgb[3 * m + 2] = c[2];
+        }
+    });
 }

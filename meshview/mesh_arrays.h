@@ -55,6 +55,7 @@ void wait_early_indices();
 // the next (a shape changes with every amplification); one call at a time each.
 struct join_work {
     std::vector<unsigned> first, ends, partner;
+    std::vector<std::vector<unsigned>> counts;  // per part of the edges, per node
     std::vector<unsigned char> done;
 };
 void join_straight_edges(const std::vector<unsigned>& edges, const float* xy, int node_count,

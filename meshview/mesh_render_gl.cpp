@@ -339,24 +339,26 @@ void refresh_shape(shape_cache& c, const double* xy)
         }
         c.box[0] = x0, c.box[1] = x1, c.box[2] = y0, c.box[3] = y1;
     }
-    upload(GL_ARRAY_BUFFER, c.buffer, c.xy.data(), static_cast<GLsizeiptr>(n * sizeof(float)));
     c.generation = idx_generation, c.shape = shape_generation, c.from = xy, c.valid = true;
     ++c.stamp;
-    // A large shape's lines are joined beside the rest of the frame; an
-    // animated shape is drawn edge by edge (see array_mesh).
-    if (animation_flag == 1 || cached.edges.size() < join_thread_edges || usable_cores() < 2) return;
-    try {
-        const int nodes = node_count;
-        const int* conn = connectivity;
-        const double tolerance = joining_tolerance(outline_tolerance(c));
-        const bool cover = covers_outlines();
-        c.joining = std::jthread(
-            [&c, conn, nodes, tolerance, cover] { join_outline(c, cached, conn, nodes, tolerance, cover); });
-        c.joining_stamp = c.stamp, c.joining_generation = idx_generation, c.joining_tolerance = tolerance;
-        c.joining_cover = cover;
-    } catch (const std::system_error&) {
-        // No thread: refresh_lines joins them when they are drawn.
+    // A large shape's lines are joined beside the rest of the frame, the
+    // positions' upload first of all (both only read them); an animated shape
+    // is drawn edge by edge (see array_mesh).
+    if (animation_flag != 1 && cached.edges.size() >= join_thread_edges && usable_cores() >= 2) {
+        try {
+            const int nodes = node_count;
+            const int* conn = connectivity;
+            const double tolerance = joining_tolerance(outline_tolerance(c));
+            const bool cover = covers_outlines();
+            c.joining = std::jthread(
+                [&c, conn, nodes, tolerance, cover] { join_outline(c, cached, conn, nodes, tolerance, cover); });
+            c.joining_stamp = c.stamp, c.joining_generation = idx_generation, c.joining_tolerance = tolerance;
+            c.joining_cover = cover;
+        } catch (const std::system_error&) {
+            // No thread: refresh_lines joins them when they are drawn.
+        }
     }
+    upload(GL_ARRAY_BUFFER, c.buffer, c.xy.data(), static_cast<GLsizeiptr>(n * sizeof(float)));
 }
 
 void refresh_colours(const mesh_indices& idx, bool by_node)

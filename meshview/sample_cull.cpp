@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "model/cores.h"
 
@@ -128,27 +130,53 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
     out.start.clear();
     out.pairs.clear();
     if (count == 0) return;
-    // Each pair's box, and the whole box; a coordinate that is not finite leaves the buckets unable to serve.
-    std::vector<float> boxes(4 * pairs);
-    float spoilt = 0;
-    double area = 0;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const unsigned* t = triangles.data() + 6 * k;
-        const std::size_t n = std::min<std::size_t>(6, 3 * count - 6 * k);
-        float x0 = xy[2 * t[0]], x1 = x0, y0 = xy[2 * t[0] + 1], y1 = y0;
-        for (std::size_t j = 1; j < n; ++j) {
-            const float x = xy[2 * t[j]], y = xy[2 * t[j] + 1];
-            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    // A million elements are millions of pairs: every pass below runs on
+    // every core, over blocks of pairs whose sums are added in block order,
+    // so the buckets are the same however many parts there are.
+    constexpr std::size_t block = std::size_t{1} << 14;
+    const std::size_t blocks = (pairs + block - 1) / block;
+    const auto pairs_of = [&](std::size_t q) { return std::pair{q * block, std::min(pairs, (q + 1) * block)}; };
+    // Each pair's box, and per block the sum of their areas, their box and
+    // whether a coordinate is not finite (which leaves the buckets unable to serve).
+    std::unique_ptr<float[]> boxes(new float[4 * pairs]);
+    struct block_sum {
+        double area = 0;
+        float box[4] = {0, 0, 0, 0};
+        bool spoilt = false;
+    };
+    std::vector<block_sum> sums(blocks);
+    for_parts(blocks, 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t q = first; q < last; ++q) {
+            block_sum& sum = sums[q];
+            float spoilt = 0;
+            const auto [k0, k1] = pairs_of(q);
+            for (std::size_t k = k0; k < k1; ++k) {
+                const unsigned* t = triangles.data() + 6 * k;
+                const std::size_t n = std::min<std::size_t>(6, 3 * count - 6 * k);
+                float x0 = xy[2 * t[0]], x1 = x0, y0 = xy[2 * t[0] + 1], y1 = y0;
+                for (std::size_t j = 1; j < n; ++j) {
+                    const float x = xy[2 * t[j]], y = xy[2 * t[j] + 1];
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+                spoilt += (x0 - x0) + (x1 - x1) + (y0 - y0) + (y1 - y1);
+                float* b = &boxes[4 * k];
+                b[0] = x0, b[1] = x1, b[2] = y0, b[3] = y1;
+                sum.area += (double(x1) - x0) * (double(y1) - y0);
+                if (k == k0) std::copy(b, b + 4, sum.box);
+                sum.box[0] = std::min(sum.box[0], x0), sum.box[1] = std::max(sum.box[1], x1);
+                sum.box[2] = std::min(sum.box[2], y0), sum.box[3] = std::max(sum.box[3], y1);
+            }
+            sum.spoilt = spoilt != 0 || spoilt != spoilt;
         }
-        spoilt += (x0 - x0) + (x1 - x1) + (y0 - y0) + (y1 - y1);
-        float* b = &boxes[4 * k];
-        b[0] = x0, b[1] = x1, b[2] = y0, b[3] = y1;
-        area += (double(x1) - x0) * (double(y1) - y0);
-        if (k == 0) std::copy(b, b + 4, out.box);
-        out.box[0] = std::min(out.box[0], x0), out.box[1] = std::max(out.box[1], x1);
-        out.box[2] = std::min(out.box[2], y0), out.box[3] = std::max(out.box[3], y1);
+    });
+    double area = 0;
+    std::copy(sums[0].box, sums[0].box + 4, out.box);
+    for (const block_sum& sum : sums) {
+        if (sum.spoilt) return;
+        area += sum.area;
+        out.box[0] = std::min(out.box[0], sum.box[0]), out.box[1] = std::max(out.box[1], sum.box[1]);
+        out.box[2] = std::min(out.box[2], sum.box[2]), out.box[3] = std::max(out.box[3], sum.box[3]);
     }
-    if (spoilt != 0 || spoilt != spoilt) return;
     // Buckets about twice a pair's box in area: a pair overlaps few of them and a bucket holds few pairs.
     const double width = double(out.box[1]) - out.box[0], height = double(out.box[3]) - out.box[2];
     double side = std::sqrt(2.0 * area / double(pairs));
@@ -160,19 +188,40 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
     out.columns = static_cast<int>(width / side) + 1, out.rows = static_cast<int>(height / side) + 1;
     const auto column = [&](float x) { return std::min(out.columns - 1, static_cast<int>((x - out.x0) / side)); };
     const auto row = [&](float y) { return std::min(out.rows - 1, static_cast<int>((y - out.y0) / side)); };
-    // Counted, then placed: each pair in every bucket its box overlaps, in pair order.
+    // Counted, then placed: each pair in every bucket its box overlaps.
     const std::size_t buckets = static_cast<std::size_t>(out.columns) * static_cast<std::size_t>(out.rows);
+    const std::size_t most_listed = 16 * pairs + 1024;  // pairs far larger than buckets: a full pass does better
     out.start.assign(buckets + 1, 0);
-    std::size_t listed = 0;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const float* b = &boxes[4 * k];
-        const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
-        listed += (c1 - c0 + 1) * (r1 - r0 + 1);
-        if (listed > 16 * pairs + 1024) return;  // pairs far larger than buckets: a full pass does better
-        for (std::size_t r = r0; r <= r1; ++r)
-            for (std::size_t c = c0; c <= c1; ++c) ++out.start[r * out.columns + c + 1];
+    std::atomic<bool> too_many{false};
+    for_parts(blocks, 1, [&](std::size_t first, std::size_t last) {
+        std::size_t listed = 0;
+        for (std::size_t q = first; q < last; ++q) {
+            const auto [k0, k1] = pairs_of(q);
+            for (std::size_t k = k0; k < k1; ++k) {
+                const float* b = &boxes[4 * k];
+                const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
+                listed += (c1 - c0 + 1) * (r1 - r0 + 1);
+                if (listed > most_listed || too_many.load(std::memory_order_relaxed)) {
+                    too_many = true;
+                    return;
+                }
+                for (std::size_t r = r0; r <= r1; ++r)
+                    for (std::size_t c = c0; c <= c1; ++c)
+                        std::atomic_ref<unsigned>(out.start[r * out.columns + c + 1]).fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    if (too_many) {
+        out.start.clear();
+        return;
     }
     for (std::size_t b = 0; b < buckets; ++b) out.start[b + 1] += out.start[b];
+    const std::size_t listed = out.start[buckets];
+    if (listed > most_listed) {
+        out.start.clear();
+        return;
+    }
+    reserve_in_parts(out.pairs, listed);
     out.pairs.resize(listed);
     std::vector<unsigned> at(out.start.begin(), out.start.end() - 1);
     // A bound in 64ths of a side from a bucket's corner at `from`, rounded
@@ -186,18 +235,31 @@ void build_triangle_buckets(const std::vector<unsigned>& triangles, const float*
     const auto upper = [&](float v, double from) {
         return static_cast<std::int8_t>(std::clamp(std::ceil((double(v) - from) * unit + room), -128.0, 127.0));
     };
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const float* b = &boxes[4 * k];
-        const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
-        for (std::size_t r = r0; r <= r1; ++r) {
-            const double y = out.y0 + double(r) * side;
-            for (std::size_t c = c0; c <= c1; ++c) {
-                const double x = out.x0 + double(c) * side;
-                out.pairs[at[r * out.columns + c]++] = {static_cast<unsigned>(k),
-                                                        {lower(b[0], x), upper(b[1], x), lower(b[2], y), upper(b[3], y)}};
+    for_parts(blocks, 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t q = first; q < last; ++q) {
+            const auto [k0, k1] = pairs_of(q);
+            for (std::size_t k = k0; k < k1; ++k) {
+                const float* b = &boxes[4 * k];
+                const std::size_t c0 = column(b[0]), c1 = column(b[1]), r0 = row(b[2]), r1 = row(b[3]);
+                for (std::size_t r = r0; r <= r1; ++r) {
+                    const double y = out.y0 + double(r) * side;
+                    for (std::size_t c = c0; c <= c1; ++c) {
+                        const double x = out.x0 + double(c) * side;
+                        const unsigned slot =
+                            std::atomic_ref<unsigned>(at[r * out.columns + c]).fetch_add(1, std::memory_order_relaxed);
+                        out.pairs[slot] = {static_cast<unsigned>(k),
+                                           {lower(b[0], x), upper(b[1], x), lower(b[2], y), upper(b[3], y)}};
+                    }
+                }
             }
         }
-    }
+    });
+    // Each bucket's pairs in pair order, whichever part placed them first.
+    for_parts(buckets, 1 << 14, [&](std::size_t first, std::size_t last) {
+        for (std::size_t b = first; b < last; ++b)
+            std::sort(out.pairs.begin() + out.start[b], out.pairs.begin() + out.start[b + 1],
+                      [](const triangle_buckets::entry& u, const triangle_buckets::entry& v) { return u.pair < v.pair; });
+    });
     out.triangles = count;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "model/cores.h"
+#include "model/qd_sections.h"
 
 int element_count = 0;
 int node_count = 0;
@@ -184,6 +185,7 @@ void layout_store()
     nodal_stress = nodal_result_block;
     nodal_strain = nodal_result_block + 5 * n;
     if (post_flag == 0) coords_after = coords_before;
+    forget_held_mesh();  // a new layout holds no file's mesh yet
 }
 
 void layout_force_arrows()

@@ -612,6 +612,7 @@ int qdreader(boundary_set boundaries, int* connectivity, double* coords, int* el
     if (stream->sections)
         return read_held_common(*stream->sections, stream->name(), boundaries, connectivity, coords, element_material,
                                 nodal_forces, material_props, nodal_stress, nodal_displacements);
+    forget_held_mesh();  // the text's mesh goes where a held one may have been
     Pass r(*stream);
     return read_common(r, boundaries, connectivity, coords, element_material, nodal_forces, material_props,
                        nodal_stress, nodal_displacements)

@@ -504,19 +504,13 @@ int format_threads(std::size_t nodes)
     return nodes >= side_by_side_nodes ? all_cores() : 1;
 }
 
-void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& counts, const std::vector<double>& props,
-                         const std::vector<int>& connectivity, const std::vector<int>& element_material,
-                         const std::vector<double>& coords, const char* coordinate_header)
+namespace {
+
+void format_mesh_sections(FileWriter& f, const std::vector<double>& props, const std::vector<int>& connectivity,
+                          const std::vector<int>& element_material, const std::vector<double>& coords,
+                          const char* coordinate_header)
 {
     const int threads = format_threads(coords.size() / 2);
-    write_title_and_counts(f, title, counts);
-    if (QdSections* s = f.sections()) {
-        s->props = props;
-        s->connectivity = copy_in_parts(connectivity);
-        s->element_material = copy_in_parts(element_material);
-        s->coords = copy_in_parts(coords);
-        return;
-    }
     write_materials(f, props);
     header(f, qd_headers::connectivity);
     write_rows_side_by_side(f, element_material.size(), threads, [&](FileWriter& part, std::size_t a, std::size_t b) {
@@ -525,6 +519,37 @@ void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& 
     header(f, coordinate_header);
     write_rows_side_by_side(f, coords.size() / 2, threads,
                             [&](FileWriter& part, std::size_t a, std::size_t b) { coordinate_rows(part, coords, a, b); });
+}
+
+}  // namespace
+
+void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& counts, const std::vector<double>& props,
+                         const std::vector<int>& connectivity, const std::vector<int>& element_material,
+                         const std::vector<double>& coords, const char* coordinate_header)
+{
+    if (f.sections()) {
+        write_mesh_sections(f, title, counts, props, HeldArray<int>(copy_in_parts(connectivity)),
+                            HeldArray<int>(copy_in_parts(element_material)), HeldArray<double>(copy_in_parts(coords)),
+                            coordinate_header);
+        return;
+    }
+    write_title_and_counts(f, title, counts);
+    format_mesh_sections(f, props, connectivity, element_material, coords, coordinate_header);
+}
+
+void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& counts, const std::vector<double>& props,
+                         const HeldArray<int>& connectivity, const HeldArray<int>& element_material,
+                         const HeldArray<double>& coords, const char* coordinate_header)
+{
+    write_title_and_counts(f, title, counts);
+    if (QdSections* s = f.sections()) {
+        s->props = props;
+        s->connectivity = connectivity;
+        s->element_material = element_material;
+        s->coords = coords;
+        return;
+    }
+    format_mesh_sections(f, props, connectivity.values(), element_material.values(), coords.values(), coordinate_header);
 }
 
 void write_node_result_section(FileWriter& f, const char* text, std::size_t n, const double* values, int stride,
@@ -549,4 +574,21 @@ void write_node_result_section(FileWriter& f, const char* text, std::size_t n, c
         node_result_rows(part, values, stride, first, width, a, b);
     });
     f.text("-1\n");
+}
+
+void write_node_result_section(FileWriter& f, const char* text, std::size_t n,
+                               const std::shared_ptr<const double[]>& values, int stride, int first, int width)
+{
+    QdSections* s = f.sections();
+    if (s == nullptr) {
+        write_node_result_section(f, text, n, values.get(), stride, first, width);
+        return;
+    }
+    QdSections::List& list = s->lists.emplace_back();
+    list.every_node = n;
+    list.width = width;
+    list.held = std::shared_ptr<const double>(values, values.get() + first);
+    list.stride = static_cast<std::size_t>(stride);
+    const std::size_t count = n * static_cast<std::size_t>(stride);
+    list.held_count = count > static_cast<std::size_t>(first) ? count - static_cast<std::size_t>(first) : 0;
 }

@@ -220,10 +220,19 @@ int format_threads(std::size_t nodes);
 void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& counts, const std::vector<double>& props,
                          const std::vector<int>& connectivity, const std::vector<int>& element_material,
                          const std::vector<double>& coords, const char* coordinate_header);
+// The same from arrays a writer in memory keeps as they are, shared with
+// the caller and the model's other files, instead of copies of them.
+void write_mesh_sections(FileWriter& f, std::string_view title, const QdCounts& counts, const std::vector<double>& props,
+                         const HeldArray<int>& connectivity, const HeldArray<int>& element_material,
+                         const HeldArray<double>& coords, const char* coordinate_header);
 // A list of every one of n nodes with values[stride * node + first ...],
 // header and terminator included, formatted side by side.
 void write_node_result_section(FileWriter& f, const char* header, std::size_t n, const double* values, int stride,
                                int first, int width);
+// The same from an array of n * stride values that a writer in memory keeps,
+// strided as it is, instead of a copy.
+void write_node_result_section(FileWriter& f, const char* header, std::size_t n,
+                               const std::shared_ptr<const double[]>& values, int stride, int first, int width);
 
 // Principal values I >= II of the symmetric 2 x 2 tensor (xx, yy; xy).
 void principal_values(double xx, double yy, double xy, double& first, double& second);

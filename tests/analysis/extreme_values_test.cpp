@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
+#include "model/model_store.h"
 #include "tests/analysis/analysis_fixture.h"
 #include "tests/support/support.h"
 
@@ -122,6 +126,66 @@ TEST(ExtremeValues, ExtremesBeyondTheSearchStartValues)
         << file;
     EXPECT_NE(file.find("strain xx                2         1    -5.000000e+20  -2.000000e+20\n"), std::string::npos)
         << file;
+}
+
+}  // namespace
+
+namespace {
+
+// A large model's extremes are found on every core: the same extremes at the
+// same nodes (the lowest of equal ones), qdview.dat byte for byte, however
+// many parts find them; a part that starts at a value that is not a number,
+// or ends at one beyond every double, changes nothing.
+TEST(ExtremeValues, LargeModelGivesTheSameExtremesOnAnyNumberOfParts)
+{
+    testsupport::ScratchDir dir;
+    make_plate(450, 450, 0.0, 45.0, 0.0, 45.0);
+    const int n = node_count;
+    ASSERT_GT(n, 3 * 65536);
+    for (int i = 0; i < n; ++i) {
+        nodal_displacements[2 * i] = (i % 997) * 1e-3;        // the largest at many nodes, in every part
+        nodal_displacements[2 * i + 1] = -((i * 7) % 1009) * 1e-3;
+        for (int p = 0; p < 5; ++p) {
+            nodal_stress[5 * i + p] = ((i * (p + 3)) % 1000) - 500.0;
+            nodal_strain[5 * i + p] = (((i + p) % 501) - 250.0) * 1e-6;
+        }
+    }
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    nodal_strain[5 * (n / 3) + 0] = nan;   // where the second of three parts starts,
+    nodal_strain[5 * (n / 3 + 10) + 0] = 1.0;  // before the largest value
+    nodal_strain[5 * (n / 2) + 1] = nan;   // and the second of two
+    nodal_strain[5 * (n / 2 + 10) + 1] = -1.0;
+    nodal_stress[5 * (2 * n / 3) + 1] = inf;
+    nodal_stress[5 * (n - 1) + 2] = -inf;  // the very last node
+    nodal_strain[5 * 0 + 3] = nan;          // the very first node: every later value is passed by
+    struct found {
+        std::string view_file;
+        std::vector<double> extremes;
+    };
+    const int saved = section_workers;
+    auto find = [&](int parts) {
+        section_workers = parts;
+        EXPECT_EQ(run_qdparameter(), 1);
+        found f{testsupport::read_file("qdview.dat"), {ux_min, ux_max, uy_min, uy_max, coord_x_min, coord_x_max}};
+        for (int p = 0; p < 5; ++p)
+            f.extremes.insert(f.extremes.end(), {stress_min[p], stress_max[p], strain_min[p], strain_max[p]});
+        return f;
+    };
+    const found one = find(1);
+    for (const int parts : {2, 3, 8}) {
+        SCOPED_TRACE(parts);
+        const found many = find(parts);
+        EXPECT_EQ(many.view_file, one.view_file);
+        ASSERT_EQ(many.extremes.size(), one.extremes.size());
+        for (std::size_t k = 0; k < one.extremes.size(); ++k)  // bit for bit: NaN is NaN
+            EXPECT_EQ(std::memcmp(&many.extremes[k], &one.extremes[k], sizeof(double)), 0) << "extreme " << k;
+    }
+    section_workers = saved;
+    EXPECT_TRUE(std::isnan(strain_max[3]) && std::isnan(strain_min[3]));
+    EXPECT_EQ(strain_max[0], 1.0);
+    EXPECT_EQ(strain_min[1], -1.0);
+    EXPECT_EQ(stress_max[1], inf);
+    EXPECT_EQ(stress_min[2], -inf);
 }
 
 }  // namespace

@@ -225,14 +225,22 @@ TEST_F(MemoryImport, NameConvertsWhenExtensionAndBytesAgree)
     release_memory_files();
 }
 
+// A zero-filled store of these counts, laid out as a load lays it out.
+void make_store(int elements, int nodes, int materials)
+{
+    element_count = elements, node_count = nodes, material_count = materials, mode_count = 0, dof_count = 2 * nodes;
+    const std::size_t n = static_cast<std::size_t>(nodes);
+    ASSERT_EQ(qdMemory(&nodal_double_block, store_doubles_needed(), &model_int_block, store_ints_needed(),
+                       &material_props, static_cast<std::size_t>(materials), &prescribed_block, n + 2,
+                       &nodal_result_block, 2 * n),
+              1);
+    layout_store();
+}
+
 TEST(HeldSections, ZerosComeInAsPlusZero)
 {
     // One element, four nodes, one material; -0 wherever a value goes.
-    element_count = 1, node_count = 4, material_count = 1, mode_count = 0, dof_count = 8;
-    ASSERT_EQ(qdMemory(&nodal_double_block, store_doubles_needed(), &model_int_block, store_ints_needed(),
-                       &material_props, 1, &prescribed_block, 6, &nodal_result_block, 8),
-              1);
-    layout_store();
+    make_store(1, 4, 1);
     QdSections s;
     s.props = {-0.0, 0.3, -0.0};
     s.connectivity = {0, 1, 2, 3};
@@ -275,6 +283,47 @@ TEST(HeldSections, ZerosComeInAsPlusZero)
                                nodal_forces, material_props, nodal_stress, nodal_displacements),
               0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "held: expected node numbers of 0 to 3, found 4\n");
+    release_store();
+}
+
+// The input file and the post file of one model share their mesh arrays,
+// which the second file leaves where the first put them; a store laid out
+// anew (a reload, a post file refused after its mesh was read) holds no
+// file's mesh, and the next file copies it whatever it shares.
+TEST(HeldSections, MeshSharedByTheFilesOfOneLoadComesInOncePerLayout)
+{
+    make_store(2, 6, 2);
+    auto empty = [](int width) { return QdSections::List{{}, 0, width, {}}; };
+    QdSections post;
+    post.props = {1, 0.3, 0, 2, 0.3, 0};
+    post.connectivity = {0, 1, 4, 3, 1, 2, 5, 4};
+    post.element_material = {1, 0};
+    post.coords = {0, 0, 1, 0, 2, 0, 0, 1, 1, 1, 2, 1};
+    post.lists = {empty(1), empty(1), empty(2), empty(3)};
+    QdSections input = post;  // the same arrays, not copies
+    ASSERT_TRUE(input.connectivity.same(post.connectivity));
+    read_nodal_stress_flag = 1;
+    console_echo = 0;
+    auto read = [&](const QdSections& s) {
+        return read_held_common(s, "held", current_boundary_set(), connectivity, coords_before, element_material,
+                                nodal_forces, material_props, nodal_stress, nodal_displacements);
+    };
+    const std::vector<int> mesh = {0, 1, 4, 3, 1, 2, 5, 4, 1, 0};
+    auto store_mesh = [] {
+        std::vector<int> m(connectivity, connectivity + 8);
+        m.insert(m.end(), element_material, element_material + 2);
+        return m;
+    };
+    ASSERT_EQ(read(post), 1);
+    EXPECT_EQ(store_mesh(), mesh);
+    ASSERT_EQ(read(input), 1);
+    EXPECT_EQ(store_mesh(), mesh);
+    std::fill(connectivity, connectivity + 8, 0);
+    std::fill(element_material, element_material + 2, 0);
+    layout_store();
+    ASSERT_EQ(read(input), 1);
+    EXPECT_EQ(store_mesh(), mesh) << "a new layout must take the mesh again";
+    console_echo = 1;
     release_store();
 }
 

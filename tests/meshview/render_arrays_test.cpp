@@ -221,6 +221,55 @@ TEST(JoinedOutline, StraightRunsBecomeOneLineAndBendsStay)
     }
 }
 
+// A large mesh's index arrays and joined outline are made on every core: the
+// same arrays and lines, in the same order, however many parts make them
+// (here parts of the elements, of the sides, of the edges' ends and of the
+// nodes each), with the working lists kept from one call to the next.
+TEST(JoinedOutline, LargeMeshGivesTheSameIndicesAndLinesOnAnyNumberOfParts)
+{
+    const int nx = 400, ny = 400;
+    std::vector<float> xy;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            // Bent as a loaded cantilever, with a kink at a third: runs to join and runs to split.
+            const double u = double(i) / nx, kink = i > nx / 3 ? 0.002 * (i - nx / 3) : 0.0;
+            xy.push_back(static_cast<float>(i + 0.3 * j * u));
+            xy.push_back(static_cast<float>(j - 4 * u * u * (3 - u) + kink * j));
+        }
+    std::vector<int> conn;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int c0 = j * (nx + 1) + i;
+            conn.insert(conn.end(), {c0, c0 + 1, c0 + nx + 2, c0 + nx + 1});
+        }
+    const int nodes = (nx + 1) * (ny + 1);
+    const int saved = section_workers;
+    struct made {
+        mesh_indices idx;
+        std::vector<unsigned> lines;
+    };
+    join_work work;
+    auto make = [&](int parts) {
+        section_workers = parts;
+        made m;
+        build_mesh_indices(conn.data(), nx * ny, nodes, m.idx);
+        join_straight_edges(m.idx.edges, xy.data(), nodes, m.lines, work, 1e-2);
+        return m;
+    };
+    const made one = make(1);
+    ASSERT_EQ(one.idx.edges.size(), 2u * (nx * (ny + 1) + ny * (nx + 1)));
+    ASSERT_LT(one.lines.size(), one.idx.edges.size() / 4);
+    for (const int parts : {3, 8, 1}) {
+        SCOPED_TRACE(parts);
+        const made m = make(parts);
+        EXPECT_EQ(m.idx.triangles, one.idx.triangles);
+        EXPECT_EQ(m.idx.elements, one.idx.elements);
+        EXPECT_EQ(m.idx.edges, one.idx.edges);
+        EXPECT_EQ(m.lines, one.lines);
+    }
+    section_workers = saved;
+}
+
 // A run whose every joint bends by less than the joining tolerance (a part in
 // ten million of the shape's size, or the larger one a view asks for), but
 // which curves away from its first edge over its length: it is split wherever

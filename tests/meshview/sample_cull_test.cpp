@@ -9,6 +9,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "model/model_store.h"
+
 namespace {
 
 // Nodes at window pixels of a 10 x 10 viewport, through a projection that
@@ -320,6 +322,42 @@ TEST(SampleCull, TrianglesFoundFromThePixelCentresHoldEveryTriangleThatColoursOn
         EXPECT_EQ(runs_kept * 3, static_cast<int>(kept.size())) << v.what;
     }
   }
+}
+
+// The buckets of a shape are built on every core, the pairs of a bucket
+// placed by whichever part gets there first: they must come out the same,
+// entry for entry, however many parts build them.
+TEST(SampleCull, BucketsAreTheSameHoweverManyPartsBuildThem)
+{
+    const int saved = section_workers;
+    for (const bool graded : {false, true}) {
+        SCOPED_TRACE(graded ? "graded plate" : "even plate");
+        const bent_plate p = make_bent_plate(400, 100, graded);
+        section_workers = 1;
+        triangle_buckets one;
+        build_triangle_buckets(p.triangles, p.xy.data(), one);
+        ASSERT_EQ(one.triangles, p.triangles.size() / 3);
+        for (const int parts : {3, 8}) {
+            SCOPED_TRACE(parts);
+            section_workers = parts;
+            triangle_buckets many;
+            build_triangle_buckets(p.triangles, p.xy.data(), many);
+            EXPECT_EQ(many.triangles, one.triangles);
+            EXPECT_EQ(many.x0, one.x0);
+            EXPECT_EQ(many.y0, one.y0);
+            EXPECT_EQ(many.side, one.side);
+            EXPECT_EQ(many.columns, one.columns);
+            EXPECT_EQ(many.rows, one.rows);
+            EXPECT_TRUE(std::equal(many.box, many.box + 4, one.box));
+            EXPECT_EQ(many.start, one.start);
+            ASSERT_EQ(many.pairs.size(), one.pairs.size());
+            for (std::size_t k = 0; k < one.pairs.size(); ++k) {
+                ASSERT_EQ(many.pairs[k].pair, one.pairs[k].pair) << "entry " << k;
+                ASSERT_TRUE(std::equal(many.pairs[k].box, many.pairs[k].box + 4, one.pairs[k].box)) << "entry " << k;
+            }
+        }
+    }
+    section_workers = saved;
 }
 
 // Where the pixel centres cannot be taken back to the plane, or the buckets
