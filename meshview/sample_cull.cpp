@@ -403,3 +403,31 @@ double pixel_length(const double m[16], int width, int height, double x0, double
     const double stretch = std::sqrt(0.5 * (sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))));
     return stretch > 0 && std::isfinite(stretch) ? 1.0 / stretch : 0.0;
 }
+
+namespace {
+
+template <int n>
+void copy_corners(const unsigned* corner, std::size_t count, const float* from, float* to)
+{
+    constexpr std::size_t ahead = 32;  // the reads are scattered: ask for them well before they are made
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) __builtin_prefetch(from + n * static_cast<std::size_t>(corner[i + ahead]));
+        const float* v = from + n * static_cast<std::size_t>(corner[i]);
+        for (int k = 0; k < n; ++k) to[n * i + k] = v[k];
+    }
+}
+
+}  // namespace
+
+void corner_values(const std::vector<unsigned>& corners, const float* from, int components, std::vector<float>& out)
+{
+    out.resize(corners.size() * static_cast<std::size_t>(std::max(components, 0)));
+    if (components == 2)
+        copy_corners<2>(corners.data(), corners.size(), from, out.data());
+    else if (components == 3)
+        copy_corners<3>(corners.data(), corners.size(), from, out.data());
+    else
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            for (int k = 0; k < components; ++k)
+                out[components * i + k] = from[components * static_cast<std::size_t>(corners[i]) + k];
+}
