@@ -248,7 +248,7 @@ struct array_cache {
     unsigned colour_stamp = 0;  // counts the colour changes
 } gpu;
 
-std::vector<float> node_rgb;     // the node colours node_rgb's buffer holds, copied per corner for an unrolled fill
+std::vector<float> staging;  // float copies on their way to a buffer
 std::vector<float> corner_copy;  // corner values on their way to a buffer
 std::vector<unsigned> shown_lines;  // the outline segments a filtered frame draws
 
@@ -348,8 +348,8 @@ void refresh_colours(const mesh_indices& idx, bool by_node)
     const colour_key key{idx_generation, band_generation, color_choice, matl_choice, ele_choice};
     if (gpu.colours_valid && gpu.colours == key) return;
     if (by_node) {
-        nodal_colours(idx, color_choice, node_count, node_rgb);
-        upload(GL_ARRAY_BUFFER, gpu.node_rgb, node_rgb.data(), static_cast<GLsizeiptr>(node_rgb.size() * sizeof(float)));
+        nodal_colours(idx, color_choice, node_count, staging);
+        upload(GL_ARRAY_BUFFER, gpu.node_rgb, staging.data(), static_cast<GLsizeiptr>(staging.size() * sizeof(float)));
         gpu.runs.clear();
     } else {
         gpu.runs = colour_runs(idx, color_choice);
@@ -443,11 +443,23 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs, boo
 }
 
 // The colours by node of an unrolled fill's corners, copied again when the
-// fill or the colours changed since.
+// fill or the colours changed since. Read where GL keeps the node colours, so
+// this side holds no copy of them; through a copy where GL cannot map them.
 void refresh_corner_colours(fill_filter& f)
 {
     if (f.rgb_kept == f.kept_stamp && f.rgb_colours == gpu.colour_stamp && f.corner_rgb.id != 0) return;
-    corner_values(f.kept, node_rgb.data(), 3, corner_copy);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.node_rgb.id);
+    const GLsizeiptr bytes = gpu.node_rgb.bytes;
+    const void* mapped = bytes > 0 ? glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, GL_MAP_READ_BIT) : nullptr;
+    if (mapped != nullptr) {
+        corner_values(f.kept, static_cast<const float*>(mapped), 3, corner_copy);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        std::vector<float> all(static_cast<std::size_t>(bytes) / sizeof(float));
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, all.data());
+        corner_values(f.kept, all.data(), 3, corner_copy);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     upload(GL_ARRAY_BUFFER, f.corner_rgb, corner_copy.data(), static_cast<GLsizeiptr>(corner_copy.size() * sizeof(float)));
     f.rgb_kept = f.kept_stamp, f.rgb_colours = gpu.colour_stamp;
 }
