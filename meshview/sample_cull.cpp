@@ -421,13 +421,18 @@ void copy_corners(const unsigned* corner, std::size_t count, const float* from, 
 
 void corner_values(const std::vector<unsigned>& corners, const float* from, int components, std::vector<float>& out)
 {
-    out.resize(corners.size() * static_cast<std::size_t>(std::max(components, 0)));
-    if (components == 2)
-        copy_corners<2>(corners.data(), corners.size(), from, out.data());
-    else if (components == 3)
-        copy_corners<3>(corners.data(), corners.size(), from, out.data());
-    else
-        for (std::size_t i = 0; i < corners.size(); ++i)
-            for (int k = 0; k < components; ++k)
-                out[components * i + k] = from[components * static_cast<std::size_t>(corners[i]) + k];
+    const std::size_t n = static_cast<std::size_t>(std::max(components, 0));
+    out.resize(corners.size() * n);
+    // Parts side by side: the reads wait on memory, not on the core.
+    for_parts(corners.size(), 8192, [&](std::size_t first, std::size_t last) {
+        const unsigned* c = corners.data() + first;
+        float* to = out.data() + n * first;
+        if (components == 2)
+            copy_corners<2>(c, last - first, from, to);
+        else if (components == 3)
+            copy_corners<3>(c, last - first, from, to);
+        else
+            for (std::size_t i = 0; i < last - first; ++i)
+                for (std::size_t k = 0; k < n; ++k) to[n * i + k] = from[n * static_cast<std::size_t>(c[i]) + k];
+    });
 }

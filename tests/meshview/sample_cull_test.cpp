@@ -347,7 +347,7 @@ TEST(SampleCull, CentresLeaveToAFullPassWhatTheyCannotServe)
 
 // Corner copies for a fill drawn without indices: each corner's values in
 // corner order, a node used twice copied twice, for positions and colours,
-// and more corners than the reads are asked for ahead.
+// and enough corners to be copied in parts side by side.
 TEST(SampleCull, CornerValuesCopyEachCornersValuesInCornerOrder)
 {
     std::vector<float> xy, rgb;
@@ -356,7 +356,7 @@ TEST(SampleCull, CornerValuesCopyEachCornersValuesInCornerOrder)
         rgb.insert(rgb.end(), {float(n) / 100, float(n) / 200, float(n) / 400});
     }
     std::vector<unsigned> corners = {7, 3, 99, 3, 0, 7};
-    for (unsigned c = 0; c < 60; ++c) corners.push_back((c * 37) % 100);
+    for (unsigned c = 0; c < 40000; ++c) corners.push_back((c * 37) % 100);
     struct copy_case {
         const std::vector<float>* from;
         int components;
