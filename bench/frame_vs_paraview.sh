@@ -4,6 +4,7 @@
 #
 #   bench/frame_vs_paraview.sh [--install] [--sizes "100k 1m 10m"] [--rounds R]
 #                              [--cores LIST] [--renders N] [--keep DIR] [--viewer-only]
+#                              [--peer BUILD]
 #
 # For each size and round: qdgen writes the model, plate_vtk the same mesh and
 # point data as VTK files; the real teldra runs under a private Xvfb with two
@@ -23,7 +24,9 @@
 # memory (the viewer's also as it stood by its first picture and after the
 # deformed mesh alone). --install installs ParaView first when pvbatch is missing;
 # --viewer-only times the viewer alone (no VTK files, no pvbatch), for quick
-# comparisons of two builds.
+# comparisons of two builds; --peer BUILD times the viewer of another build
+# folder too, its round after each of this one's, and prints its medians and
+# the ratios of this build's frames to its.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -34,6 +37,7 @@ renders=20
 keep=
 install=0
 viewer_only=0
+peer=
 while [ $# -gt 0 ]; do
   case $1 in
     --install) install=1 ;;
@@ -43,7 +47,8 @@ while [ $# -gt 0 ]; do
     --renders) renders=$2; shift ;;
     --keep) keep=$2; shift ;;
     --viewer-only) viewer_only=1 ;;
-    *) echo "usage: $0 [--install] [--sizes \"100k 1m 10m\"] [--rounds R] [--cores LIST] [--renders N] [--keep DIR] [--viewer-only]" >&2
+    --peer) peer=$2; shift ;;
+    *) echo "usage: $0 [--install] [--sizes \"100k 1m 10m\"] [--rounds R] [--cores LIST] [--renders N] [--keep DIR] [--viewer-only] [--peer BUILD]" >&2
        exit 2 ;;
   esac
   shift
@@ -52,8 +57,8 @@ done
 for tool in Xvfb xdotool taskset python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "frame_vs_paraview: $tool is missing" >&2; exit 1; }
 done
-for exe in "$build/teldra" "$build/tools/qdgen" "$build/bench/plate_vtk"; do
-  [ -x "$exe" ] || { echo "frame_vs_paraview: $exe is missing; build first (cmake --build $build)" >&2; exit 1; }
+for exe in "$build/teldra" "$build/tools/qdgen" "$build/bench/plate_vtk" ${peer:+"$peer/teldra"}; do
+  [ -x "$exe" ] || { echo "frame_vs_paraview: $exe is missing; build first (cmake --build ${exe%/*})" >&2; exit 1; }
 done
 if [ "$viewer_only" -eq 0 ] && ! command -v pvbatch >/dev/null; then
   if [ "$install" -eq 1 ]; then
@@ -195,6 +200,7 @@ for size in $sizes; do
   args=$(plate_args "$size")
   results="$work/results-$size.txt"
   : >"$results"
+  : >"$work/peer-$size.txt"
   # No text copy of the largest plate: several gigabytes for ParaView's text load alone.
   (cd "$work" && "$build/tools/qdgen" $args "plate$size" &&
      { [ "$viewer_only" -eq 1 ] || { "$build/bench/plate_vtk" $args "plate$size.vtk" &&
@@ -202,6 +208,11 @@ for size in $sizes; do
        { [ "$size" = 10m ] || "$build/bench/plate_vtk" --ascii $args "plate$size-ascii.vtk"; }; }; })
   for round in $(seq "$rounds"); do
     run_teldra "plate$size" "$results"
+    if [ -n "$peer" ]; then
+      own=$build build=$peer
+      run_teldra "plate$size" "$work/peer-$size.txt"
+      build=$own
+    fi
     run_paraview "$work/plate$size.vtk" "$results"
     # ParaView's load from a text file, like the viewer's.
     if paraview_timed && [ -f "$work/plate$size-ascii.vtk" ]; then
@@ -209,7 +220,9 @@ for size in $sizes; do
         >/dev/null 2>&1 && sed -n 's/^load /pv_load_text /p' "$work/pva.txt" >>"$results"
     fi
   done
-  python3 - "$size" "$results" <<'PYEOF'
+  for path in "$results" ${peer:+"$work/peer-$size.txt"}; do
+  label=$size; [ "$path" = "$results" ] || label="$size (peer $peer)"
+  python3 - "$label" "$path" <<'PYEOF'
 import statistics, sys
 size, path = sys.argv[1], sys.argv[2]
 values = {}
@@ -260,21 +273,31 @@ with open(path + ".medians", "w") as f:
     for k, v in med.items():
         f.write("%s %.3f\n" % (k, v))
 PYEOF
+  done
 done
 # How the viewer's frames grow with the model: each size against the smallest.
 python3 - "$work" $sizes <<'PYEOF'
 import os, sys
 work, sizes = sys.argv[1], sys.argv[2:]
-med = {}
+keys = ("arrow_deformed", "arrow_deformed_bare", "arrow_both", "arrow_both_bare", "arrow_codes", "code_change")
+def medians(name):
+    path = os.path.join(work, name + ".medians")
+    return dict((k, float(v)) for k, v in (line.split() for line in open(path))) if os.path.exists(path) else {}
+peer = {size: medians("peer-%s.txt" % size) for size in sizes}
 for size in sizes:
-    path = os.path.join(work, "results-%s.txt.medians" % size)
-    if os.path.exists(path):
-        med[size] = dict((k, float(v)) for k, v in (line.split() for line in open(path)))
-if len(med) > 1:
-    base = sizes[0]
-    print("teldra frame against %s elements:" % base)
-    for size in sizes[1:]:
-        for key in ("arrow_deformed", "arrow_deformed_bare", "arrow_both", "arrow_both_bare", "arrow_codes"):
-            if key in med.get(size, {}) and key in med[base]:
-                print("  %-5s %-22s %6.2f" % (size, key, med[size][key] / med[base][key]))
+    if peer[size]:
+        own = medians("results-%s.txt" % size)
+        print("this build against the peer, %s elements:" % size)
+        for key in keys:
+            if key in own and key in peer[size]:
+                print("  %-22s %6.2f" % (key, own[key] / peer[size][key]))
+for label, name in (("teldra", "results-%s.txt"), ("peer", "peer-%s.txt")):
+    med = {size: medians(name % size) for size in sizes if medians(name % size)}
+    if len(med) > 1 and sizes[0] in med:
+        base = sizes[0]
+        print("%s frame against %s elements:" % (label, base))
+        for size in sizes[1:]:
+            for key in keys[:5]:
+                if key in med.get(size, {}) and key in med[base]:
+                    print("  %-5s %-22s %6.2f" % (size, key, med[size][key] / med[base][key]))
 PYEOF

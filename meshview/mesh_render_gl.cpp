@@ -218,6 +218,13 @@ struct fill_filter {
     int cull = -1;                  // centre_cull they were found with
     bool covering = false;          // whether covered elements were painted apart
     unsigned cover_stamp = 0;       // and the cover they came from
+    bool made = false;              // kept and runs (and the buffers below) hold a frame's triangles
+    // Few triangles over many nodes are drawn from copies of their corners,
+    // without indices: the renderer's scattered vertex reads cost more than the copy.
+    bool unrolled = false;
+    gl_buffer corner_xy, corner_rgb;  // the kept corners' positions, and their colours by node
+    unsigned kept_stamp = 0;          // counts the remakes of kept
+    unsigned rgb_kept = 0, rgb_colours = 0;  // the kept and the colours corner_rgb was copied for
 };
 
 // Node positions of one mesh as floats, the precision GL draws them in.
@@ -267,6 +274,7 @@ struct array_cache {
 // The joining's working lists (some 40 bytes a node), one set kept for both
 // shapes from one join to the next: a join waits for the other shape's to end.
 join_work join_lists;
+std::vector<float> corner_copy;  // corner values on their way to a buffer
 std::vector<unsigned> shown_lines;  // the outline segments a filtered frame draws
 
 // Waits for the joining of a shape's lines, if one is under way.
@@ -293,6 +301,8 @@ bool frame_transform(double mvp[16], int& width, int& height);
 // become some 3,000 to 4,000 and its frames differ from edge-by-edge lines in
 // a handful of pixels, all on outlines.
 constexpr double outline_pixel_share = 1.0 / 32.0;
+// A fill is drawn from copies of its corners when the nodes outnumber its corners this many times.
+constexpr std::size_t unroll_share = 2;
 
 // How far this frame's joined outline may pass from a node: a share of the
 // shortest pixel over the shape, small enough that a line and the chain of
@@ -410,7 +420,7 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs, boo
     const bool at_origin = frame_transform(mvp, width, height);
     const unsigned colour_stamp = by_runs ? gpu.colour_stamp : 0;
     const unsigned cover_stamp = covering ? shape.cover_stamp : 0;
-    if (f.buffer.id != 0 && std::equal(mvp, mvp + 16, f.mvp) && width == f.width && height == f.height &&
+    if (f.made && std::equal(mvp, mvp + 16, f.mvp) && width == f.width && height == f.height &&
         shape.stamp == f.shape_stamp && colour_stamp == f.colour_stamp && centre_cull == f.cull &&
         covering == f.covering && cover_stamp == f.cover_stamp)
         return;
@@ -428,6 +438,7 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs, boo
         cut_covered_runs(runs, shape.cover.spans, cut_runs);
         runs.swap(cut_runs);
     }
+    bool found_from_pixels = false;
     if (at_origin && width > 0 && height > 0) {
         // Where the triangles outnumber the pixels, they are found from the pixels.
         const bool from_pixels =
@@ -436,8 +447,9 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs, boo
             build_triangle_buckets(idx.triangles, shape.xy.data(), f.buckets);
             f.buckets_stamp = shape.stamp;
         }
-        if (!from_pixels ||
-            !centre_triangles(idx.triangles, f.buckets, shape.xy.data(), runs, mvp, width, height, f.kept, f.runs)) {
+        found_from_pixels = from_pixels && centre_triangles(idx.triangles, f.buckets, shape.xy.data(), runs, mvp,
+                                                            width, height, f.kept, f.runs);
+        if (!found_from_pixels) {
             project_nodes(shape.xy.data(), node_count, mvp, width, height, f.screen);
             covering_triangles(idx.triangles, runs, f.screen, f.kept, f.runs);
         }
@@ -446,7 +458,39 @@ void refresh_fill(shape_cache& shape, const mesh_indices& idx, bool by_runs, boo
         f.runs = runs;
     }
     f.lined = cut ? put_covered_last(f.kept, f.runs, covered_kept) : 0;
-    upload(GL_ELEMENT_ARRAY_BUFFER, f.buffer, f.kept.data(), static_cast<GLsizeiptr>(f.kept.size() * sizeof(unsigned)));
+    f.made = true;
+    ++f.kept_stamp;
+    // Sparse: each kept corner far from the last in the node arrays.
+    f.unrolled = found_from_pixels && unroll_share * f.kept.size() < static_cast<std::size_t>(node_count);
+    if (!f.unrolled) {
+        upload(GL_ELEMENT_ARRAY_BUFFER, f.buffer, f.kept.data(),
+               static_cast<GLsizeiptr>(f.kept.size() * sizeof(unsigned)));
+        return;
+    }
+    corner_values(f.kept, shape.xy.data(), 2, corner_copy);
+    upload(GL_ARRAY_BUFFER, f.corner_xy, corner_copy.data(), static_cast<GLsizeiptr>(corner_copy.size() * sizeof(float)));
+}
+
+// The colours by node of an unrolled fill's corners, copied again when the
+// fill or the colours changed since. Read where GL keeps the node colours, so
+// this side holds no copy of them; through a copy where GL cannot map them.
+void refresh_corner_colours(fill_filter& f)
+{
+    if (f.rgb_kept == f.kept_stamp && f.rgb_colours == gpu.colour_stamp && f.corner_rgb.id != 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.node_rgb.id);
+    const GLsizeiptr bytes = gpu.node_rgb.bytes;
+    const void* mapped = bytes > 0 ? glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, GL_MAP_READ_BIT) : nullptr;
+    if (mapped != nullptr) {
+        corner_values(f.kept, static_cast<const float*>(mapped), 3, corner_copy);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        std::vector<float> all(static_cast<std::size_t>(bytes) / sizeof(float));
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, all.data());
+        corner_values(f.kept, all.data(), 3, corner_copy);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    upload(GL_ARRAY_BUFFER, f.corner_rgb, corner_copy.data(), static_cast<GLsizeiptr>(corner_copy.size() * sizeof(float)));
+    f.rgb_kept = f.kept_stamp, f.rgb_colours = gpu.colour_stamp;
 }
 
 // The outline of a shape as joined lines, made again when the shape, the
@@ -478,18 +522,22 @@ const GLvoid* at_index(std::size_t first) { return reinterpret_cast<const GLvoid
 long primitives_since_flush = 0;  // handed to GL since the renderer was last asked to rasterize
 
 // Draws COUNT indices from FIRST over nodes 0 to LAST (the range spares the
-// driver a scan for the smallest and largest index), asking GL to start on
+// driver a scan for the smallest and largest index), or with `unrolled` the
+// COUNT vertices from FIRST of the vertex arrays, asking GL to start on
 // what it has every flush_batch_primitives: a software renderer then
 // rasterizes one batch on its own threads while this thread prepares the
 // next, instead of all at the end.
-void draw_in_batches(GLenum mode, GLuint last, GLsizei count, std::size_t first)
+void draw_in_batches(GLenum mode, GLuint last, GLsizei count, std::size_t first, bool unrolled = false)
 {
     const GLsizei per = mode == GL_LINES ? 2 : 3;
     while (count > 0) {
         GLsizei n = count;
         if (flush_batch_primitives > 0)
             n = static_cast<GLsizei>(std::min<long>(count, per * (flush_batch_primitives - primitives_since_flush)));
-        glDrawRangeElements(mode, 0, last, n, GL_UNSIGNED_INT, at_index(first));
+        if (unrolled)
+            glDrawArrays(mode, static_cast<GLint>(first), n);
+        else
+            glDrawRangeElements(mode, 0, last, n, GL_UNSIGNED_INT, at_index(first));
         first += static_cast<std::size_t>(n), count -= n;
         primitives_since_flush += n / per;
         if (flush_batch_primitives > 0 && primitives_since_flush >= flush_batch_primitives) {
@@ -522,24 +570,35 @@ void array_mesh(shape_cache& shape, fill how, const GLfloat* line_color)
     glVertexPointer(2, GL_FLOAT, 0, nullptr);
     if (solid_flag == 1) {
         refresh_fill(shape, idx, how == fill::by_runs, covering);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shape.fill.buffer.id);
+        fill_filter& f = shape.fill;
+        if (f.unrolled) {
+            glBindBuffer(GL_ARRAY_BUFFER, f.corner_xy.id);
+            glVertexPointer(2, GL_FLOAT, 0, nullptr);
+        } else {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, f.buffer.id);
+        }
         glNormal3f(0.0f, 0.0f, -1.0f);
         if (how == fill::plain) glColor3fv(band_colors[8]);
         if (how == fill::by_node) {
+            if (f.unrolled) refresh_corner_colours(f);
             glEnableClientState(GL_COLOR_ARRAY);
-            glBindBuffer(GL_ARRAY_BUFFER, gpu.node_rgb.id);
+            glBindBuffer(GL_ARRAY_BUFFER, f.unrolled ? f.corner_rgb.id : gpu.node_rgb.id);
             glColorPointer(3, GL_FLOAT, 0, nullptr);
         }
         // Runs in element order keep a later element drawn over an earlier one.
-        for (const colour_run& r : shape.fill.runs) {
+        for (const colour_run& r : f.runs) {
             if (how == fill::by_runs) glColor3fv(band_colors[r.band]);
-            draw_in_batches(GL_TRIANGLES, last, 3 * r.count, 3 * static_cast<std::size_t>(r.first));
+            draw_in_batches(GL_TRIANGLES, last, 3 * r.count, 3 * static_cast<std::size_t>(r.first), f.unrolled);
         }
         if (how == fill::by_node) glDisableClientState(GL_COLOR_ARRAY);
-        if (shape.fill.lined > 0) {
+        if (f.lined > 0) {
             glColor3fv(line_color);
-            const std::size_t lined = shape.fill.lined, first = shape.fill.kept.size() / 3 - lined;
-            draw_in_batches(GL_TRIANGLES, last, static_cast<GLsizei>(3 * lined), 3 * first);
+            const std::size_t lined = f.lined, first = f.kept.size() / 3 - lined;
+            draw_in_batches(GL_TRIANGLES, last, static_cast<GLsizei>(3 * lined), 3 * first, f.unrolled);
+        }
+        if (f.unrolled) {  // the lines below are drawn over the shape's nodes
+            glBindBuffer(GL_ARRAY_BUFFER, shape.buffer.id);
+            glVertexPointer(2, GL_FLOAT, 0, nullptr);
         }
     }
     if (!outlined) return;

@@ -336,18 +336,20 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
     // bound never turns one away; past that the boxes are not looked at.
     const double unit_reach = reach / buckets.side * 64.0;
     const bool by_boxes = unit_reach < 32.0;
-    thread_local std::vector<std::uint64_t> marks;
-    std::vector<std::uint64_t>& marked = marks;  // this thread's, for the helpers too
-    marked.assign((buckets.triangles + 63) / 64, 0);
+    // Each part lists the triangles it keeps with their corners, read there
+    // anyway: gathering them afterwards from the marks alone would read the
+    // triangles again, one scattered miss after another on this thread.
+    struct kept_triangle {
+        unsigned t, a, b, c;
+    };
+    const std::size_t rows = static_cast<std::size_t>(j1 - j0 + 1), parts = part_count(rows, 24);
+    thread_local std::vector<std::vector<kept_triangle>> lists;
+    std::vector<std::vector<kept_triangle>>& found = lists;  // this thread's, for the helpers too
+    if (found.size() < parts) found.resize(parts);
+    for (std::size_t p = 0; p < parts; ++p) found[p].clear();
     std::atomic<bool> lost{false};  // a centre that could not be taken back
     const float* node = xy;
-    // Rows of centres side by side: the renderer waits for the fill anyway.
-    // A row goes through in stages, each reading for all its centres what the
-    // last stage found (bucket, its list, the pairs' triangles, their nodes)
-    // and asking the caches for what the next will read: the reads are
-    // scattered over the whole model, and one centre at a time would wait
-    // for them one after the other.
-    for_parts(static_cast<std::size_t>(j1 - j0 + 1), 24, [&](std::size_t first, std::size_t last) {
+    for_each_part(parts, rows, [&](std::size_t part, std::size_t first, std::size_t last) {
         struct visit {
             std::size_t bucket;
             double px, py, ux, uy;  // the centre in the plane, and in 64ths of a side from the bucket's corner
@@ -358,6 +360,7 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
         };
         std::vector<visit> visits;
         std::vector<candidate> candidates;
+        std::vector<kept_triangle>& own = found[part];
         const double r = reach / buckets.side;
         for (int j = j0 + static_cast<int>(first); j < j0 + static_cast<int>(last); ++j) {
             visits.clear();
@@ -398,34 +401,41 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
             for (const candidate& k : candidates)
                 for (std::size_t t = 2 * k.pair; t < std::min(2 * k.pair + 2, buckets.triangles); ++t) {
                     const unsigned* c = triangles.data() + 3 * t;
-                    if (!near_triangle(node + 2 * c[0], node + 2 * c[1], node + 2 * c[2], k.px, k.py, reach)) continue;
-                    const std::uint64_t bit = std::uint64_t(1) << (t % 64);
-                    std::atomic_ref<std::uint64_t> word(marked[t / 64]);
-                    if ((word.load(std::memory_order_relaxed) & bit) == 0)
-                        word.fetch_or(bit, std::memory_order_relaxed);
+                    if (near_triangle(node + 2 * c[0], node + 2 * c[1], node + 2 * c[2], k.px, k.py, reach))
+                        own.push_back({static_cast<unsigned>(t), c[0], c[1], c[2]});
                 }
         }
     });
     if (lost) return false;
-    // The marked triangles of every run, in order.
-    for (const colour_run& run : runs) {
-        const std::size_t before = kept.size();
-        const std::size_t lo = static_cast<std::size_t>(run.first);
-        const std::size_t hi = std::min(lo + static_cast<std::size_t>(run.count), buckets.triangles);
-        for (std::size_t t = lo; t < hi;) {
-            const std::uint64_t word = marked[t / 64] >> (t % 64);
-            if (word == 0) {
-                t = (t / 64 + 1) * 64;
-                continue;
-            }
-            t += static_cast<std::size_t>(std::countr_zero(word));
-            if (t >= hi) break;
-            const unsigned* c = triangles.data() + 3 * t;
-            kept.insert(kept.end(), {c[0], c[1], c[2]});
-            ++t;
+    // Marked, then placed by rank: a triangle's place among the kept is the
+    // count of marks before it, so the kept come out in triangle order, each
+    // once, without a sort; a run takes the slice between its ends' ranks.
+    const std::size_t words = (buckets.triangles + 63) / 64;
+    thread_local std::vector<std::uint64_t> marks;
+    thread_local std::vector<unsigned> ranks, placed;
+    marks.assign(words, 0);
+    for (std::size_t p = 0; p < parts; ++p)
+        for (const kept_triangle& k : found[p]) marks[k.t / 64] |= std::uint64_t(1) << (k.t % 64);
+    ranks.resize(words + 1);
+    ranks[0] = 0;
+    for (std::size_t w = 0; w < words; ++w) ranks[w + 1] = ranks[w] + static_cast<unsigned>(std::popcount(marks[w]));
+    const auto rank = [&](std::size_t t) {
+        const std::size_t w = t / 64, bit = t % 64;
+        return bit == 0 ? ranks[w] : ranks[w] + static_cast<unsigned>(std::popcount(marks[w] << (64 - bit)));
+    };
+    placed.resize(3 * static_cast<std::size_t>(ranks[words]));
+    for (std::size_t p = 0; p < parts; ++p)
+        for (const kept_triangle& k : found[p]) {
+            unsigned* at = placed.data() + 3 * static_cast<std::size_t>(rank(k.t));
+            at[0] = k.a, at[1] = k.b, at[2] = k.c;
         }
-        const int count = static_cast<int>((kept.size() - before) / 3);
-        if (count > 0) kept_runs.push_back(colour_run{static_cast<int>(before / 3), count, run.band});
+    for (const colour_run& run : runs) {
+        const std::size_t lo = std::min(static_cast<std::size_t>(run.first), buckets.triangles);
+        const std::size_t hi = std::min(lo + static_cast<std::size_t>(run.count), buckets.triangles);
+        const std::size_t from = rank(lo), to = rank(hi);
+        if (to == from) continue;
+        kept_runs.push_back(colour_run{static_cast<int>(kept.size() / 3), static_cast<int>(to - from), run.band});
+        kept.insert(kept.end(), placed.begin() + 3 * from, placed.begin() + 3 * to);
     }
     return true;
 }
@@ -454,4 +464,37 @@ double pixel_length(const double m[16], int width, int height, double x0, double
     const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
     const double stretch = std::sqrt(0.5 * (sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))));
     return stretch > 0 && std::isfinite(stretch) ? 1.0 / stretch : 0.0;
+}
+
+namespace {
+
+template <int n>
+void copy_corners(const unsigned* corner, std::size_t count, const float* from, float* to)
+{
+    constexpr std::size_t ahead = 32;  // the reads are scattered: ask for them well before they are made
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) __builtin_prefetch(from + n * static_cast<std::size_t>(corner[i + ahead]));
+        const float* v = from + n * static_cast<std::size_t>(corner[i]);
+        for (int k = 0; k < n; ++k) to[n * i + k] = v[k];
+    }
+}
+
+}  // namespace
+
+void corner_values(const std::vector<unsigned>& corners, const float* from, int components, std::vector<float>& out)
+{
+    const std::size_t n = static_cast<std::size_t>(std::max(components, 0));
+    out.resize(corners.size() * n);
+    // Parts side by side: the reads wait on memory, not on the core.
+    for_parts(corners.size(), 8192, [&](std::size_t first, std::size_t last) {
+        const unsigned* c = corners.data() + first;
+        float* to = out.data() + n * first;
+        if (components == 2)
+            copy_corners<2>(c, last - first, from, to);
+        else if (components == 3)
+            copy_corners<3>(c, last - first, from, to);
+        else
+            for (std::size_t i = 0; i < last - first; ++i)
+                for (std::size_t k = 0; k < n; ++k) to[n * i + k] = from[n * static_cast<std::size_t>(c[i]) + k];
+    });
 }

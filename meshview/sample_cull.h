@@ -81,3 +81,9 @@ bool centre_triangles(const std::vector<unsigned>& triangles, const triangle_buc
 // below (each entry of the projection's derivative is bounded at the box's
 // corners); 0 when a corner lies behind the eye or the box is empty.
 double pixel_length(const double mvp[16], int width, int height, double x0, double x1, double y0, double y1);
+
+// The `components` floats of `from` (per node) of every corner in `corners`,
+// one corner after the other: the kept triangles of a large model, drawn
+// from these copies without indices, give the renderer its vertices in
+// order instead of one scattered read after another.
+void corner_values(const std::vector<unsigned>& corners, const float* from, int components, std::vector<float>& out);

@@ -383,4 +383,34 @@ TEST(SampleCull, CentresLeaveToAFullPassWhatTheyCannotServe)
     EXPECT_FALSE(centre_triangles(p.triangles, buckets, p.xy.data(), runs, m, 320, 320, kept, kept_runs));
 }
 
+// Corner copies for a fill drawn without indices: each corner's values in
+// corner order, a node used twice copied twice, for positions and colours,
+// and enough corners to be copied in parts side by side.
+TEST(SampleCull, CornerValuesCopyEachCornersValuesInCornerOrder)
+{
+    std::vector<float> xy, rgb;
+    for (int n = 0; n < 100; ++n) {
+        xy.insert(xy.end(), {float(n), float(-n)});
+        rgb.insert(rgb.end(), {float(n) / 100, float(n) / 200, float(n) / 400});
+    }
+    std::vector<unsigned> corners = {7, 3, 99, 3, 0, 7};
+    for (unsigned c = 0; c < 40000; ++c) corners.push_back((c * 37) % 100);
+    struct copy_case {
+        const std::vector<float>* from;
+        int components;
+    };
+    for (const copy_case& k : {copy_case{&xy, 2}, copy_case{&rgb, 3}}) {
+        std::vector<float> out = {42.0f};  // what was there before goes
+        corner_values(corners, k.from->data(), k.components, out);
+        ASSERT_EQ(out.size(), corners.size() * k.components);
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            for (int j = 0; j < k.components; ++j)
+                EXPECT_EQ(out[i * k.components + j], (*k.from)[corners[i] * k.components + j])
+                    << "corner " << i << ", component " << j;
+    }
+    std::vector<float> out = {1.0f, 2.0f};
+    corner_values({}, xy.data(), 2, out);
+    EXPECT_TRUE(out.empty());
+}
+
 }  // namespace
